@@ -1,0 +1,294 @@
+// The hub of a run: the one object that holds the player's profile and settings in
+// memory. Reading a property never touches the store; setting a persisted property
+// writes it through the checked preference store at once. Callers reach the live hub
+// through the static operations, which work on `staticScript`.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "platform/prefs/PreferenceStore.h"
+#include "session/CheckedPrefs.h"
+#include "session/IdMap.h"
+#include "session/PreferenceSecrets.h"
+#include "session/ProfileKeys.h"
+#include "session/TimeValue.h"
+
+namespace sf {
+
+struct GameMasterServices {
+    std::string deviceId;
+    std::optional<PreferenceSecrets> secrets;
+    LocalClock localClock = CurrentLocalTimeValue;
+    std::uint32_t randomSeed = std::random_device{}();
+};
+
+class GameMaster {
+public:
+    static constexpr std::string_view APP_VERSION = "2.4.7";
+    static constexpr std::int32_t APP_VERSION_BUILD = 132;
+
+    // The live hub; set by the constructor, cleared when that hub is destroyed.
+    static inline GameMaster* staticScript = nullptr;
+
+    // Installs the store secrets before anything reads or writes the store.
+    GameMaster(PreferenceStore& store, GameMasterServices services);
+    ~GameMaster();
+    GameMaster(const GameMaster&) = delete;
+    GameMaster& operator=(const GameMaster&) = delete;
+
+    // The checked store of the live hub, for the keys that have no property; null
+    // (after a logged error) when no hub exists.
+    static CheckedPrefs* Prefs();
+
+    // Start-up step: reads the settings into memory; "start_time_play_game" and
+    // "get_bonus_share_fb" are written back.
+    static void LoadSettingParams();
+    // Reads the profile into memory; writes back only a filled-in "user_uuid" and "user_name".
+    static void LoadUserData();
+    static void LoadListDailyMission();
+    // Uses a stored language 1 to 12, else picks one from the system language and
+    // stores it; then loads that language's terms.
+    static void ChooseAndLoadLanguage(std::string_view systemLanguage);
+
+    // Identity and accounts.
+    static std::string UserId();
+    static void SetUserId(std::string_view value);
+    static std::string UUID();
+    static void SetUUID(std::string_view value);
+    static std::string UserName();
+    static void SetUserName(std::string_view value);
+    static std::string FbId();
+    static void SetFbId(std::string_view value);
+    static std::string FbName();
+    static void SetFbName(std::string_view value);
+    static std::string FbAvatar();
+    static void SetFbAvatar(std::string_view value);
+    static std::int32_t UserIsBlocked();
+    static void SetUserIsBlocked(std::int32_t value);
+
+    // Progress. The level can be raised to 100 or past it once, never changed after.
+    static std::int32_t UserLevel();
+    static void SetUserLevel(std::int32_t value);
+    static std::int32_t UserExp();
+    static void SetUserExp(std::int32_t value);
+    static std::int32_t UserCoin();
+    static void SetUserCoin(std::int32_t value);
+    static std::int32_t UserScore();
+    static void SetUserScore(std::int32_t value);
+    static std::int32_t TeamDrovikWinCount();
+    static void SetTeamDrovikWinCount(std::int32_t value);
+    static std::int32_t DeathMatchWinCount();
+    static void SetDeathMatchWinCount(std::int32_t value);
+    static std::int32_t FriendDrovikWinCount();
+    static void SetFriendDrovikWinCount(std::int32_t value);
+    static std::int32_t MatchCounter();
+    static void SetMatchCounter(std::int32_t value);
+
+    // Inventory slots and the loaned gun.
+    static std::int32_t ItemIdRifleInUser();
+    static void SetItemIdRifleInUser(std::int32_t value);
+    static std::int32_t ItemIdShortGunInUser();
+    static void SetItemIdShortGunInUser(std::int32_t value);
+    static std::int32_t ItemIdMeleeInUser();
+    static void SetItemIdMeleeInUser(std::int32_t value);
+    static std::int32_t ItemIdSniperInUser();
+    static void SetItemIdSniperInUser(std::int32_t value);
+    static std::int32_t ItemIdGrenadeInUser();
+    static void SetItemIdGrenadeInUser(std::int32_t value);
+    static std::int32_t ItemIdRestoreInUser();
+    static void SetItemIdRestoreInUser(std::int32_t value);
+    static std::int32_t ItemIdPolicerInUser();
+    static void SetItemIdPolicerInUser(std::int32_t value);
+    static std::int32_t ItemIdGangterInUser();
+    static void SetItemIdGangterInUser(std::int32_t value);
+    static std::int32_t FreeTrialGunId();
+    static void SetFreeTrialGunId(std::int32_t value);
+    static std::int32_t FreeGunTrialCountdown();
+    static void SetFreeGunTrialCountdown(std::int32_t value);
+
+    // Daily reward and daily missions.
+    static std::int32_t FirstDailyReward();
+    static void SetFirstDailyReward(std::int32_t value);
+    static std::int32_t RewardDay1();
+    static void SetRewardDay1(std::int32_t value);
+    static std::int32_t RewardDay2();
+    static void SetRewardDay2(std::int32_t value);
+    static std::int32_t RewardDay3();
+    static void SetRewardDay3(std::int32_t value);
+    static std::int32_t RewardDay4();
+    static void SetRewardDay4(std::int32_t value);
+    static std::int32_t RewardDay5();
+    static void SetRewardDay5(std::int32_t value);
+    static std::int32_t RewardDay6();
+    static void SetRewardDay6(std::int32_t value);
+    static std::int32_t RewardDay7();
+    static void SetRewardDay7(std::int32_t value);
+    static std::int64_t LastTimeCheckDailyReward();
+    static void SetLastTimeCheckDailyReward(std::int64_t value);
+    static const IdMap& ListDailyMissionState();
+    static void SetListDailyMissionState(IdMap value);
+    static const IdMap& ListDailyMissionValue();
+    static void SetListDailyMissionValue(IdMap value);
+    static const IdMap& ListDailyMissionTarget();
+    static void SetListDailyMissionTarget(IdMap value);
+    static std::int32_t DailyMissionActivityPoint();
+    static void SetDailyMissionActivityPoint(std::int32_t value);
+    static std::int32_t CurrDailyMissionState();
+    static void SetCurrDailyMissionState(std::int32_t value);
+    static std::int64_t LastTimeCreateDailyMission();
+    static void SetLastTimeCreateDailyMission(std::int64_t value);
+
+    // Times. The four server-clock values are set in memory only; the server-time
+    // routine stores them itself.
+    static std::int64_t StartTimePlayGame();
+    static void SetStartTimePlayGame(std::int64_t value);
+    static std::int64_t LastTimeUpdateToDb();
+    static void SetLastTimeUpdateToDb(std::int64_t value);
+    static std::int64_t FirstTimeInstallApp();
+    static void SetFirstTimeInstallApp(std::int64_t value);
+    static std::int64_t DeltaTimeWithServer();
+    static void SetDeltaTimeWithServer(std::int64_t value);
+    static std::int64_t CurrServerTime();
+    static void SetCurrServerTime(std::int64_t value);
+    static std::int64_t LastTimeCallServer();
+    static void SetLastTimeCallServer(std::int64_t value);
+
+    // Settings.
+    static std::int32_t SettingSoundBackground();
+    static void SetSettingSoundBackground(std::int32_t value);
+    static std::int32_t SettingSoundEffect();
+    static void SetSettingSoundEffect(std::int32_t value);
+    static std::int32_t SettingSensitivity();
+    static void SetSettingSensitivity(std::int32_t value);
+    static std::int32_t SettingQuality();
+    static void SetSettingQuality(std::int32_t value);
+    static std::int32_t SettingBloodEffect();
+    static void SetSettingBloodEffect(std::int32_t value);
+    static std::int32_t SettingLanguage();
+    static void SetSettingLanguage(std::int32_t value);
+    static std::int32_t SettingAutoShot();
+    static void SetSettingAutoShot(std::int32_t value);
+    static std::int32_t SettingShadow();
+    static void SetSettingShadow(std::int32_t value);
+
+    // Ads, rating and bonuses.
+    static std::int32_t ShowAdsCounter();
+    static void SetShowAdsCounter(std::int32_t value);
+    static std::int32_t HaveShowReviewRate();
+    static void SetHaveShowReviewRate(std::int32_t value);
+    static std::int32_t NumberCheckReviewRate();
+    static void SetNumberCheckReviewRate(std::int32_t value);
+    static std::int32_t PreMapSelected();
+    static void SetPreMapSelected(std::int32_t value);
+    static std::int32_t GetBonusRated();
+    static void SetGetBonusRated(std::int32_t value);
+    static std::int32_t GetBonusLoginFb();
+    static void SetGetBonusLoginFb(std::int32_t value);
+    static std::int32_t GetBonusShareFb();
+    static void SetGetBonusShareFb(std::int32_t value);
+
+    // Held in memory only.
+    static std::string MapId();
+    static void SetMapId(std::string_view value);
+    static std::string RoomKey();
+    static void SetRoomKey(std::string_view value);
+    static std::int32_t BattleMode();
+    static void SetBattleMode(std::int32_t value);
+    static std::int32_t FriendDrovikMode();
+    static void SetFriendDrovikMode(std::int32_t value);
+    static std::int32_t CurrMissionid();
+    static void SetCurrMissionid(std::int32_t value);
+    static bool IsFirstRun();
+    static void SetIsFirstRun(bool value);
+    static bool IsShowUpdateVersion();
+    static void SetIsShowUpdateVersion(bool value);
+    static bool AdRewardIsLoaded();
+    static void SetAdRewardIsLoaded(bool value);
+    static bool LoggedToGameCenter();
+    static void SetLoggedToGameCenter(bool value);
+    static std::int32_t ItemIdRifleInUserTmp();
+    static void SetItemIdRifleInUserTmp(std::int32_t value);
+
+private:
+    static GameMaster* LiveHub(std::string_view operation);
+    template <typename Field>
+    static Field ReadField(Field GameMaster::*field, Field fallback, std::string_view name);
+    template <typename Field>
+    static void SetField(Field GameMaster::*field, Field value, std::string_view name);
+    static void WriteInt(std::int32_t GameMaster::*field, const IntPreference& preference, std::int32_t value);
+    static void WriteText(std::string GameMaster::*field, const TextPreference& preference, std::string_view value);
+    static void WriteTime(std::int64_t GameMaster::*field, const TimePreference& preference, std::int64_t value);
+    static void WriteIdMap(IdMap GameMaster::*field, const TextPreference& preference, IdMap value);
+    static const IdMap& ReadIdMap(IdMap GameMaster::*field, std::string_view name);
+
+    std::int32_t ReadInt(const IntPreference& preference) const;
+    std::string ReadText(const TextPreference& preference) const;
+    std::int64_t ReadTime(const TimePreference& preference) const;
+
+    CheckedPrefs prefs;
+    std::string deviceId;
+    LocalClock localClock;
+    std::mt19937 random;
+
+    std::string userId, uuid, userName, fbId, fbName, fbAvatar;
+    std::int32_t userIsBlocked = kUserIsBlocked.defaultValue;
+
+    std::int32_t userLevel = kUserLevel.defaultValue;
+    std::int32_t userExp = kUserExp.defaultValue;
+    std::int32_t userCoin = kUserCoin.defaultValue;
+    std::int32_t userScore = kUserScore.defaultValue;
+    std::int32_t teamDrovikWinCount = kTeamDrovikWinCount.defaultValue;
+    std::int32_t deathMatchWinCount = kDeathMatchWinCount.defaultValue;
+    std::int32_t friendDrovikWinCount = kFriendDrovikWinCount.defaultValue;
+    std::int32_t matchCounter = kMatchCounter.defaultValue;
+
+    std::int32_t itemIdRifleInUser = kItemIdRifleInUse.defaultValue;
+    std::int32_t itemIdShortGunInUser = kItemIdShortGunInUse.defaultValue;
+    std::int32_t itemIdMeleeInUser = kItemIdMeleeInUse.defaultValue;
+    std::int32_t itemIdSniperInUser = kItemIdSniperInUse.defaultValue;
+    std::int32_t itemIdGrenadeInUser = kItemIdGrenadeInUse.defaultValue;
+    std::int32_t itemIdRestoreInUser = kItemIdRestoreInUse.defaultValue;
+    std::int32_t itemIdPolicerInUser = kItemIdPolicerInUse.defaultValue;
+    std::int32_t itemIdGangterInUser = kItemIdGangterInUse.defaultValue;
+    std::int32_t freeTrialGunId = kFreeTrialGunId.defaultValue;
+    std::int32_t freeGunTrialCountdown = kFreeTrialGunCountdown.defaultValue;
+
+    std::int32_t firstDailyReward = kFirstDailyReward.defaultValue;
+    std::int32_t rewardDay1 = 0, rewardDay2 = 0, rewardDay3 = 0, rewardDay4 = 0, rewardDay5 = 0, rewardDay6 = 0,
+                 rewardDay7 = 0;
+    std::int64_t lastTimeCheckDailyReward = 0;
+    IdMap listDailyMissionState, listDailyMissionValue, listDailyMissionTarget;
+    std::int32_t dailyMissionActivityPoint = kDailyMissionActivityPoint.defaultValue;
+    std::int32_t currDailyMissionState = kCurrDailyMissionState.defaultValue;
+    std::int64_t lastTimeCreateDailyMission = 0;
+
+    std::int64_t startTimePlayGame = 0, lastTimeUpdateToDb = 0;
+    std::int64_t firstTimeInstallApp = 0, deltaTimeWithServer = 0, currServerTime = 0, lastTimeCallServer = 0;
+
+    std::int32_t settingSoundBackground = kSettingSoundBackground.defaultValue;
+    std::int32_t settingSoundEffect = kSettingSoundEffect.defaultValue;
+    std::int32_t settingSensitivity = kSettingSensitivity.defaultValue;
+    std::int32_t settingQuality = kSettingQuality.defaultValue;
+    std::int32_t settingBloodEffect = kSettingBloodEffect.defaultValue;
+    std::int32_t settingLanguage = kSettingLanguage.defaultValue;
+    std::int32_t settingAutoShot = kSettingAutoShot.defaultValue;
+    std::int32_t settingShadow = kSettingShadow.defaultValue;
+
+    std::int32_t showAdsCounter = kShowAdsCounter.defaultValue;
+    std::int32_t haveShowReviewRate = kHaveShowReviewRate.defaultValue;
+    std::int32_t numberCheckReviewRate = kNumberCheckReviewRate.defaultValue;
+    std::int32_t preMapSelected = kPreMapSelected.defaultValue;
+    std::int32_t getBonusRated = kGetBonusRated.defaultValue;
+    std::int32_t getBonusLoginFb = kGetBonusLoginFb.defaultValue;
+    std::int32_t getBonusShareFb = kGetBonusShareFb.defaultValue;
+
+    std::string mapId, roomKey;
+    std::int32_t battleMode = 0, friendDrovikMode = 0, currMissionid = 0, itemIdRifleInUserTmp = 0;
+    bool isFirstRun = true, isShowUpdateVersion = false, adRewardIsLoaded = false, loggedToGameCenter = false;
+};
+
+}  // namespace sf

@@ -1,0 +1,27 @@
+// Reads the record of one player level from its text resource "Data/Level/level_"
+// followed by the level in three digits (data/Level/level_007.txt for level 7).
+// Never fails: what cannot be read keeps its default, with a logged error.
+#pragma once
+
+#include "session/LevelInfo.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace sf {
+
+inline constexpr std::string_view kLevelResourcePrefix = "Data/Level/level_";
+
+// "level_" and the level with at least three digits: "level_007".
+std::string GetLevelFileName(std::int32_t level);
+// The record of `level` from file text; `sourceName` names the file in error lines.
+LevelInfo ParseLevelInfo(std::int32_t level, std::string_view text, std::string_view sourceName);
+// The record of `level` from its file in `levelDirectory`; a missing file is a logged
+// error and the defaults (Level set, MultiExp 1, every other value 0).
+LevelInfo LoadLevelInfo(std::int32_t level, const std::filesystem::path& levelDirectory);
+// data/Level of the source tree.
+std::filesystem::path DefaultLevelDirectory();
+
+}  // namespace sf

@@ -1,0 +1,78 @@
+#include "session/Localize.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Log.h"
+
+namespace sf {
+namespace {
+
+struct LoadedLanguage {
+    int languageId = 0;
+    TermTable terms;
+    Localize::ResourceLoader loader = Localize::ReadDataFolderResource;
+};
+
+LoadedLanguage& Loaded() {
+    static LoadedLanguage loaded;
+    return loaded;
+}
+
+constexpr std::string_view kDataPrefix = "Data/";
+
+}  // namespace
+
+int Localize::languageId() { return Loaded().languageId; }
+
+const TermTable& Localize::Terms() { return Loaded().terms; }
+
+void Localize::SetResourceLoader(ResourceLoader loader) {
+    Loaded().loader = loader ? std::move(loader) : ResourceLoader(ReadDataFolderResource);
+}
+
+std::optional<std::string> Localize::ReadDataFolderResource(const std::string& resourcePath) {
+    std::string_view relative = resourcePath;
+    if (relative.starts_with(kDataPrefix)) relative.remove_prefix(kDataPrefix.size());
+    const std::string file = std::string(SQUADFALL_DATA_DIR) + "/" + std::string(relative) + ".txt";
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) return std::nullopt;
+    std::ostringstream text;
+    text << stream.rdbuf();
+    if (stream.bad()) return std::nullopt;
+    return text.str();
+}
+
+std::optional<std::string> Localize::loadLanguage(int id) {
+    LoadedLanguage& loaded = Loaded();
+    if (id < 0 || id >= static_cast<int>(langIndex.size())) {
+        const std::string error = "language id " + std::to_string(id) + " is outside 0 to 12";
+        LogError("Localize: " + error + "; the loaded language stays");
+        return error;
+    }
+    loaded.languageId = id;
+    loaded.terms.clear();
+    const std::string resourcePath = "Data/Localize/language_" + std::string(langIndex[id]);
+    const std::optional<std::string> text = loaded.loader(resourcePath);
+    if (!text) {
+        const std::string error = "language file " + resourcePath + " cannot be read";
+        LogError("Localize: " + error);
+        return error;
+    }
+    LanguageFile file = ParseLanguageFile(*text);
+    loaded.terms = std::move(file.terms);
+    if (file.error) {
+        const std::string error = "language file " + resourcePath + ": " + *file.error;
+        LogError("Localize: " + error);
+        return error;
+    }
+    return std::nullopt;
+}
+
+std::string Localize::translate(std::string_view key) {
+    const TermTable& terms = Loaded().terms;
+    const auto found = terms.find(std::string(key));
+    return found != terms.end() ? found->second : std::string(key);
+}
+
+}  // namespace sf
