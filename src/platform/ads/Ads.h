@@ -1,0 +1,60 @@
+// The ads service client: interstitial and rewarded placements, loaded and shown
+// by placement id, with every outcome reported to one listener on the main
+// thread. A shown ad is used up; the next show needs a new load.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace sf {
+
+enum class AdKind { Interstitial, Rewarded };
+
+enum class AdShowCompletion {
+    Skipped,    // closed before the end: a rewarded ad pays nothing
+    Completed,  // watched to the end
+};
+
+class AdsListener {
+public:
+    virtual ~AdsListener() = default;
+    virtual void OnInitializationComplete() {}
+    virtual void OnInitializationFailed(const std::string& message) { (void)message; }
+    virtual void OnAdLoaded(const std::string& placement) { (void)placement; }
+    virtual void OnAdFailedToLoad(const std::string& placement, const std::string& message) {
+        (void)placement;
+        (void)message;
+    }
+    virtual void OnShowStart(const std::string& placement) { (void)placement; }
+    virtual void OnShowFailure(const std::string& placement, const std::string& message) {
+        (void)placement;
+        (void)message;
+    }
+    virtual void OnShowComplete(const std::string& placement, AdShowCompletion completion) {
+        (void)placement;
+        (void)completion;
+    }
+};
+
+class Ads {
+public:
+    virtual ~Ads() = default;
+
+    // The listener must outlive the service (the hub lives for the whole run).
+    virtual void Initialize(const std::string& gameId, bool isTestMode, AdsListener* listener) = 0;
+    virtual bool IsInitialized() const = 0;
+    virtual void Load(const std::string& placement) = 0;
+    virtual bool IsLoaded(const std::string& placement) const = 0;
+    virtual void Show(const std::string& placement) = 0;
+};
+
+// What shows an ad to the player: the UI's full-screen ad panel, or a headless one.
+// `onFinished(watchedToEnd)` is called once, on the main thread.
+class AdPresenter {
+public:
+    virtual ~AdPresenter() = default;
+    virtual void ShowAd(const std::string& placement, AdKind kind, double seconds,
+                        std::function<void(bool watchedToEnd)> onFinished) = 0;
+};
+
+}  // namespace sf

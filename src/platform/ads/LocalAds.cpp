@@ -1,0 +1,98 @@
+#include "platform/ads/LocalAds.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+
+namespace sf {
+
+LocalAds::LocalAds(AdPresenter& presenter, PostToMainThread postToMainThread, LocalAdsSettings settings)
+    : presenter(presenter),
+      postToMainThread(std::move(postToMainThread)),
+      settings(std::move(settings)),
+      random(this->settings.seed) {
+    SetFillRate(this->settings.fillRate);
+}
+
+void LocalAds::SetFillRate(double rate) { settings.fillRate = std::clamp(rate, 0.0, 1.0); }
+
+void LocalAds::Initialize(const std::string& gameId, bool isTestMode, AdsListener* newListener) {
+    listener = newListener;
+    const bool isValid = !gameId.empty();
+    isInitialized = isValid;
+    Log("Ads: initialise game " + gameId + (isTestMode ? " (test mode)" : ""));
+    const std::weak_ptr<int> alive = lifetime;
+    postToMainThread([this, alive, isValid] {
+        if (alive.expired() || !listener) return;
+        if (isValid) {
+            listener->OnInitializationComplete();
+        } else {
+            listener->OnInitializationFailed("No game id");
+        }
+    });
+}
+
+bool LocalAds::IsLoaded(const std::string& placement) const { return loaded.contains(placement); }
+
+void LocalAds::Load(const std::string& placement) {
+    std::string failure;
+    if (!isInitialized) {
+        failure = "Ads are not initialised";
+    } else if (!settings.placements.contains(placement)) {
+        failure = "Unknown placement";
+    } else if (failingLoads > 0) {
+        --failingLoads;
+        failure = "Load failure (forced)";
+    } else if (std::uniform_real_distribution<double>(0.0, 1.0)(random) >= settings.fillRate) {
+        failure = "No fill";
+    }
+    if (!failure.empty()) LogWarning("Ads: load of " + placement + " failed: " + failure);
+    ReportLoad(placement, failure);
+}
+
+void LocalAds::ReportLoad(const std::string& placement, const std::string& failure) {
+    const std::weak_ptr<int> alive = lifetime;
+    postToMainThread([this, alive, placement, failure] {
+        if (alive.expired()) return;
+        if (failure.empty()) loaded.insert(placement);
+        if (!listener) return;
+        if (failure.empty()) {
+            listener->OnAdLoaded(placement);
+        } else {
+            listener->OnAdFailedToLoad(placement, failure);
+        }
+    });
+}
+
+void LocalAds::Show(const std::string& placement) {
+    std::string failure;
+    if (!loaded.contains(placement)) {
+        failure = "Ad not ready";
+    } else if (isShowing) {
+        failure = "Another ad is showing";
+    } else if (failingShows > 0) {
+        --failingShows;
+        loaded.erase(placement);  // a broken ad is gone; the game loads a new one
+        failure = "Show failure (forced)";
+    }
+    if (!failure.empty()) {
+        LogWarning("Ads: show of " + placement + " failed: " + failure);
+        if (listener) listener->OnShowFailure(placement, failure);
+        return;
+    }
+    loaded.erase(placement);
+    isShowing = true;
+    const AdKind kind = settings.placements.at(placement);
+    if (listener) listener->OnShowStart(placement);
+    const double seconds = kind == AdKind::Rewarded ? settings.rewardedSeconds : settings.interstitialSeconds;
+    const std::weak_ptr<int> alive = lifetime;
+    presenter.ShowAd(placement, kind, seconds, [this, alive, placement](bool watchedToEnd) {
+        if (alive.expired() || !isShowing) return;
+        isShowing = false;
+        if (listener) {
+            listener->OnShowComplete(placement, watchedToEnd ? AdShowCompletion::Completed : AdShowCompletion::Skipped);
+        }
+    });
+}
+
+}  // namespace sf

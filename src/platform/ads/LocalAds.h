@@ -1,0 +1,59 @@
+// Our own ads provider: placements are configured here, "showing" one asks the
+// presenter for a few seconds of full-screen panel, and the settings (fill
+// rate drawn from a seeded random source, forced load and show failures) make
+// the game's retry and pacing rules visible without an ad network.
+// Loads answer through the main-thread queue; show outcomes come from the presenter.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+
+#include "platform/ads/Ads.h"
+#include "platform/http/HttpClient.h"
+
+namespace sf {
+
+struct LocalAdsSettings {
+    // placement id -> kind; loads of other placements fail.
+    std::map<std::string, AdKind> placements = {{"Android_Interstitial", AdKind::Interstitial},
+                                                {"Android_Rewarded", AdKind::Rewarded}};
+    double fillRate = 1.0;  // chance that a load finds an ad, 0..1
+    unsigned int seed = 1;
+    double interstitialSeconds = 5.0;
+    double rewardedSeconds = 15.0;
+};
+
+class LocalAds : public Ads {
+public:
+    LocalAds(AdPresenter& presenter, PostToMainThread postToMainThread, LocalAdsSettings settings = {});
+
+    void Initialize(const std::string& gameId, bool isTestMode, AdsListener* listener) override;
+    bool IsInitialized() const override { return isInitialized; }
+    void Load(const std::string& placement) override;
+    bool IsLoaded(const std::string& placement) const override;
+    void Show(const std::string& placement) override;
+
+    void SetFillRate(double rate);
+    // The next `count` loads (of any placement) fail, whatever the fill rate.
+    void FailNextLoads(int count) { failingLoads = count; }
+    void FailNextShows(int count) { failingShows = count; }
+
+private:
+    void ReportLoad(const std::string& placement, const std::string& failure);
+
+    AdPresenter& presenter;
+    const PostToMainThread postToMainThread;
+    LocalAdsSettings settings;
+    std::mt19937 random;
+    AdsListener* listener = nullptr;
+    bool isInitialized = false;
+    bool isShowing = false;
+    int failingLoads = 0;
+    int failingShows = 0;
+    std::set<std::string> loaded;
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
+};
+
+}  // namespace sf
