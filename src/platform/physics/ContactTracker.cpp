@@ -22,13 +22,13 @@ std::vector<TrackedContactEvent> ContactTracker::Update(std::vector<ObservedCont
     // Both maps are ordered by pair, so one merge pass yields every event in pair order.
     while (before != touching.end() || after != now.end()) {
         if (after == now.end() || (before != touching.end() && before->first < after->first)) {
-            events.push_back({ContactPhase::Exit, before->second});
+            events.push_back({PairPhase::Exit, before->second});
             ++before;
         } else if (before == touching.end() || after->first < before->first) {
-            events.push_back({ContactPhase::Enter, after->second});
+            events.push_back({PairPhase::Enter, after->second});
             ++after;
         } else {
-            events.push_back({ContactPhase::Stay, after->second});
+            events.push_back({PairPhase::Stay, after->second});
             ++before;
             ++after;
         }

@@ -12,7 +12,7 @@
 
 namespace sf {
 
-enum class ContactPhase { Enter, Stay, Exit };
+enum class PairPhase { Enter, Stay, Exit };
 
 struct ObservedContact {
     BodyId first = BodyId::None;  // the lower id of the pair
@@ -24,7 +24,7 @@ struct ObservedContact {
 };
 
 struct TrackedContactEvent {
-    ContactPhase phase = ContactPhase::Enter;
+    PairPhase phase = PairPhase::Enter;
     ObservedContact contact;
 };
 

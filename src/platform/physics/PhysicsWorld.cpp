@@ -149,13 +149,13 @@ void PhysicsWorld::Impl::Dispatch(const std::vector<TrackedContactEvent>& events
                                  tracked.contact.normal, tracked.contact.relativeVelocity};
         const bool isTrigger = tracked.contact.isTrigger;
         switch (tracked.phase) {
-            case ContactPhase::Enter:
+            case PairPhase::Enter:
                 isTrigger ? listener->OnTriggerEnter(event) : listener->OnContactEnter(event);
                 break;
-            case ContactPhase::Stay:
+            case PairPhase::Stay:
                 isTrigger ? listener->OnTriggerStay(event) : listener->OnContactStay(event);
                 break;
-            case ContactPhase::Exit:
+            case PairPhase::Exit:
                 isTrigger ? listener->OnTriggerExit(event) : listener->OnContactExit(event);
                 break;
         }
