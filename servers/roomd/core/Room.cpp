@@ -1,0 +1,149 @@
+#include "roomd/core/Room.h"
+
+#include <algorithm>
+
+namespace sf {
+
+Room::Room(std::string name, RoomOptions options, ValueMap initialProperties, std::uint64_t creationOrder)
+    : name(std::move(name)), options(std::move(options)), creationOrder(creationOrder) {
+    MergeInto(properties, initialProperties);
+}
+
+int Room::ActivePlayerCount() const {
+    return static_cast<int>(
+        std::count_if(players.begin(), players.end(), [](const auto& entry) { return !entry.second.isInactive; }));
+}
+
+RoomPlayerSlot& Room::AddPlayer(PeerId peer, std::string nickname, ValueMap playerProperties, std::uint64_t token) {
+    RoomPlayerSlot slot;
+    slot.actorNumber = nextActorNumber++;
+    slot.peer = peer;
+    slot.nickname = std::move(nickname);
+    MergeInto(slot.properties, playerProperties);
+    slot.rejoinToken = token;
+    RoomPlayerSlot& added = players[slot.actorNumber] = std::move(slot);
+    if (masterActorNumber == 0) masterActorNumber = added.actorNumber;
+    return added;
+}
+
+RoomPlayerSlot* Room::FindPlayer(std::int32_t actorNumber) {
+    const auto found = players.find(actorNumber);
+    return found == players.end() ? nullptr : &found->second;
+}
+
+RoomPlayerSlot* Room::FindByToken(std::uint64_t token) {
+    if (token == 0) return nullptr;
+    for (auto& [actor, slot] : players) {
+        if (slot.rejoinToken == token) return &slot;
+    }
+    return nullptr;
+}
+
+void Room::RemovePlayer(std::int32_t actorNumber) { players.erase(actorNumber); }
+
+void Room::MarkInactive(std::int32_t actorNumber, double now) {
+    if (RoomPlayerSlot* slot = FindPlayer(actorNumber)) {
+        slot->isInactive = true;
+        slot->peer = 0;
+        slot->inactiveSince = now;
+    }
+}
+
+std::vector<std::int32_t> Room::RemoveInactiveBefore(double cutoff) {
+    std::vector<std::int32_t> removed;
+    for (auto it = players.begin(); it != players.end();) {
+        if (it->second.isInactive && it->second.inactiveSince < cutoff) {
+            removed.push_back(it->first);
+            it = players.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return removed;
+}
+
+bool Room::RepairMaster() {
+    const RoomPlayerSlot* master = FindPlayer(masterActorNumber);
+    if (master && !master->isInactive) return false;
+    std::int32_t next = 0;
+    for (const auto& [actor, slot] : players) {
+        if (!slot.isInactive) {
+            next = actor;
+            break;
+        }
+    }
+    const bool changed = next != masterActorNumber;
+    masterActorNumber = next;
+    return changed && next != 0;
+}
+
+ValueMap Room::MergeInto(ValueMap& target, const ValueMap& changes) {
+    ValueMap applied;
+    for (const auto& [key, value] : changes) {
+        if (value.IsNull()) {
+            if (target.erase(key) > 0) applied.emplace(key, value);
+            continue;
+        }
+        auto [it, isInserted] = target.try_emplace(key, value);
+        if (!isInserted) {
+            if (it->second == value) continue;
+            it->second = value;
+        }
+        applied.emplace(key, value);
+    }
+    return applied;
+}
+
+ValueMap Room::MergeProperties(const ValueMap& changes) { return MergeInto(properties, changes); }
+
+void Room::SetOpenAndVisible(bool isOpen, bool isVisible) {
+    options.isOpen = isOpen;
+    options.isVisible = isVisible;
+}
+
+bool Room::TouchesLobbyProperties(const ValueMap& changes) const {
+    return std::any_of(options.lobbyPropertyKeys.begin(), options.lobbyPropertyKeys.end(),
+                       [&](const std::string& key) { return changes.contains(key); });
+}
+
+std::size_t Room::RemoveBufferedCalls(std::int32_t actorNumber) {
+    return std::erase_if(bufferedCalls, [&](const RpcEvent& call) { return call.senderActorNumber == actorNumber; });
+}
+
+bool Room::MatchesRandomJoin(const ValueMap& expected, std::int32_t expectedMaxPlayers) const {
+    if (expectedMaxPlayers != 0 && expectedMaxPlayers != options.maxPlayers) return false;
+    return std::all_of(expected.begin(), expected.end(), [&](const auto& entry) {
+        const auto found = properties.find(entry.first);
+        return found != properties.end() && found->second == entry.second;
+    });
+}
+
+std::vector<PeerId> Room::ActivePeers(PeerId except) const {
+    std::vector<PeerId> peers;
+    peers.reserve(players.size());
+    for (const auto& [actor, slot] : players) {
+        if (!slot.isInactive && slot.peer != except) peers.push_back(slot.peer);
+    }
+    return peers;
+}
+
+PlayerRecord Room::RecordOf(const RoomPlayerSlot& slot) const {
+    return PlayerRecord{slot.actorNumber, slot.nickname, slot.properties, slot.isInactive};
+}
+
+std::vector<PlayerRecord> Room::PlayerRecords() const {
+    std::vector<PlayerRecord> records;
+    for (const auto& [actor, slot] : players) records.push_back(RecordOf(slot));
+    return records;
+}
+
+RoomListEntry Room::ListEntry() const {
+    RoomListEntry entry{name, ActivePlayerCount(), options.maxPlayers, options.isOpen, {}};
+    for (const std::string& key : options.lobbyPropertyKeys) {
+        const auto found = properties.find(key);
+        if (found != properties.end()) entry.lobbyProperties.emplace(key, found->second);
+    }
+    return entry;
+}
+
+}  // namespace sf

@@ -1,0 +1,146 @@
+// The room server without a network: peers are ids, time is a number of seconds the
+// caller passes in, and every answer is a Delivery queued for the caller to send. The
+// same inputs always give the same outputs, so tests drive it directly and the ENet
+// front (EnetRoomFront) only moves bytes. The sender of every call and property change
+// is the server's own record of the peer; nothing a peer sends can name another player.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "roomd/core/FloodGuard.h"
+#include "roomd/core/Room.h"
+#include "roomd/wire/WireCodec.h"
+
+namespace sf {
+
+struct RoomServerSettings {
+    std::string appId = "squadfall";
+    std::string gameVersion = "1.0";
+    int maxRooms = 1000;
+    int maxPlayersPerRoom = 32;
+    double playerTtlSeconds = 60;  // how long a dropped player's slot waits for a rejoin
+    std::size_t maxBufferedCallsPerRoom = 2000;
+    std::size_t maxPropertiesPerMap = 64;
+    std::size_t maxNameBytes = 64;
+    double packetsPerSecond = 200;  // sustained rate per peer before it counts as flooding
+    double packetBurst = 400;
+    int maxMalformedPackets = 20;  // per peer, then it is disconnected
+    double roomListIntervalSeconds = 1;
+    // Source of rejoin tokens; the default draws from std::random_device.
+    std::function<std::uint64_t()> randomSource;
+};
+
+struct Delivery {
+    std::vector<PeerId> peers;
+    ServerMessage message;
+};
+
+struct PeerDisconnect {
+    PeerId peer = 0;
+    DisconnectCause cause = DisconnectCause::None;
+};
+
+struct RoomServerStats {
+    std::uint64_t peersConnected = 0;
+    std::uint64_t peersTotal = 0;
+    std::uint64_t roomsOpen = 0;
+    std::uint64_t roomsCreated = 0;
+    std::uint64_t roomsPeak = 0;
+    std::uint64_t messagesHandled = 0;
+    std::uint64_t messagesSent = 0;  // one per receiving peer
+    std::uint64_t packetsMalformed = 0;
+    std::uint64_t requestsRefused = 0;  // spoofed, unauthorised or out of place
+    std::uint64_t peersKicked = 0;
+};
+
+class RoomServer {
+public:
+    explicit RoomServer(RoomServerSettings settings = {});
+
+    void ConnectPeer(PeerId peer, double now);
+    // The transport lost the peer or the peer closed it (cause ClientRequested).
+    void DisconnectPeer(PeerId peer, DisconnectCause cause, double now);
+
+    // Decodes one packet and handles it; unreadable packets are dropped and counted.
+    void HandlePacket(PeerId peer, std::span<const std::uint8_t> packet, double now);
+    void HandleMessage(PeerId peer, const ClientMessage& message, double now);
+    // Drops and counts a packet the transport could not even hand over (too large).
+    void RecordMalformedPacket(PeerId peer, const std::string& reason, double now);
+
+    // Expires dropped players' slots and sends the lobby its room list when due.
+    void Update(double now);
+    // Tells every peer the server is stopping.
+    void Shutdown();
+
+    std::vector<Delivery> TakeDeliveries();
+    std::vector<PeerDisconnect> TakeDisconnects();
+
+    const RoomServerStats& Stats() const { return stats; }
+    const Room* FindRoom(const std::string& name) const;
+    std::string DescribeStats() const;
+
+private:
+    struct PeerState {
+        explicit PeerState(const RoomServerSettings& settings)
+            : flood(settings.packetsPerSecond, settings.packetBurst) {}
+        bool isAccepted = false;
+        bool isInLobby = false;
+        bool isClosing = false;
+        std::string roomName;
+        std::int32_t actorNumber = 0;
+        FloodGuard flood;
+        int malformedPackets = 0;
+        int loggedDrops = 0;
+    };
+
+    void Handle(PeerId peer, PeerState& state, const ConnectRequest& request);
+    void Handle(PeerId peer, PeerState& state, const JoinLobbyRequest& request);
+    void Handle(PeerId peer, PeerState& state, const CreateRoomRequest& request);
+    void Handle(PeerId peer, PeerState& state, const JoinRoomRequest& request);
+    void Handle(PeerId peer, PeerState& state, const JoinRandomRoomRequest& request);
+    void Handle(PeerId peer, PeerState& state, const LeaveRoomRequest& request);
+    void Handle(PeerId peer, PeerState& state, const SetRoomPropertiesRequest& request);
+    void Handle(PeerId peer, PeerState& state, const SetPlayerPropertiesRequest& request);
+    void Handle(PeerId peer, PeerState& state, const SetNicknameRequest& request);
+    void Handle(PeerId peer, PeerState& state, const SetRoomStateRequest& request);
+    void Handle(PeerId peer, PeerState& state, const RpcRequest& request);
+    void Handle(PeerId peer, PeerState& state, const RemoveBufferedCallsRequest& request);
+    void Handle(PeerId peer, PeerState& state, const StreamStateRequest& request);
+
+    void EnterRoom(PeerId peer, PeerState& state, Room& room, const std::string& nickname,
+                   const ValueMap& playerProperties, bool isCreated);
+    void RejoinRoom(PeerId peer, PeerState& state, Room& room, RoomPlayerSlot& slot, const ValueMap& playerProperties);
+    // Takes the peer out of its room: a full leave, or a dropped player whose slot is kept.
+    void ExitRoom(PeerState& state, bool keepSlot, double now);
+    void AnnounceMasterIfChanged(Room& room);
+    void CloseRoomIfEmpty(const std::string& name);
+
+    bool IsValidName(const std::string& name) const;
+    bool IsValidPropertyMap(const ValueMap& properties) const;
+    Room* RoomOf(const PeerState& state);
+    void Fail(PeerId peer, RoomOperation operation, RoomErrorCode code, const std::string& message);
+    void Refuse(PeerId peer, PeerState& state, const std::string& reason);
+    void Kick(PeerId peer, PeerState& state, DisconnectCause cause, const std::string& reason);
+    void Send(PeerId peer, ServerMessage message);
+    void Send(std::vector<PeerId> peers, ServerMessage message);
+    void LogDrop(PeerId peer, PeerState& state, const std::string& reason);
+
+    RoomServerSettings settings;
+    std::map<PeerId, PeerState> peers;
+    std::map<std::string, std::unique_ptr<Room>> rooms;
+    std::uint64_t nextCreationOrder = 1;
+    bool isRoomListDirty = false;
+    double nextRoomListTime = 0;
+    double lastTime = 0;
+    std::vector<Delivery> deliveries;
+    std::vector<PeerDisconnect> disconnects;
+    RoomServerStats stats;
+};
+
+}  // namespace sf

@@ -1,0 +1,52 @@
+// Turns room service messages into packets and back. Every packet of the protocol,
+// in both directions, is read and written here and nowhere else.
+//
+// Wire format (msgpack):
+//   packet      = array(2) [ kind: uint, body ]
+//   kind        = index of the message in ClientMessage (client to server) or
+//                 ServerMessage (server to client), see Messages.h
+//   body        = array of the message's fields in declaration order (MSGPACK_DEFINE);
+//                 the top-level body must have exactly that many fields
+//   enums       = int in their declared range
+//   Value       = nil (Null) | bool | int in the int32 range (Int) | float32/float64 (Float,
+//                 read as float32) | str (Text) | bin (Bytes) | array of Value (List)
+//                 | map with only str keys (Map; the empty map too) | map with only int32
+//                 keys (IntMap) | ext 1: Vector2, ext 2: Vector3, ext 3: Quaternion, whose
+//                 payloads are 2, 3 or 4 little-endian float32 in the order x, y, z, w
+// A packet is refused when it is larger than kMaxPacketBytes, nests deeper than 16,
+// has bytes after the packet, an unknown kind, a body of the wrong shape, an
+// out-of-range number, duplicate map keys or mixed map key types.
+//
+// Transport (ENet): channel 0 is reliable and ordered and carries everything except
+// state streams; channel 1 is unreliable and sequenced and carries StreamStateRequest
+// and StreamStateEvent. A disconnect carries a DisconnectCause as its data.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "roomd/wire/Messages.h"
+
+namespace sf {
+
+constexpr std::size_t kMaxPacketBytes = 8192;
+
+enum class RoomChannel : std::uint8_t { Reliable = 0, Stream = 1 };
+constexpr std::size_t kRoomChannelCount = 2;
+
+using Packet = std::vector<std::uint8_t>;
+
+Packet EncodeClientMessage(const ClientMessage& message);
+Packet EncodeServerMessage(const ServerMessage& message);
+
+// Empty when the packet cannot be read; `error` then says why.
+std::optional<ClientMessage> DecodeClientMessage(std::span<const std::uint8_t> packet, std::string& error);
+std::optional<ServerMessage> DecodeServerMessage(std::span<const std::uint8_t> packet, std::string& error);
+
+RoomChannel ChannelOf(const ClientMessage& message);
+RoomChannel ChannelOf(const ServerMessage& message);
+
+}  // namespace sf
