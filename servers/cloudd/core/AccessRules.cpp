@@ -1,0 +1,328 @@
+#include "cloudd/core/AccessRules.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Log.h"
+
+namespace sf::cloudd {
+
+namespace {
+
+// One condition list joined by "&&"; a rule is any of them.
+using Conjunction = std::vector<std::string>;
+using Expression = std::vector<Conjunction>;
+
+std::string Trim(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return "";
+    const size_t last = text.find_last_not_of(" \t");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::vector<std::string> Split(std::string_view text, std::string_view separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t found = text.find(separator, start);
+        parts.push_back(Trim(text.substr(start, found == std::string_view::npos ? found : found - start)));
+        if (found == std::string_view::npos) return parts;
+        start = found + separator.size();
+    }
+}
+
+std::optional<Expression> ParseExpression(const Json& value, std::string& error) {
+    if (value.is_boolean()) return Expression{{value.get<bool>() ? "true" : "false"}};
+    if (!value.is_string()) {
+        error = "a rule must be a boolean or a text";
+        return std::nullopt;
+    }
+    Expression expression;
+    for (const std::string& alternative : Split(value.get_ref<const std::string&>(), "||")) {
+        Conjunction conditions = Split(alternative, "&&");
+        for (const std::string& condition : conditions) {
+            const bool isKnown = condition == "true" || condition == "false" || condition == "auth" ||
+                                 condition == "absent" || (condition.size() > 1 && condition[0] == '$');
+            if (!isKnown) {
+                error = "unknown rule condition \"" + condition + "\"";
+                return std::nullopt;
+            }
+        }
+        expression.push_back(std::move(conditions));
+    }
+    return expression;
+}
+
+}  // namespace
+
+struct AccessRules::Level {
+    std::optional<Expression> read, write;
+    std::vector<NodePath> indexOn;
+    std::string tokenVariable, lookupChild, senderChild;
+    bool isCounter = false;
+    std::optional<Json> initial;
+    std::map<std::string, Level> children;
+    std::string wildcardName;
+    std::unique_ptr<Level> wildcard;
+    bool hasReadBelow = false;
+
+    const Level* ChildFor(const std::string& key) const {
+        const auto found = children.find(key);
+        if (found != children.end()) return &found->second;
+        return wildcard.get();
+    }
+};
+
+namespace {
+
+using Level = AccessRules::Level;
+
+bool ParseLevel(const Json& object, Level& level, std::string& error) {
+    if (!object.is_object()) {
+        error = "every rule level must be an object";
+        return false;
+    }
+    for (const auto& [key, value] : object.items()) {
+        if (key == ".read" || key == ".write") {
+            std::optional<Expression> expression = ParseExpression(value, error);
+            if (!expression) return false;
+            (key == ".read" ? level.read : level.write) = std::move(expression);
+        } else if (key == ".indexOn") {
+            const Json names = value.is_array() ? value : Json::array({value});
+            for (const Json& name : names) {
+                if (!name.is_string()) {
+                    error = ".indexOn takes child names";
+                    return false;
+                }
+                if (name == ".value") {
+                    level.indexOn.emplace_back();
+                    continue;
+                }
+                std::optional<NodePath> child = NodePath::Parse(name.get<std::string>(), error);
+                if (!child || child->IsRoot()) return false;
+                level.indexOn.push_back(std::move(*child));
+            }
+        } else if (key == ".token" || key == ".lookup" || key == ".sender") {
+            if (!value.is_string()) {
+                error = key + " takes a text";
+                return false;
+            }
+            (key == ".token"    ? level.tokenVariable
+             : key == ".lookup" ? level.lookupChild
+                                : level.senderChild) = value.get<std::string>();
+        } else if (key == ".counter") {
+            level.isCounter = value.is_boolean() && value.get<bool>();
+        } else if (key == ".initial") {
+            level.initial = value;
+        } else if (!key.empty() && key[0] == '$') {
+            level.wildcardName = key.substr(1);
+            level.wildcard = std::make_unique<Level>();
+            if (!ParseLevel(value, *level.wildcard, error)) return false;
+        } else if (IsValidKey(key)) {
+            if (!ParseLevel(value, level.children[key], error)) return false;
+        } else {
+            error = "unknown rule entry \"" + key + "\"";
+            return false;
+        }
+    }
+    for (const auto& [key, child] : level.children) level.hasReadBelow |= child.read || child.hasReadBelow;
+    if (level.wildcard) level.hasReadBelow |= level.wildcard->read || level.wildcard->hasReadBelow;
+    return true;
+}
+
+bool Evaluate(const Expression& expression, const AccessRules::Match& match, size_t depth,
+              const Requester& requester, const NodePath& path, const IsAbsentFunction* isAbsent) {
+    for (const Conjunction& conditions : expression) {
+        bool isMet = true;
+        for (const std::string& condition : conditions) {
+            if (condition == "true") continue;
+            if (condition == "false")
+                isMet = false;
+            else if (condition == "auth")
+                isMet = requester.userId.has_value();
+            else if (condition == "absent")
+                isMet = isAbsent != nullptr && (*isAbsent)(path.Prefix(depth));
+            else {
+                const auto variable = match.variables.find(condition.substr(1));
+                isMet = requester.userId && variable != match.variables.end() &&
+                        variable->second == *requester.userId;
+            }
+            if (!isMet) break;
+        }
+        if (isMet) return true;
+    }
+    return false;
+}
+
+void RedactBelow(const Level& level, Json& value, AccessRules::Match& match, const NodePath& at,
+                 const Requester& requester) {
+    if (!level.hasReadBelow || !value.is_object()) return;
+    for (auto it = value.begin(); it != value.end();) {
+        const Level* child = level.ChildFor(it.key());
+        if (child == nullptr || (!child->read && !child->hasReadBelow)) {
+            ++it;
+            continue;
+        }
+        const NodePath childPath = at.Child(it.key());
+        const bool isWildcard = child == level.wildcard.get();
+        if (isWildcard) match.variables[level.wildcardName] = it.key();
+        bool isVisible = true;
+        if (child->read)
+            isVisible = Evaluate(*child->read, match, childPath.Depth(), requester, childPath, nullptr);
+        if (isVisible) RedactBelow(*child, it.value(), match, childPath, requester);
+        if (isWildcard) match.variables.erase(level.wildcardName);
+        if (isVisible)
+            ++it;
+        else
+            it = value.erase(it);
+    }
+}
+
+void CollectIndexes(const Level& level, std::vector<std::string>& location,
+                    std::vector<IndexPattern>& patterns) {
+    for (const NodePath& child : level.indexOn) patterns.push_back({location, child});
+    for (const auto& [key, child] : level.children) {
+        location.push_back(key);
+        CollectIndexes(child, location, patterns);
+        location.pop_back();
+    }
+    if (level.wildcard) {
+        location.push_back("$" + level.wildcardName);
+        CollectIndexes(*level.wildcard, location, patterns);
+        location.pop_back();
+    }
+}
+
+void CollectInitialValues(const Level& level, const NodePath& at,
+                          std::vector<std::pair<NodePath, Json>>& values) {
+    if (level.initial) values.emplace_back(at, *level.initial);
+    for (const auto& [key, child] : level.children) CollectInitialValues(child, at.Child(key), values);
+}
+
+}  // namespace
+
+std::optional<AccessRules> AccessRules::Parse(const std::string& text, std::string& error) {
+    const Json document = Json::parse(text, nullptr, false);
+    if (!document.is_object() || !document.contains("rules")) {
+        error = "the rules file must be a JSON object with \"rules\"";
+        return std::nullopt;
+    }
+    auto level = std::make_shared<Level>();
+    if (!ParseLevel(document["rules"], *level, error)) return std::nullopt;
+    AccessRules rules;
+    rules.root = std::move(level);
+    return rules;
+}
+
+std::optional<AccessRules> AccessRules::Load(const std::string& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        LogError("cloudd: cannot read rules file " + file);
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << stream.rdbuf();
+    std::string error;
+    std::optional<AccessRules> rules = Parse(text.str(), error);
+    if (!rules) LogError("cloudd: rules file " + file + ": " + error);
+    return rules;
+}
+
+AccessRules::Match AccessRules::MatchPath(const NodePath& path) const {
+    Match match;
+    const Level* level = root.get();
+    match.levels.push_back(level);
+    for (const std::string& key : path.Segments()) {
+        const Level* child = level ? level->ChildFor(key) : nullptr;
+        if (child != nullptr && child == level->wildcard.get()) match.variables[level->wildcardName] = key;
+        match.levels.push_back(child);
+        level = child;
+    }
+    return match;
+}
+
+bool AccessRules::CanRead(const NodePath& path, const Requester& requester) const {
+    if (requester.isOperator) return true;
+    const Match match = MatchPath(path);
+    for (size_t depth = match.levels.size(); depth-- > 0;) {
+        const Level* level = match.levels[depth];
+        if (level && level->read) return Evaluate(*level->read, match, depth, requester, path, nullptr);
+    }
+    return false;
+}
+
+bool AccessRules::CanWrite(const NodePath& path, const Requester& requester,
+                           const IsAbsentFunction& isAbsent) const {
+    if (requester.isOperator) return true;
+    const Match match = MatchPath(path);
+    for (size_t depth = match.levels.size(); depth-- > 0;) {
+        const Level* level = match.levels[depth];
+        if (level && level->write) return Evaluate(*level->write, match, depth, requester, path, &isAbsent);
+    }
+    return false;
+}
+
+void AccessRules::Redact(const NodePath& path, Json& value, const Requester& requester) const {
+    if (requester.isOperator) return;
+    Match match = MatchPath(path);
+    const Level* level = match.At(path.Depth());
+    if (level != nullptr) RedactBelow(*level, value, match, path, requester);
+}
+
+bool AccessRules::IsChildHidden(const NodePath& location, const NodePath& orderChild,
+                                const Requester& requester) const {
+    if (requester.isOperator) return false;
+    const Match match = MatchPath(location);
+    const Level* level = match.At(location.Depth());
+    if (level == nullptr || !level->wildcard) return false;
+    level = level->wildcard.get();
+    for (const std::string& key : orderChild.Segments()) {
+        level = level->ChildFor(key);
+        if (level == nullptr) return false;
+        if (level->read) return true;  // its answer depends on whose record it is; treat as private
+    }
+    return false;
+}
+
+std::string AccessRules::TokenVariableAt(const Match& match, size_t depth) const {
+    const Level* level = match.At(depth);
+    if (level == nullptr || level->tokenVariable.size() < 2) return "";
+    const auto found = match.variables.find(level->tokenVariable.substr(1));
+    return found == match.variables.end() ? "" : found->second;
+}
+
+std::string AccessRules::LookupChildAt(const NodePath& path) const {
+    const Level* level = MatchPath(path).At(path.Depth());
+    return level ? level->lookupChild : "";
+}
+
+std::string AccessRules::SenderChildAt(const Match& match, size_t depth) const {
+    const Level* level = match.At(depth);
+    return level ? level->senderChild : "";
+}
+
+bool AccessRules::IsCounterAt(const Match& match, size_t depth) const {
+    const Level* level = match.At(depth);
+    return level != nullptr && level->isCounter;
+}
+
+bool AccessRules::MayHideBelow(const NodePath& path) const {
+    const Match match = MatchPath(path);
+    const Level* level = match.At(path.Depth());
+    return level != nullptr && level->hasReadBelow;
+}
+
+std::vector<IndexPattern> AccessRules::IndexPatterns() const {
+    std::vector<IndexPattern> patterns;
+    std::vector<std::string> location;
+    if (root) CollectIndexes(*root, location, patterns);
+    return patterns;
+}
+
+std::vector<std::pair<NodePath, Json>> AccessRules::InitialValues() const {
+    std::vector<std::pair<NodePath, Json>> values;
+    if (root) CollectInitialValues(*root, NodePath(), values);
+    return values;
+}
+
+}  // namespace sf::cloudd

@@ -1,0 +1,199 @@
+#include "cloudd/core/JsonTree.h"
+
+#include <algorithm>
+
+namespace sf::cloudd {
+namespace {
+
+bool MatchesLocation(const std::vector<std::string>& location, const NodePath& path, size_t depth) {
+    for (size_t i = 0; i < depth; ++i) {
+        const std::string& segment = location[i];
+        if (segment.empty() || segment[0] != '$') {
+            if (segment != path.Segments()[i]) return false;
+        }
+    }
+    return true;
+}
+
+// Keeps the part of a sorted range the bounds and limits of the query select.
+template <class Iterator, class Less>
+std::pair<Iterator, Iterator> SelectRange(Iterator begin, Iterator end, const Query& query, Less less) {
+    const std::optional<Json>& lower = query.equalTo ? query.equalTo : query.startAt;
+    const std::optional<Json>& upper = query.equalTo ? query.equalTo : query.endAt;
+    if (lower) begin = std::lower_bound(begin, end, OrderBound{&*lower, false}, less);
+    if (upper) end = std::lower_bound(begin, end, OrderBound{&*upper, true}, less);
+    if (query.limitToFirst) {
+        Iterator last = begin;
+        for (size_t taken = 0; taken < *query.limitToFirst && last != end; ++taken) ++last;
+        end = last;
+    } else if (query.limitToLast) {
+        Iterator first = end;
+        for (size_t taken = 0; taken < *query.limitToLast && first != begin; ++taken) --first;
+        begin = first;
+    }
+    return {begin, end};
+}
+
+// Orders the children of an object node by key, for bounds given as key texts.
+struct KeyBoundLess {
+    template <class Item>
+    bool operator()(const Item& item, const OrderBound& bound) const {
+        const std::string& key = item.first;
+        const std::string& boundKey = bound.value->template get_ref<const std::string&>();
+        if (KeyLess()(key, boundKey)) return true;
+        return bound.isAfterKeys && key == boundKey;
+    }
+};
+
+}  // namespace
+
+const Json* JsonTree::Find(const NodePath& path) const {
+    const Json* node = &root;
+    for (const std::string& segment : path.Segments()) {
+        if (!node->is_object()) return nullptr;
+        const auto found = node->find(segment);
+        if (found == node->end()) return nullptr;
+        node = &*found;
+    }
+    return node->is_null() ? nullptr : node;
+}
+
+void JsonTree::Set(const NodePath& path, Json value) {
+    const std::vector<std::string>& segments = path.Segments();
+    if (value.is_null()) {
+        // Walk down to the parent, remembering the chain so empty parents can be pruned.
+        std::vector<Json*> chain{&root};
+        for (size_t i = 0; i + 1 < segments.size(); ++i) {
+            Json* node = chain.back();
+            if (!node->is_object()) return;
+            const auto found = node->find(segments[i]);
+            if (found == node->end()) return;
+            chain.push_back(&*found);
+        }
+        if (segments.empty()) {
+            root = nullptr;
+        } else {
+            Json* parent = chain.back();
+            if (!parent->is_object() || parent->erase(segments.back()) == 0) return;
+            for (size_t i = chain.size() - 1; i > 0 && chain[i]->empty(); --i) {
+                chain[i - 1]->erase(segments[i - 1]);
+            }
+            if (root.is_object() && root.empty()) root = nullptr;
+        }
+    } else {
+        Json* node = &root;
+        for (const std::string& segment : segments) {
+            if (!node->is_object()) *node = Json::object();
+            node = &(*node)[segment];
+        }
+        *node = std::move(value);
+    }
+    RefreshIndexes(path);
+}
+
+void JsonTree::DeclareIndex(IndexPattern pattern) {
+    patterns.push_back(std::move(pattern));
+    RebuildIndexes(patterns.size() - 1, NodePath());
+}
+
+void JsonTree::RefreshIndexes(const NodePath& path) {
+    for (size_t number = 0; number < patterns.size(); ++number) {
+        const IndexPattern& pattern = patterns[number];
+        const size_t depth = pattern.location.size();
+        if (path.Depth() > depth) {
+            if (!MatchesLocation(pattern.location, path, depth)) continue;
+            const NodePath location = path.Prefix(depth);
+            const std::string& key = path.Segments()[depth];
+            const NodePath childPath = location.Child(key);
+            auto [entry, isNew] = indexes.try_emplace({number, location.Text()});
+            entry->second.Update(key, Find(childPath), pattern.orderChild);
+            if (entry->second.IsEmpty()) indexes.erase(entry);
+        } else if (MatchesLocation(pattern.location, path, path.Depth())) {
+            RebuildIndexes(number, path);
+        }
+    }
+}
+
+void JsonTree::RebuildIndexes(size_t patternNumber, const NodePath& below) {
+    const std::string prefix = below.Text();
+    for (auto it = indexes.lower_bound({patternNumber, prefix}); it != indexes.end();) {
+        const auto& [number, location] = it->first;
+        if (number != patternNumber || location.compare(0, prefix.size(), prefix) != 0) break;
+        const bool isBelow =
+            prefix.empty() || location.size() == prefix.size() || location[prefix.size()] == '/';
+        if (isBelow)
+            it = indexes.erase(it);
+        else
+            ++it;
+    }
+    if (const Json* node = Find(below)) BuildIndexesUnder(patternNumber, *node, below);
+}
+
+void JsonTree::BuildIndexesUnder(size_t patternNumber, const Json& node, const NodePath& at) {
+    if (!node.is_object()) return;
+    const IndexPattern& pattern = patterns[patternNumber];
+    if (at.Depth() == pattern.location.size()) {
+        ChildIndex& index = indexes[{patternNumber, at.Text()}];
+        for (const auto& [key, child] : node.items()) index.Update(key, &child, pattern.orderChild);
+        return;
+    }
+    const std::string& segment = pattern.location[at.Depth()];
+    if (!segment.empty() && segment[0] == '$') {
+        for (const auto& [key, child] : node.items()) BuildIndexesUnder(patternNumber, child, at.Child(key));
+    } else if (const auto found = node.find(segment); found != node.end()) {
+        BuildIndexesUnder(patternNumber, *found, at.Child(segment));
+    }
+}
+
+const ChildIndex* JsonTree::FindIndex(const NodePath& location, const NodePath& orderChild) const {
+    for (size_t number = 0; number < patterns.size(); ++number) {
+        const IndexPattern& pattern = patterns[number];
+        if (pattern.location.size() != location.Depth() ||
+            pattern.orderChild.Segments() != orderChild.Segments()) {
+            continue;
+        }
+        if (!MatchesLocation(pattern.location, location, location.Depth())) continue;
+        const auto found = indexes.find({number, location.Text()});
+        static const ChildIndex kEmpty;
+        return found == indexes.end() ? &kEmpty : &found->second;
+    }
+    return nullptr;
+}
+
+bool JsonTree::HasIndex(const NodePath& location, OrderKind kind, const NodePath& orderChild) const {
+    if (kind == OrderKind::Key) return true;
+    return FindIndex(location, kind == OrderKind::Value ? NodePath() : orderChild) != nullptr;
+}
+
+Json JsonTree::RunQuery(const NodePath& path, const Query& query) const {
+    Json answer = Json::object();
+    const Json* node = Find(path);
+    if (node == nullptr || !node->is_object()) return answer;
+    if (query.orderKind == OrderKind::Key) {
+        const auto [begin, end] =
+            SelectRange(node->get_ref<const Json::object_t&>().begin(),
+                        node->get_ref<const Json::object_t&>().end(), query, KeyBoundLess());
+        for (auto it = begin; it != end; ++it) answer.emplace(it->first, it->second);
+        return answer;
+    }
+    const NodePath orderChild = query.orderKind == OrderKind::Value ? NodePath() : query.orderChild;
+    auto copyChildren = [&](auto begin, auto end) {
+        for (auto it = begin; it != end; ++it) answer.emplace(it->key, *node->find(it->key));
+    };
+    if (const ChildIndex* index = FindIndex(path, orderChild)) {
+        const auto [begin, end] =
+            SelectRange(index->Ordered().begin(), index->Ordered().end(), query, OrderedChildLess());
+        copyChildren(begin, end);
+        return answer;
+    }
+    std::vector<OrderedChild> children;
+    children.reserve(node->size());
+    for (const auto& [key, child] : node->items())
+        children.push_back({OrderingValueOf(child, orderChild), key});
+    std::sort(children.begin(), children.end(), OrderedChildLess());
+    const auto [begin, end] = SelectRange(children.begin(), children.end(), query, OrderedChildLess());
+    copyChildren(begin, end);
+    return answer;
+}
+
+}  // namespace sf::cloudd

@@ -1,0 +1,242 @@
+#include "cloudd/core/Storage.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "platform/core/Log.h"
+
+namespace sf::cloudd {
+
+// A prepared statement, reset after every use.
+class Storage::Statement {
+public:
+    Statement(sqlite3* database, const char* sql) {
+        if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) != SQLITE_OK) {
+            LogError(std::string("cloudd: cannot prepare statement: ") + sqlite3_errmsg(database));
+            statement = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool IsValid() const { return statement != nullptr; }
+    // Binds the texts in order and steps until done.
+    bool Run(std::initializer_list<std::string_view> texts) {
+        int position = 1;
+        for (const std::string_view text : texts) {
+            sqlite3_bind_text(statement, position++, text.data(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
+        }
+        const int result = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return result == SQLITE_DONE;
+    }
+
+private:
+    sqlite3_stmt* statement = nullptr;
+};
+
+std::unique_ptr<Storage> Storage::Open(const std::string& directory) {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    const std::string file = (std::filesystem::path(directory) / "cloud.sqlite").string();
+    sqlite3* database = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &database,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        LogError("cloudd: cannot open database " + file + ": " +
+                 (database ? sqlite3_errmsg(database) : "no memory"));
+        sqlite3_close(database);
+        return nullptr;
+    }
+    std::unique_ptr<Storage> storage(new Storage(database));
+    const bool isReady =
+        storage->Execute("PRAGMA journal_mode=WAL") && storage->Execute("PRAGMA synchronous=FULL") &&
+        storage->Execute(
+            "CREATE TABLE IF NOT EXISTS nodes(path TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID") &&
+        storage->Execute(
+            "CREATE TABLE IF NOT EXISTS tokens(hash TEXT PRIMARY KEY, user_id TEXT NOT NULL) WITHOUT ROWID");
+    if (!isReady) return nullptr;
+    storage->deleteExact = std::make_unique<Statement>(database, "DELETE FROM nodes WHERE path = ?1");
+    storage->deleteRange =
+        std::make_unique<Statement>(database, "DELETE FROM nodes WHERE path >= ?1 AND path < ?2");
+    storage->deleteAll = std::make_unique<Statement>(database, "DELETE FROM nodes");
+    storage->insertLeaf =
+        std::make_unique<Statement>(database, "INSERT OR REPLACE INTO nodes(path, value) VALUES(?1, ?2)");
+    storage->insertToken =
+        std::make_unique<Statement>(database, "INSERT OR REPLACE INTO tokens(hash, user_id) VALUES(?1, ?2)");
+    for (const auto* statement : {&storage->deleteExact, &storage->deleteRange, &storage->deleteAll,
+                                  &storage->insertLeaf, &storage->insertToken}) {
+        if (!(*statement)->IsValid()) return nullptr;
+    }
+    storage->committer = std::thread([raw = storage.get()] { raw->RunCommitter(); });
+    return storage;
+}
+
+Storage::Storage(sqlite3* database) : database(database) {}
+
+Storage::~Storage() {
+    {
+        std::lock_guard lock(mutex);
+        isStopping = true;
+    }
+    queued.notify_all();
+    if (committer.joinable()) committer.join();
+    deleteExact.reset();
+    deleteRange.reset();
+    deleteAll.reset();
+    insertLeaf.reset();
+    insertToken.reset();
+    sqlite3_close(database);
+}
+
+bool Storage::Execute(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(database, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        LogError(std::string("cloudd: ") + sql + " failed: " + (message ? message : "unknown error"));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+bool Storage::LoadTree(JsonTree& tree) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(database, "SELECT path, value FROM nodes", -1, &raw, nullptr) != SQLITE_OK) {
+        LogError(std::string("cloudd: cannot read nodes: ") + sqlite3_errmsg(database));
+        return false;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    int result;
+    while ((result = sqlite3_step(raw)) == SQLITE_ROW) {
+        const auto* pathText = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        const auto* valueText = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+        std::string error;
+        const std::optional<NodePath> path = NodePath::Parse(pathText ? pathText : "", error);
+        Json value = Json::parse(valueText ? valueText : "", nullptr, false);
+        if (!path || value.is_discarded() || value.is_object() || value.is_array()) {
+            LogError(std::string("cloudd: skipping unreadable row ") + (pathText ? pathText : ""));
+            continue;
+        }
+        tree.Set(*path, std::move(value));
+    }
+    return result == SQLITE_DONE;
+}
+
+bool Storage::LoadTokens(std::vector<StoredToken>& tokens) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(database, "SELECT hash, user_id FROM tokens", -1, &raw, nullptr) != SQLITE_OK) {
+        LogError(std::string("cloudd: cannot read tokens: ") + sqlite3_errmsg(database));
+        return false;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    int result;
+    while ((result = sqlite3_step(raw)) == SQLITE_ROW) {
+        tokens.push_back({reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)),
+                          reinterpret_cast<const char*>(sqlite3_column_text(raw, 1))});
+    }
+    return result == SQLITE_DONE;
+}
+
+uint64_t Storage::Enqueue(std::vector<StoredChange> changes, std::vector<StoredToken> tokens) {
+    uint64_t ticket = 0;
+    {
+        std::lock_guard lock(mutex);
+        if (isFailed || isStopping) return 0;
+        pending.push_back({std::move(changes), std::move(tokens)});
+        ticket = ++lastTicket;
+    }
+    queued.notify_one();
+    return ticket;
+}
+
+bool Storage::WaitDurable(uint64_t ticket) {
+    if (ticket == 0) return false;
+    std::unique_lock lock(mutex);
+    committed.wait(lock, [&] { return committedTicket >= ticket || isFailed; });
+    return committedTicket >= ticket;
+}
+
+void Storage::RunCommitter() {
+    std::unique_lock lock(mutex);
+    while (true) {
+        queued.wait(lock, [&] { return !pending.empty() || isStopping; });
+        if (pending.empty()) return;  // stopping with nothing left to write
+        std::vector<Batch> batches;
+        batches.swap(pending);
+        const uint64_t upTo = lastTicket;
+        lock.unlock();
+        const bool isCommitted = CommitBatches(batches);
+        lock.lock();
+        if (isCommitted) {
+            committedTicket = upTo;
+        } else {
+            isFailed = true;
+            pending.clear();
+        }
+        committed.notify_all();
+        if (isFailed) return;
+    }
+}
+
+bool Storage::CommitBatches(const std::vector<Batch>& batches) {
+    if (!Execute("BEGIN IMMEDIATE")) return false;
+    for (const Batch& batch : batches) {
+        for (const StoredChange& change : batch.changes) {
+            if (!WriteChange(change)) {
+                LogError(std::string("cloudd: write failed: ") + sqlite3_errmsg(database));
+                Execute("ROLLBACK");
+                return false;
+            }
+        }
+        for (const StoredToken& token : batch.tokens) {
+            if (!insertToken->Run({token.hash, token.userId})) {
+                LogError(std::string("cloudd: token write failed: ") + sqlite3_errmsg(database));
+                Execute("ROLLBACK");
+                return false;
+            }
+        }
+    }
+    if (!Execute("COMMIT")) {
+        Execute("ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+bool Storage::WriteChange(const StoredChange& change) {
+    const std::string path = change.path.Text();
+    // A primitive on the way down would shadow the new node; drop it.
+    for (size_t depth = 0; depth < change.path.Depth(); ++depth) {
+        if (!deleteExact->Run({change.path.Prefix(depth).Text()})) return false;
+    }
+    if (change.path.IsRoot()) {
+        if (!deleteAll->Run({})) return false;
+    } else if (!deleteExact->Run({path}) || !deleteRange->Run({path + "/", path + "0"})) {
+        return false;
+    }
+    // Insert every leaf below the node, depth first.
+    struct Pending {
+        const Json* value;
+        std::string path;
+    };
+    std::vector<Pending> stack{{&change.value, path}};
+    while (!stack.empty()) {
+        Pending item = std::move(stack.back());
+        stack.pop_back();
+        if (item.value->is_null()) continue;
+        if (!item.value->is_object()) {
+            if (!insertLeaf->Run({item.path, DumpJson(*item.value)})) return false;
+            continue;
+        }
+        for (const auto& [key, child] : item.value->items()) {
+            stack.push_back({&child, item.path.empty() ? key : item.path + "/" + key});
+        }
+    }
+    return true;
+}
+
+}  // namespace sf::cloudd

@@ -1,0 +1,80 @@
+// The durable copy of the tree in SQLite (WAL), one row per leaf keyed by its
+// path ("users/12/name" -> "\"Ann\""), beside the table of hashed device tokens.
+// Rows keyed by full path make a point write of a deep node a handful of indexed
+// row operations and a subtree a contiguous key range ("p/" up to "p0"), while
+// the in-memory tree answers every read. Changes are queued in the order the
+// tree applied them and a single committer thread writes everything queued into
+// one transaction (group commit); WaitDurable returns once that transaction is on disk.
+//
+//   nodes(path TEXT PRIMARY KEY, value TEXT)   value is the leaf's JSON text
+//   tokens(hash TEXT PRIMARY KEY, user_id TEXT) hash is hex SHA-256 of the token
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cloudd/core/JsonTree.h"
+
+struct sqlite3;
+
+namespace sf::cloudd {
+
+// The node at path now holds value (null: the node is gone).
+struct StoredChange {
+    NodePath path;
+    Json value;
+};
+
+struct StoredToken {
+    std::string hash;
+    std::string userId;
+};
+
+class Storage {
+public:
+    // Opens or creates DIR/cloud.sqlite; nullptr with a logged error when that fails.
+    static std::unique_ptr<Storage> Open(const std::string& directory);
+    ~Storage();
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+
+    bool LoadTree(JsonTree& tree);
+    bool LoadTokens(std::vector<StoredToken>& tokens);
+
+    // Queues changes for the next group commit; 0 when storage has failed.
+    uint64_t Enqueue(std::vector<StoredChange> changes, std::vector<StoredToken> tokens);
+    // True once the ticket's transaction committed; false when committing failed.
+    bool WaitDurable(uint64_t ticket);
+
+private:
+    struct Batch {
+        std::vector<StoredChange> changes;
+        std::vector<StoredToken> tokens;
+    };
+    class Statement;
+
+    explicit Storage(sqlite3* database);
+    void RunCommitter();
+    bool CommitBatches(const std::vector<Batch>& batches);
+    bool WriteChange(const StoredChange& change);
+    bool Execute(const char* sql);
+
+    sqlite3* database;
+    std::unique_ptr<Statement> deleteExact, deleteRange, deleteAll, insertLeaf, insertToken;
+
+    std::mutex mutex;
+    std::condition_variable queued, committed;
+    std::vector<Batch> pending;
+    uint64_t lastTicket = 0;
+    uint64_t committedTicket = 0;
+    bool isFailed = false;
+    bool isStopping = false;
+    std::thread committer;
+};
+
+}  // namespace sf::cloudd
