@@ -10,11 +10,12 @@ Room::Room(std::string name, RoomOptions options, ValueMap initialProperties, st
 }
 
 int Room::ActivePlayerCount() const {
-    return static_cast<int>(
-        std::count_if(players.begin(), players.end(), [](const auto& entry) { return !entry.second.isInactive; }));
+    return static_cast<int>(std::count_if(players.begin(), players.end(),
+                                          [](const auto& entry) { return !entry.second.isInactive; }));
 }
 
-RoomPlayerSlot& Room::AddPlayer(PeerId peer, std::string nickname, ValueMap playerProperties, std::uint64_t token) {
+RoomPlayerSlot& Room::AddPlayer(PeerId peer, std::string nickname, ValueMap playerProperties,
+                                std::uint64_t token) {
     RoomPlayerSlot slot;
     slot.actorNumber = nextActorNumber++;
     slot.peer = peer;
@@ -107,7 +108,8 @@ bool Room::TouchesLobbyProperties(const ValueMap& changes) const {
 }
 
 std::size_t Room::RemoveBufferedCalls(std::int32_t actorNumber) {
-    return std::erase_if(bufferedCalls, [&](const RpcEvent& call) { return call.senderActorNumber == actorNumber; });
+    return std::erase_if(bufferedCalls,
+                         [&](const RpcEvent& call) { return call.senderActorNumber == actorNumber; });
 }
 
 bool Room::MatchesRandomJoin(const ValueMap& expected, std::int32_t expectedMaxPlayers) const {

@@ -43,7 +43,8 @@ public:
     bool IsEmpty() const { return players.empty(); }
     bool HasActivePlayers() const { return ActivePlayerCount() > 0; }
 
-    RoomPlayerSlot& AddPlayer(PeerId peer, std::string nickname, ValueMap playerProperties, std::uint64_t token);
+    RoomPlayerSlot& AddPlayer(PeerId peer, std::string nickname, ValueMap playerProperties,
+                              std::uint64_t token);
     RoomPlayerSlot* FindPlayer(std::int32_t actorNumber);
     RoomPlayerSlot* FindByToken(std::uint64_t token);
     void RemovePlayer(std::int32_t actorNumber);

@@ -154,10 +154,12 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const CreateRoomRequest& 
     if (!IsValidPropertyMap(request.properties) || !IsValidPropertyMap(request.playerProperties) ||
         request.nickname.size() > settings.maxNameBytes ||
         request.options.lobbyPropertyKeys.size() > settings.maxPropertiesPerMap) {
-        return Fail(peer, operation, RoomErrorCode::InvalidRequest, "properties or nickname beyond the limits");
+        return Fail(peer, operation, RoomErrorCode::InvalidRequest,
+                    "properties or nickname beyond the limits");
     }
     if (rooms.contains(request.name)) {
-        return Fail(peer, operation, RoomErrorCode::NameTaken, "room name " + Quote(request.name) + " is taken");
+        return Fail(peer, operation, RoomErrorCode::NameTaken,
+                    "room name " + Quote(request.name) + " is taken");
     }
     if (static_cast<int>(rooms.size()) >= settings.maxRooms) {
         return Fail(peer, operation, RoomErrorCode::ServerFull, "the server holds its maximum of rooms");
@@ -185,7 +187,8 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const JoinRoomRequest& re
     constexpr RoomOperation operation = RoomOperation::JoinRoom;
     if (!state.roomName.empty()) return Fail(peer, operation, RoomErrorCode::NotReady, "already in a room");
     if (!IsValidPropertyMap(request.playerProperties) || request.nickname.size() > settings.maxNameBytes) {
-        return Fail(peer, operation, RoomErrorCode::InvalidRequest, "properties or nickname beyond the limits");
+        return Fail(peer, operation, RoomErrorCode::InvalidRequest,
+                    "properties or nickname beyond the limits");
     }
     const auto found = rooms.find(request.name);
     if (found == rooms.end()) {
@@ -209,7 +212,8 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const JoinRandomRoomReque
     if (!state.roomName.empty()) return Fail(peer, operation, RoomErrorCode::NotReady, "already in a room");
     if (!IsValidPropertyMap(request.expectedProperties) || !IsValidPropertyMap(request.playerProperties) ||
         request.nickname.size() > settings.maxNameBytes) {
-        return Fail(peer, operation, RoomErrorCode::InvalidRequest, "properties or nickname beyond the limits");
+        return Fail(peer, operation, RoomErrorCode::InvalidRequest,
+                    "properties or nickname beyond the limits");
     }
     // The oldest matching room first, so rooms fill up before new ones are used.
     Room* best = nullptr;
@@ -234,11 +238,12 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const LeaveRoomRequest&) 
 void RoomServer::Handle(PeerId peer, PeerState& state, const SetRoomPropertiesRequest& request) {
     Room* room = RoomOf(state);
     if (!room) return Refuse(peer, state, "room properties without a room");
-    if (!IsValidPropertyMap(request.properties)) return Refuse(peer, state, "room properties beyond the limits");
+    if (!IsValidPropertyMap(request.properties))
+        return Refuse(peer, state, "room properties beyond the limits");
     ValueMap changes = room->MergeProperties(request.properties);
     if (room->Properties().size() > settings.maxPropertiesPerMap) {
-        LogWarning("roomd: room " + Quote(room->Name()) + " holds " + std::to_string(room->Properties().size()) +
-                   " properties");
+        LogWarning("roomd: room " + Quote(room->Name()) + " holds " +
+                   std::to_string(room->Properties().size()) + " properties");
     }
     if (changes.empty()) return;
     if (room->TouchesLobbyProperties(changes)) isRoomListDirty = true;
@@ -249,11 +254,12 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const SetPlayerProperties
     Room* room = RoomOf(state);
     if (!room) return Refuse(peer, state, "player properties without a room");
     if (request.actorNumber != state.actorNumber) {
-        return Refuse(peer, state, "actor " + std::to_string(state.actorNumber) +
-                                       " may not change the properties of actor " +
-                                       std::to_string(request.actorNumber));
+        return Refuse(peer, state,
+                      "actor " + std::to_string(state.actorNumber) +
+                          " may not change the properties of actor " + std::to_string(request.actorNumber));
     }
-    if (!IsValidPropertyMap(request.properties)) return Refuse(peer, state, "player properties beyond the limits");
+    if (!IsValidPropertyMap(request.properties))
+        return Refuse(peer, state, "player properties beyond the limits");
     RoomPlayerSlot* slot = room->FindPlayer(state.actorNumber);
     if (!slot) return;
     ValueMap changes = Room::MergeInto(slot->properties, request.properties);
@@ -309,9 +315,10 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const RemoveBufferedCalls
     Room* room = RoomOf(state);
     if (!room) return Refuse(peer, state, "buffered call removal without a room");
     if (request.actorNumber != state.actorNumber) {
-        return Refuse(peer, state, "actor " + std::to_string(state.actorNumber) +
-                                       " may not remove the buffered calls of actor " +
-                                       std::to_string(request.actorNumber));
+        return Refuse(peer, state,
+                      "actor " + std::to_string(state.actorNumber) +
+                          " may not remove the buffered calls of actor " +
+                          std::to_string(request.actorNumber));
     }
     room->RemoveBufferedCalls(state.actorNumber);
 }
@@ -320,8 +327,9 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const StreamStateRequest&
     Room* room = RoomOf(state);
     if (!room) return Refuse(peer, state, "state stream without a room");
     if (request.viewId / 1000 != state.actorNumber || request.viewId % 1000 == 0) {
-        return Refuse(peer, state, "view " + std::to_string(request.viewId) + " is not owned by actor " +
-                                       std::to_string(state.actorNumber));
+        return Refuse(peer, state,
+                      "view " + std::to_string(request.viewId) + " is not owned by actor " +
+                          std::to_string(state.actorNumber));
     }
     Send(room->ActivePeers(peer), StreamStateEvent{state.actorNumber, request.viewId, request.values});
 }
@@ -335,10 +343,10 @@ void RoomServer::EnterRoom(PeerId peer, PeerState& state, Room& room, const std:
     state.actorNumber = slot.actorNumber;
     state.isInLobby = false;
     isRoomListDirty = true;
-    Log("roomd: actor " + std::to_string(slot.actorNumber) + " joined room " + Quote(room.Name()) + " (peer " +
-        std::to_string(peer) + ")");
-    Send(peer, RoomJoinedEvent{room.Name(), isCreated, slot.actorNumber, room.MasterActorNumber(), room.Options(),
-                               room.Properties(), room.PlayerRecords(), token});
+    Log("roomd: actor " + std::to_string(slot.actorNumber) + " joined room " + Quote(room.Name()) +
+        " (peer " + std::to_string(peer) + ")");
+    Send(peer, RoomJoinedEvent{room.Name(), isCreated, slot.actorNumber, room.MasterActorNumber(),
+                               room.Options(), room.Properties(), room.PlayerRecords(), token});
     for (const RpcEvent& call : room.BufferedCalls()) Send(peer, call);
     Send(room.ActivePeers(peer), PlayerEnteredEvent{room.RecordOf(slot)});
 }
@@ -351,11 +359,16 @@ void RoomServer::RejoinRoom(PeerId peer, PeerState& state, Room& room, RoomPlaye
         const PeerId stalePeer = slot.peer;
         const auto stale = peers.find(stalePeer);
         if (stale != peers.end()) {
-            Kick(stalePeer, stale->second, DisconnectCause::ReplacedBySession, "the session continues elsewhere");
+            // Detach the old connection first so closing it does not free the slot being taken over.
+            stale->second.roomName.clear();
+            stale->second.actorNumber = 0;
+            Kick(stalePeer, stale->second, DisconnectCause::ReplacedBySession,
+                 "the session continues elsewhere");
         }
     }
     RoomPlayerSlot* kept = room.FindPlayer(actor);
-    if (!kept) return Fail(peer, RoomOperation::JoinRoom, RoomErrorCode::RoomNotFound, "the player slot is gone");
+    if (!kept)
+        return Fail(peer, RoomOperation::JoinRoom, RoomErrorCode::RoomNotFound, "the player slot is gone");
     kept->isInactive = false;
     kept->peer = peer;
     Room::MergeInto(kept->properties, playerProperties);
@@ -384,8 +397,8 @@ void RoomServer::ExitRoom(PeerState& state, bool keepSlot, double now) {
     room->RemoveBufferedCalls(actor);
     if (keepSlot) {
         room->MarkInactive(actor, now);
-        Log("roomd: actor " + std::to_string(actor) + " dropped from room " + Quote(name) + ", slot kept for " +
-            std::to_string(static_cast<int>(settings.playerTtlSeconds)) + " s");
+        Log("roomd: actor " + std::to_string(actor) + " dropped from room " + Quote(name) +
+            ", slot kept for " + std::to_string(static_cast<int>(settings.playerTtlSeconds)) + " s");
     } else {
         room->RemovePlayer(actor);
         Log("roomd: actor " + std::to_string(actor) + " left room " + Quote(name));
@@ -398,7 +411,8 @@ void RoomServer::ExitRoom(PeerState& state, bool keepSlot, double now) {
 
 void RoomServer::AnnounceMasterIfChanged(Room& room) {
     if (!room.RepairMaster()) return;
-    Log("roomd: room " + Quote(room.Name()) + " master is now actor " + std::to_string(room.MasterActorNumber()));
+    Log("roomd: room " + Quote(room.Name()) + " master is now actor " +
+        std::to_string(room.MasterActorNumber()));
     Send(room.ActivePeers(), MasterChangedEvent{room.MasterActorNumber()});
 }
 
@@ -473,7 +487,8 @@ std::string RoomServer::DescribeStats() const {
 
 bool RoomServer::IsValidName(const std::string& name) const {
     if (name.empty() || name.size() > settings.maxNameBytes) return false;
-    return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
 bool RoomServer::IsValidPropertyMap(const ValueMap& properties) const {
@@ -507,7 +522,9 @@ void RoomServer::Kick(PeerId peer, PeerState& state, DisconnectCause cause, cons
     disconnects.push_back({peer, cause});
 }
 
-void RoomServer::Send(PeerId peer, ServerMessage message) { Send(std::vector<PeerId>{peer}, std::move(message)); }
+void RoomServer::Send(PeerId peer, ServerMessage message) {
+    Send(std::vector<PeerId>{peer}, std::move(message));
+}
 
 void RoomServer::Send(std::vector<PeerId> recipients, ServerMessage message) {
     if (recipients.empty()) return;

@@ -115,7 +115,8 @@ private:
 
     void EnterRoom(PeerId peer, PeerState& state, Room& room, const std::string& nickname,
                    const ValueMap& playerProperties, bool isCreated);
-    void RejoinRoom(PeerId peer, PeerState& state, Room& room, RoomPlayerSlot& slot, const ValueMap& playerProperties);
+    void RejoinRoom(PeerId peer, PeerState& state, Room& room, RoomPlayerSlot& slot,
+                    const ValueMap& playerProperties);
     // Takes the peer out of its room: a full leave, or a dropped player whose slot is kept.
     void ExitRoom(PeerState& state, bool keepSlot, double now);
     void AnnounceMasterIfChanged(Room& room);

@@ -170,10 +170,10 @@ struct StreamStateRequest {
     MSGPACK_DEFINE(viewId, values)
 };
 
-using ClientMessage = std::variant<ConnectRequest, JoinLobbyRequest, CreateRoomRequest, JoinRoomRequest,
-                                   JoinRandomRoomRequest, LeaveRoomRequest, SetRoomPropertiesRequest,
-                                   SetPlayerPropertiesRequest, SetNicknameRequest, SetRoomStateRequest, RpcRequest,
-                                   RemoveBufferedCallsRequest, StreamStateRequest>;
+using ClientMessage =
+    std::variant<ConnectRequest, JoinLobbyRequest, CreateRoomRequest, JoinRoomRequest, JoinRandomRoomRequest,
+                 LeaveRoomRequest, SetRoomPropertiesRequest, SetPlayerPropertiesRequest, SetNicknameRequest,
+                 SetRoomStateRequest, RpcRequest, RemoveBufferedCallsRequest, StreamStateRequest>;
 
 // ---- server to client
 
@@ -284,4 +284,3 @@ using ServerMessage =
                  StreamStateEvent, LeftRoomEvent, DisconnectNoticeEvent>;
 
 }  // namespace sf
-

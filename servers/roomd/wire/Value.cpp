@@ -7,13 +7,27 @@ namespace sf {
 std::string Value::Describe() const {
     std::ostringstream out;
     switch (Type()) {
-        case ValueType::Null: out << "null"; break;
-        case ValueType::Bool: out << (AsBool() ? "true" : "false"); break;
-        case ValueType::Int: out << AsInt(); break;
-        case ValueType::Float: out << AsFloat(); break;
-        case ValueType::Text: out << '"' << AsText() << '"'; break;
-        case ValueType::Bytes: out << "bytes[" << Bytes()->size() << "]"; break;
-        case ValueType::Vector2: out << "(" << AsVector2().x << ", " << AsVector2().y << ")"; break;
+        case ValueType::Null:
+            out << "null";
+            break;
+        case ValueType::Bool:
+            out << (AsBool() ? "true" : "false");
+            break;
+        case ValueType::Int:
+            out << AsInt();
+            break;
+        case ValueType::Float:
+            out << AsFloat();
+            break;
+        case ValueType::Text:
+            out << '"' << AsText() << '"';
+            break;
+        case ValueType::Bytes:
+            out << "bytes[" << Bytes()->size() << "]";
+            break;
+        case ValueType::Vector2:
+            out << "(" << AsVector2().x << ", " << AsVector2().y << ")";
+            break;
         case ValueType::Vector3: {
             const sf::Vector3 v = AsVector3();
             out << "(" << v.x << ", " << v.y << ", " << v.z << ")";

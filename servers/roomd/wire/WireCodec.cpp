@@ -15,7 +15,8 @@ constexpr std::int8_t kExtVector3 = 2;
 constexpr std::int8_t kExtQuaternion = 3;
 
 template <std::size_t N>
-void PackFloats(msgpack::packer<msgpack::sbuffer>& packer, std::int8_t type, const std::array<float, N>& floats) {
+void PackFloats(msgpack::packer<msgpack::sbuffer>& packer, std::int8_t type,
+                const std::array<float, N>& floats) {
     std::array<char, N * 4> bytes{};
     for (std::size_t i = 0; i < N; ++i) {
         std::uint32_t bits = 0;
@@ -73,7 +74,8 @@ Value ConvertMap(const msgpack::object_map& map) {
     for (std::uint32_t i = 0; i < map.size; ++i) {
         const msgpack::object& key = map.ptr[i].key;
         if (key.type != msgpack::type::STR) throw msgpack::type_error();
-        if (!result.emplace(std::string(key.via.str.ptr, key.via.str.size), ConvertValue(map.ptr[i].val)).second) {
+        if (!result.emplace(std::string(key.via.str.ptr, key.via.str.size), ConvertValue(map.ptr[i].val))
+                 .second) {
             throw msgpack::type_error();
         }
     }
@@ -84,15 +86,26 @@ Value ConvertMap(const msgpack::object_map& map) {
 
 void PackValue(msgpack::packer<msgpack::sbuffer>& packer, const Value& value) {
     switch (value.Type()) {
-        case ValueType::Null: packer.pack_nil(); break;
-        case ValueType::Bool: packer.pack(value.AsBool()); break;
-        case ValueType::Int: packer.pack_int32(value.AsInt()); break;
-        case ValueType::Float: packer.pack_float(value.AsFloat()); break;
-        case ValueType::Text: packer.pack(value.AsText()); break;
+        case ValueType::Null:
+            packer.pack_nil();
+            break;
+        case ValueType::Bool:
+            packer.pack(value.AsBool());
+            break;
+        case ValueType::Int:
+            packer.pack_int32(value.AsInt());
+            break;
+        case ValueType::Float:
+            packer.pack_float(value.AsFloat());
+            break;
+        case ValueType::Text:
+            packer.pack(value.AsText());
+            break;
         case ValueType::Bytes: {
             const ByteArray& bytes = *value.Bytes();
             packer.pack_bin(static_cast<std::uint32_t>(bytes.size()));
-            packer.pack_bin_body(reinterpret_cast<const char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+            packer.pack_bin_body(reinterpret_cast<const char*>(bytes.data()),
+                                 static_cast<std::uint32_t>(bytes.size()));
             break;
         }
         case ValueType::Vector2: {
@@ -133,13 +146,18 @@ void PackValue(msgpack::packer<msgpack::sbuffer>& packer, const Value& value) {
 
 Value ConvertValue(const msgpack::object& object) {
     switch (object.type) {
-        case msgpack::type::NIL: return Value{};
-        case msgpack::type::BOOLEAN: return Value(object.via.boolean);
+        case msgpack::type::NIL:
+            return Value{};
+        case msgpack::type::BOOLEAN:
+            return Value(object.via.boolean);
         case msgpack::type::POSITIVE_INTEGER:
-        case msgpack::type::NEGATIVE_INTEGER: return Value(ReadInt32(object));
+        case msgpack::type::NEGATIVE_INTEGER:
+            return Value(ReadInt32(object));
         case msgpack::type::FLOAT32:
-        case msgpack::type::FLOAT64: return Value(static_cast<float>(object.via.f64));
-        case msgpack::type::STR: return Value(std::string(object.via.str.ptr, object.via.str.size));
+        case msgpack::type::FLOAT64:
+            return Value(static_cast<float>(object.via.f64));
+        case msgpack::type::STR:
+            return Value(std::string(object.via.str.ptr, object.via.str.size));
         case msgpack::type::BIN: {
             const auto* begin = reinterpret_cast<const std::uint8_t*>(object.via.bin.ptr);
             return Value(ByteArray(begin, begin + object.via.bin.size));
@@ -147,10 +165,12 @@ Value ConvertValue(const msgpack::object& object) {
         case msgpack::type::ARRAY: {
             ValueList list;
             list.reserve(object.via.array.size);
-            for (std::uint32_t i = 0; i < object.via.array.size; ++i) list.push_back(ConvertValue(object.via.array.ptr[i]));
+            for (std::uint32_t i = 0; i < object.via.array.size; ++i)
+                list.push_back(ConvertValue(object.via.array.ptr[i]));
             return list;
         }
-        case msgpack::type::MAP: return ConvertMap(object.via.map);
+        case msgpack::type::MAP:
+            return ConvertMap(object.via.map);
         case msgpack::type::EXT:
             switch (object.via.ext.type()) {
                 case kExtVector2: {
@@ -165,7 +185,8 @@ Value ConvertValue(const msgpack::object& object) {
                     const auto f = ReadFloats<4>(object.via.ext);
                     return Value(Quaternion{f[0], f[1], f[2], f[3]});
                 }
-                default: throw msgpack::type_error();
+                default:
+                    throw msgpack::type_error();
             }
     }
     throw msgpack::type_error();
@@ -223,15 +244,16 @@ std::optional<Variant> Decode(std::span<const std::uint8_t> packet, std::string&
         return std::nullopt;
     }
     if (packet.size() > kMaxPacketBytes) {
-        error = "packet of " + std::to_string(packet.size()) + " bytes exceeds " + std::to_string(kMaxPacketBytes);
+        error = "packet of " + std::to_string(packet.size()) + " bytes exceeds " +
+                std::to_string(kMaxPacketBytes);
         return std::nullopt;
     }
     try {
         std::size_t offset = 0;
         const msgpack::unpack_limit limits(kMaxPacketBytes, kMaxPacketBytes, kMaxPacketBytes, kMaxPacketBytes,
                                            kMaxPacketBytes, wire::kMaxDepth);
-        const msgpack::object_handle handle = msgpack::unpack(reinterpret_cast<const char*>(packet.data()),
-                                                              packet.size(), offset, nullptr, nullptr, limits);
+        const msgpack::object_handle handle = msgpack::unpack(
+            reinterpret_cast<const char*>(packet.data()), packet.size(), offset, nullptr, nullptr, limits);
         if (offset != packet.size()) {
             error = "trailing bytes after the packet";
             return std::nullopt;

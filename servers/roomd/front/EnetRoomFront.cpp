@@ -1,0 +1,153 @@
+#include "roomd/front/EnetRoomFront.h"
+
+#include <enet/enet.h>
+
+#include <cstring>
+
+#include "platform/core/Log.h"
+
+namespace sf {
+namespace {
+
+// Larger than any valid packet, so oversized ones still reach the core to be counted.
+constexpr std::size_t kTransportPacketLimit = 64 * 1024;
+
+PeerId PeerIdOf(const ENetPeer* peer) {
+    return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
+}
+
+}  // namespace
+
+EnetRoomFront::EnetRoomFront(RoomServer& server, EnetRoomFrontSettings settings)
+    : server(server), settings(std::move(settings)) {}
+
+EnetRoomFront::~EnetRoomFront() {
+    if (host) enet_host_destroy(host);
+}
+
+bool EnetRoomFront::Start(std::string& error) {
+    if (!library.isReady()) {
+        error = "ENet is not available";
+        return false;
+    }
+    ENetAddress address{};
+    if (enet_address_set_host_ip(&address, settings.bindHost.c_str()) != 0) {
+        error = "cannot read the bind address " + settings.bindHost;
+        return false;
+    }
+    address.port = settings.port;
+    host = enet_host_create(&address, settings.maxPeers, kRoomChannelCount, 0, 0);
+    if (!host) {
+        error = "cannot bind UDP " + settings.bindHost + ":" + std::to_string(settings.port);
+        return false;
+    }
+    host->maximumPacketSize = kTransportPacketLimit;
+    ENetAddress bound{};
+    if (enet_socket_get_address(host->socket, &bound) != 0) {
+        error = "cannot read the bound port";
+        return false;
+    }
+    boundPort = bound.port;
+    startTime = std::chrono::steady_clock::now();
+    return true;
+}
+
+double EnetRoomFront::Now() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
+}
+
+void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
+    if (!host) return;
+    ENetEvent event;
+    int result = enet_host_service(host, &event, timeoutMilliseconds);
+    while (result > 0) {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                HandleConnect(event.peer);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                HandleDisconnect(event.peer,
+                                 event.data != static_cast<enet_uint32>(DisconnectCause::ClientRequested));
+                break;
+            case ENET_EVENT_TYPE_RECEIVE: {
+                const PeerId id = PeerIdOf(event.peer);
+                const std::span<const std::uint8_t> bytes(event.packet->data, event.packet->dataLength);
+                if (id != 0) server.HandlePacket(id, bytes, Now());
+                enet_packet_destroy(event.packet);
+                break;
+            }
+            case ENET_EVENT_TYPE_NONE:
+                break;
+        }
+        // Answer as we go, so one busy turn does not hold every reply back.
+        SendDeliveries();
+        ApplyDisconnects();
+        result = enet_host_check_events(host, &event);
+    }
+    if (result < 0) LogError("roomd: ENet service failed");
+    server.Update(Now());
+    SendDeliveries();
+    ApplyDisconnects();
+    enet_host_flush(host);
+}
+
+void EnetRoomFront::HandleConnect(ENetPeer* peer) {
+    const PeerId id = nextPeerId++;
+    peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+    enet_peer_timeout(peer, 0, settings.peerTimeoutMilliseconds, settings.peerTimeoutMilliseconds);
+    peers[id] = peer;
+    server.ConnectPeer(id, Now());
+}
+
+void EnetRoomFront::HandleDisconnect(ENetPeer* peer, bool isConnectionLost) {
+    const PeerId id = PeerIdOf(peer);
+    peer->data = nullptr;
+    if (id == 0) return;
+    peers.erase(id);
+    server.DisconnectPeer(
+        id, isConnectionLost ? DisconnectCause::ConnectionLost : DisconnectCause::ClientRequested, Now());
+}
+
+void EnetRoomFront::SendDeliveries() {
+    for (Delivery& delivery : server.TakeDeliveries()) {
+        const Packet bytes = EncodeServerMessage(delivery.message);
+        const RoomChannel channel = ChannelOf(delivery.message);
+        const enet_uint32 flags = channel == RoomChannel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+        if (!packet) continue;
+        for (const PeerId id : delivery.peers) {
+            const auto found = peers.find(id);
+            if (found != peers.end()) enet_peer_send(found->second, static_cast<enet_uint8>(channel), packet);
+        }
+        // ENet frees a packet once every peer has sent it; one nobody took is ours to free.
+        if (packet->referenceCount == 0) enet_packet_destroy(packet);
+    }
+}
+
+void EnetRoomFront::ApplyDisconnects() {
+    for (const PeerDisconnect& disconnect : server.TakeDisconnects()) {
+        const auto found = peers.find(disconnect.peer);
+        if (found == peers.end()) continue;
+        // After the queued notice has gone out; the core already treats the peer as gone.
+        enet_peer_disconnect_later(found->second, static_cast<enet_uint32>(disconnect.cause));
+    }
+}
+
+void EnetRoomFront::Stop(std::uint32_t graceMilliseconds) {
+    if (!host) return;
+    server.Shutdown();
+    SendDeliveries();
+    ApplyDisconnects();
+    enet_host_flush(host);
+    const double deadline = Now() + graceMilliseconds / 1000.0;
+    ENetEvent event;
+    while (!peers.empty() && Now() < deadline) {
+        if (enet_host_service(host, &event, 10) <= 0) continue;
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT) HandleDisconnect(event.peer, false);
+    }
+    for (const auto& [id, peer] : peers) enet_peer_reset(peer);
+    peers.clear();
+}
+
+}  // namespace sf

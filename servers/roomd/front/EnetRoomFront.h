@@ -1,0 +1,63 @@
+// The network front of roomd: moves packets between ENet peers and the RoomServer
+// core and nothing more. Each Poll waits for traffic, hands every packet to the core
+// with the peer's server-side id (so a sender is always who ENet says it is), then
+// sends what the core queued: one ENet packet per delivery, shared by its receivers.
+// Channels and the disconnect data are described in roomd/wire/WireCodec.h.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "roomd/core/RoomServer.h"
+#include "roomd/front/EnetLibrary.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace sf {
+
+struct EnetRoomFrontSettings {
+    std::string bindHost = "127.0.0.1";
+    std::uint16_t port = 0;  // 0: a free port chosen by the system
+    std::size_t maxPeers = 4000;
+    // How long an unanswered peer lives before it counts as dropped.
+    std::uint32_t peerTimeoutMilliseconds = 10000;
+};
+
+class EnetRoomFront {
+public:
+    EnetRoomFront(RoomServer& server, EnetRoomFrontSettings settings);
+    ~EnetRoomFront();
+    EnetRoomFront(const EnetRoomFront&) = delete;
+    EnetRoomFront& operator=(const EnetRoomFront&) = delete;
+
+    // Binds the socket; false with `error` set when it cannot.
+    bool Start(std::string& error);
+    std::uint16_t port() const { return boundPort; }
+
+    // One turn of the loop: waits up to `timeoutMilliseconds` for traffic.
+    void Poll(std::uint32_t timeoutMilliseconds);
+    // Tells every peer the server stops, and lets the notices go out for up to `graceMilliseconds`.
+    void Stop(std::uint32_t graceMilliseconds);
+
+    double Now() const;
+
+private:
+    void HandleConnect(_ENetPeer* peer);
+    void HandleDisconnect(_ENetPeer* peer, bool isConnectionLost);
+    void SendDeliveries();
+    void ApplyDisconnects();
+
+    RoomServer& server;
+    EnetRoomFrontSettings settings;
+    EnetLibrary library;
+    _ENetHost* host = nullptr;
+    std::uint16_t boundPort = 0;
+    PeerId nextPeerId = 1;
+    std::map<PeerId, _ENetPeer*> peers;
+    std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
+};
+
+}  // namespace sf
