@@ -1,0 +1,84 @@
+#include "session/InterstitialAds.h"
+
+#include "platform/core/Log.h"
+
+namespace sf {
+
+InterstitialAds::InterstitialAds(Ads* ads, Analytics* analytics, InterstitialPacingValues values)
+    : ads(ads), analytics(analytics), values(std::move(values)) {}
+
+void InterstitialAds::InitializeAds(const std::string& gameId) {
+    if (ads == nullptr) {
+        LogError("Ads initialization skipped: no ads service");
+        return;
+    }
+    ads->Initialize(gameId, false, this);
+}
+
+void InterstitialAds::OnInitializationComplete() { Log("Ads initialization complete."); }
+
+void InterstitialAds::OnInitializationFailed(const std::string& message) {
+    LogError("Ads initialization failed: " + message);
+}
+
+void InterstitialAds::LoadInterstitialAd() {
+    if (adInterstitialIsLoaded || ads == nullptr) return;
+    tryLoadAdInterstitialTime = 0;
+    ads->Load(adInterstitialUnitId);
+}
+
+void InterstitialAds::OnAdLoaded(const std::string& placement) {
+    if (placement != adInterstitialUnitId) return;
+    adInterstitialIsLoaded = true;
+}
+
+void InterstitialAds::OnAdFailedToLoad(const std::string& placement, const std::string& message) {
+    if (placement != adInterstitialUnitId) return;
+    if (tryLoadAdInterstitialTime >= kMaximumLoadRetries) {
+        Log("Interstitial load failed (" + message + "); retries stop until the next match");
+        return;
+    }
+    ++tryLoadAdInterstitialTime;
+    Log("Interstitial load failed (" + message + "); retry " + std::to_string(tryLoadAdInterstitialTime));
+    ads->Load(adInterstitialUnitId);
+}
+
+void InterstitialAds::OnShowFailure(const std::string& placement, const std::string& message) {
+    if (placement != adInterstitialUnitId) return;
+    Log("Interstitial show failed: " + message);
+    ReplaceShownAd();
+}
+
+void InterstitialAds::OnShowComplete(const std::string& placement, AdShowCompletion completion) {
+    (void)completion;
+    if (placement != adInterstitialUnitId) return;
+    ReplaceShownAd();
+}
+
+void InterstitialAds::ReplaceShownAd() {
+    adInterstitialIsLoaded = false;
+    tryLoadAdInterstitialTime = 0;
+    if (ads != nullptr) ads->Load(adInterstitialUnitId);
+}
+
+void InterstitialAds::ShowInterstitialAd() {
+    if (!adInterstitialIsLoaded || ads == nullptr) {
+        LogAnalytics("AD_INTERSTITIAL_NOT_READY");
+        return;
+    }
+    values.setShowAdsCounter(0);
+    ads->Show(adInterstitialUnitId);
+    LogAnalytics("AD_INTERSTITIAL");
+}
+
+void InterstitialAds::CountAdOccasion() {
+    const std::int32_t counter = values.getShowAdsCounter() + 1;
+    values.setShowAdsCounter(counter);
+    if (counter >= values.getShowFullAdsAfterCount()) ShowInterstitialAd();
+}
+
+void InterstitialAds::LogAnalytics(std::string_view event) const {
+    if (analytics != nullptr) analytics->LogEvent(event);
+}
+
+}  // namespace sf
