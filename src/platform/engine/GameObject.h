@@ -102,6 +102,7 @@ private:
     bool isActiveInHierarchy = true;
     bool destroyRequested = false;
     bool survivesSceneLoads = false;
+    bool isFreed = false;  // torn down; the engine deletes it at the end of the frame
     Transform transformValue{*this};
     std::vector<std::unique_ptr<Component>> components;
     std::shared_ptr<const void> life = std::make_shared<int>(0);
