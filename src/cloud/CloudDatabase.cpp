@@ -1,0 +1,100 @@
+#include "cloud/CloudDatabase.h"
+
+#include <utility>
+
+#include "platform/core/Log.h"
+#include "platform/http/Url.h"
+
+namespace sf {
+namespace {
+
+CloudAnswer ToAnswer(const HttpResponse& response) {
+    if (!response.IsSuccess()) return std::nullopt;
+    return response.body;
+}
+
+HttpCallback AnswerOnly(CloudAnswerCallback callback) {
+    return [callback = std::move(callback)](const HttpResponse& response) {
+        if (callback) callback(ToAnswer(response));
+    };
+}
+
+}  // namespace
+
+HttpHeaders JsonHeaders() { return {{"Content-Type", "application/json"}, {"Accept", "application/json"}}; }
+
+CloudDatabase::CloudDatabase(HttpClient& http, std::string databaseURL, CheckedPrefs* tokenStore)
+    : http(http), pathCatalogue(std::move(databaseURL)), tokenStore(tokenStore) {
+    if (tokenStore != nullptr)
+        authToken = tokenStore->GetString(kCloudAuthToken.key, kCloudAuthToken.defaultValue);
+}
+
+std::string CloudDatabase::WithAuth(std::string url) const {
+    const std::string& root = pathCatalogue.databaseURL();
+    if (authToken.empty() || root.empty() || !url.starts_with(root)) return url;
+    url += url.find('?') == std::string::npos ? "?auth=" : "&auth=";
+    return url + PercentEncode(authToken);
+}
+
+HttpCallback CloudDatabase::Guarded(HttpCallback callback) const {
+    return
+        [alive = std::weak_ptr<int>(lifetime), callback = std::move(callback)](const HttpResponse& response) {
+            if (!alive.expired() && callback) callback(response);
+        };
+}
+
+void CloudDatabase::Send(HttpRequest request, HttpCallback callback) {
+    request.url = WithAuth(std::move(request.url));
+    http.Send(std::move(request), Guarded(std::move(callback)));
+}
+
+void CloudDatabase::GetHttpRequest(std::string url, CloudAnswerCallback callback) {
+    Send({HttpMethod::Get, std::move(url), {}, {}, {}}, AnswerOnly(std::move(callback)));
+}
+
+void CloudDatabase::PostHttpRequest(std::string url, std::string data, CloudAnswerCallback callback) {
+    Send({HttpMethod::Post, std::move(url), JsonHeaders(), std::move(data), {}},
+         AnswerOnly(std::move(callback)));
+}
+
+void CloudDatabase::PutHttpRequest(std::string url, std::string data, CloudAnswerCallback callback) {
+    const std::string address = AddressForLog(url);
+    Send({HttpMethod::Put, std::move(url), {}, std::move(data), {}},
+         [address, callback = std::move(callback)](const HttpResponse& response) {
+             if (!response.IsSuccess()) Log("PutHttpRequest ERROR: " + address + " " + response.error);
+             if (callback) callback(ToAnswer(response));
+         });
+}
+
+void CloudDatabase::PutValue(std::string url, std::string data) {
+    Send({HttpMethod::Put, std::move(url), {}, std::move(data), {}}, nullptr);
+}
+
+void CloudDatabase::DeleteNode(std::string url) {
+    Send({HttpMethod::Delete, std::move(url), {}, {}, {}}, nullptr);
+}
+
+void CloudDatabase::UpdateNode(std::string updateUrl, const CloudJson& children) {
+    Send({HttpMethod::Post,
+          std::move(updateUrl),
+          JsonHeaders(),
+          children.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+          {}},
+         nullptr);
+}
+
+void CloudDatabase::ReceiveAuthToken(const HttpResponse& response) {
+    const std::string token = FindHeader(response.headers, kCloudTokenHeader);
+    if (token.empty() || token == authToken) return;
+    authToken = token;
+    if (tokenStore != nullptr && !tokenStore->SetString(kCloudAuthToken.key, authToken)) {
+        LogError("CloudDatabase: the access token could not be stored; it lasts for this run only");
+    }
+}
+
+void CloudDatabase::ClearAuthToken() {
+    authToken.clear();
+    if (tokenStore != nullptr) tokenStore->SetString(kCloudAuthToken.key, "");
+}
+
+}  // namespace sf
