@@ -48,7 +48,9 @@ private:
 
     explicit CloudService(CloudSettings settings);
     CloudResponse Dispatch(const CloudRequest& request);
+    bool LoadState();
     CloudResponse Read(const NodePath& path, const Query& query, const Requester& requester);
+    CloudResponse Lookup(const NodePath& path, const Query& query);
     CloudResponse Write(std::vector<WriteTarget> targets, const Requester& requester, std::string answer,
                         bool isSilent);
     std::optional<CloudResponse> CheckWrite(const WriteTarget& target, const Requester& requester) const;
@@ -62,6 +64,7 @@ private:
     PushKeyGenerator keys;
     mutable std::shared_mutex treeMutex;
     JsonTree tree;
+    bool isStorageFailed = false;  // guarded by treeMutex
 };
 
 }  // namespace sf::cloudd

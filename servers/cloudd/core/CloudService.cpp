@@ -1,0 +1,339 @@
+// Requests, as the database answers them:
+//   GET    path.json[?query]  the node ("null" when absent) or the children a query keeps
+//   PUT    path.json          replaces the node with the body; null deletes it
+//   POST   path.json          adds the body under a new time-ordered key, answers {"name": key}
+//   PATCH  path.json          merges the body's members (keys may be deeper paths "a/b")
+//   POST   ...?x-http-method-override=PATCH (or the X-HTTP-Method-Override header): as PATCH
+//   DELETE path.json          removes the node
+//   GET    .../getCurrTime    the server time in whole seconds from year 1 (UTC), as decimal text
+// "auth" carries a device token (or the operator's); errors answer {"error": "..."} with
+// 400 (bad input), 401 (no or unknown token where one is needed), 403 (refused by the
+// rules or a blocked user), 409 (a counter not raised by exactly one), 413 (body too big),
+// 500 (storage failed). A write is answered only once it is on disk.
+//
+// Allocation of user ids: a node whose rule says ".counter" (the default rules give
+// "LastUserId" one) takes a PUT only when the new number is the stored one plus one;
+// anything else answers 409 and changes nothing. Two devices that read the same counter
+// value and both PUT value + 1 therefore learn who won: the one answered 200 owns that
+// value (and the ids value * 100 + 0..99); the other reads the counter again and retries.
+// A user record's creation is refused once the record exists, so no creation replaces one.
+//
+// Tokens: a write that creates the node a rule marks ".token" (the user record) answers
+// the new user's token in the X-Cloud-Token header; so does the account lookup (GET of
+// users.json ordered by the ".lookup" child "uuid" with equalTo), for the first record it
+// finds, since only the device holding that secret id can ask for it.
+#include "cloudd/core/CloudService.h"
+
+#include <chrono>
+#include <random>
+
+#include "cloudd/core/JsonBody.h"
+#include "platform/core/Log.h"
+
+namespace sf::cloudd {
+namespace {
+
+// Seconds between 0001-01-01 and 1970-01-01 (proleptic Gregorian), the clock scale of the game.
+constexpr int64_t kUnixEpochFromYearOne = 62135596800;
+
+CloudResponse ErrorResponse(int status, std::string_view message) {
+    CloudResponse response;
+    response.status = status;
+    response.body = DumpJson(Json{{"error", std::string(message)}});
+    return response;
+}
+
+CloudResponse JsonResponse(const Json& value, bool isPretty) {
+    CloudResponse response;
+    response.body = DumpJson(value, isPretty);
+    return response;
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string FirstParameter(const QueryParameters& parameters, const std::string& name) {
+    const auto found = parameters.find(name);
+    return found == parameters.end() ? "" : found->second;
+}
+
+// The user id a value names: a JSON string, or a number written as its decimal digits.
+std::string UserIdText(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number_integer()) return DumpJson(value);
+    return "";
+}
+
+Json ShallowOf(const Json& value) {
+    if (!value.is_object()) return value;
+    Json shallow = Json::object();
+    for (const auto& [key, child] : value.items()) shallow[key] = true;
+    return shallow;
+}
+
+}  // namespace
+
+std::unique_ptr<CloudService> CloudService::Open(CloudSettings settings) {
+    if (!settings.nowMilliseconds) {
+        settings.nowMilliseconds = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        };
+    }
+    if (settings.keySeed == 0)
+        settings.keySeed = std::random_device()() | (uint64_t{std::random_device()()} << 32);
+    std::unique_ptr<CloudService> service(new CloudService(std::move(settings)));
+    service->storage = Storage::Open(service->settings.dataDirectory);
+    if (!service->storage || !service->LoadState()) return nullptr;
+    return service;
+}
+
+CloudService::CloudService(CloudSettings settings)
+    : settings(std::move(settings)), keys(this->settings.keySeed) {}
+
+bool CloudService::LoadState() {
+    tree = JsonTree();
+    for (IndexPattern& pattern : settings.rules.IndexPatterns()) tree.DeclareIndex(std::move(pattern));
+    if (!storage->LoadTree(tree)) return false;
+    std::vector<StoredToken> storedTokens;
+    if (!storage->LoadTokens(storedTokens)) return false;
+    for (const StoredToken& token : storedTokens) tokens.Add(token.hash, token.userId);
+    std::vector<StoredChange> initial;
+    for (auto& [path, value] : settings.rules.InitialValues()) {
+        if (tree.Find(path) != nullptr) continue;
+        tree.Set(path, value);
+        initial.push_back({path, std::move(value)});
+    }
+    if (!initial.empty() && !storage->WaitDurable(storage->Enqueue(std::move(initial), {}))) return false;
+    return true;
+}
+
+CloudResponse CloudService::Handle(const CloudRequest& request) {
+    try {
+        return Dispatch(request);
+    } catch (const std::exception& error) {
+        LogError(std::string("cloudd: request failed: ") + error.what());
+        return ErrorResponse(500, "internal error");
+    }
+}
+
+CloudResponse CloudService::Dispatch(const CloudRequest& request) {
+    if (request.body.size() > kMaxBodyBytes) return ErrorResponse(413, "body is too large");
+    if (EndsWith(request.path, "/getCurrTime") || request.path == "getCurrTime") {
+        if (request.method != "GET") return ErrorResponse(400, "getCurrTime answers GET only");
+        CloudResponse response;
+        response.body = std::to_string(settings.nowMilliseconds() / 1000 + kUnixEpochFromYearOne);
+        response.contentType = "text/plain";
+        return response;
+    }
+    if (!EndsWith(request.path, ".json")) return ErrorResponse(400, "a node address ends in .json");
+    std::string error;
+    const std::optional<NodePath> path =
+        NodePath::Parse(std::string_view(request.path).substr(0, request.path.size() - 5), error);
+    if (!path) return ErrorResponse(400, error);
+    const std::optional<Query> query = Query::Parse(request.parameters, error);
+    if (!query) return ErrorResponse(400, error);
+
+    std::string method = request.method;
+    std::string override = FirstParameter(request.parameters, "x-http-method-override");
+    if (override.empty()) override = request.methodOverride;
+    if (!override.empty()) {
+        if (method != "POST") return ErrorResponse(400, "a method override needs POST");
+        if (override != "PATCH" && override != "PUT" && override != "DELETE") {
+            return ErrorResponse(400, "unknown method override");
+        }
+        method = override;
+    }
+
+    Requester requester;
+    const auto auth = request.parameters.find("auth");
+    if (auth != request.parameters.end()) {
+        if (!settings.operatorToken.empty() &&
+            TokenStore::AreEqualSecrets(auth->second, settings.operatorToken)) {
+            requester.isOperator = true;
+        } else if (std::optional<std::string> userId = tokens.FindUser(auth->second)) {
+            requester.userId = std::move(userId);
+        } else {
+            return ErrorResponse(401, "unknown auth token");
+        }
+    }
+
+    if (method == "GET") return Read(*path, *query, requester);
+    if (method == "DELETE") return Write({{*path, nullptr}}, requester, "null", query->isSilent);
+    if (method != "PUT" && method != "POST" && method != "PATCH") return ErrorResponse(400, "unknown method");
+
+    if (method == "PATCH") {
+        const std::optional<Json> body = ParseJson(request.body, error);
+        if (!body) return ErrorResponse(400, error);
+        if (!body->is_object()) return ErrorResponse(400, "a partial update takes a JSON object");
+        std::vector<WriteTarget> targets;
+        for (const auto& [key, member] : body->items()) {
+            const std::optional<NodePath> relative = NodePath::Parse(key, error);
+            if (!relative || relative->IsRoot()) return ErrorResponse(400, "invalid key in body");
+            Json value = member;
+            if (!NormalizeValue(value, error)) return ErrorResponse(400, error);
+            std::vector<std::string> segments = path->Segments();
+            segments.insert(segments.end(), relative->Segments().begin(), relative->Segments().end());
+            if (segments.size() > kMaxDepth) return ErrorResponse(400, "path is too deep");
+            targets.push_back({NodePath(std::move(segments)), std::move(value)});
+        }
+        // Members of one update may not overlap: their order would decide the result.
+        for (size_t i = 0; i < targets.size(); ++i) {
+            for (size_t k = 0; k < targets.size(); ++k) {
+                if (i != k && targets[i].path.StartsWith(targets[k].path)) {
+                    return ErrorResponse(400, "members of a partial update overlap");
+                }
+            }
+        }
+        Json answer = *body;
+        return Write(std::move(targets), requester, DumpJson(answer), query->isSilent);
+    }
+
+    std::optional<Json> value = ParseBody(request.body, error);
+    if (!value) return ErrorResponse(400, error);
+    if (method == "PUT") {
+        std::optional<Json> echoed = ParseJson(request.body, error);
+        return Write({{*path, std::move(*value)}}, requester, DumpJson(*echoed), query->isSilent);
+    }
+    if (path->Depth() + 1 > kMaxDepth) return ErrorResponse(400, "path is too deep");
+    const std::string key = keys.CreateKey(settings.nowMilliseconds());
+    return Write({{path->Child(key), std::move(*value)}}, requester, DumpJson(Json{{"name", key}}),
+                 query->isSilent);
+}
+
+CloudResponse CloudService::Read(const NodePath& path, const Query& query, const Requester& requester) {
+    const std::string lookupChild = settings.rules.LookupChildAt(path);
+    const bool isLookup = !requester.isOperator && !lookupChild.empty() &&
+                          query.orderKind == OrderKind::Child && query.orderChild.Depth() == 1 &&
+                          query.orderChild.Segments()[0] == lookupChild && query.equalTo &&
+                          query.equalTo->is_string() && !query.equalTo->get_ref<const std::string&>().empty();
+    if (isLookup) return Lookup(path, query);
+
+    if (!settings.rules.CanRead(path, requester)) {
+        return ErrorResponse(requester.userId ? 403 : 401, "permission denied");
+    }
+    if (query.orderKind == OrderKind::Child &&
+        settings.rules.IsChildHidden(path, query.orderChild, requester)) {
+        return ErrorResponse(403, "cannot order by a private child");
+    }
+    Json answer;
+    {
+        std::shared_lock lock(treeMutex);
+        if (query.IsOrdered()) {
+            answer = tree.RunQuery(path, query);
+        } else if (const Json* node = tree.Find(path)) {
+            answer = query.isShallow ? ShallowOf(*node) : *node;
+        }
+    }
+    if (!query.isShallow && settings.rules.MayHideBelow(path)) settings.rules.Redact(path, answer, requester);
+    if (query.isSilent) return CloudResponse{204, "", "application/json", {}};
+    return JsonResponse(answer, query.isPretty);
+}
+
+CloudResponse CloudService::Lookup(const NodePath& path, const Query& query) {
+    Json answer;
+    {
+        std::shared_lock lock(treeMutex);
+        answer = tree.RunQuery(path, query);
+    }
+    CloudResponse response = JsonResponse(answer, query.isPretty);
+    if (answer.empty()) return response;
+    std::vector<StoredToken> newTokens;
+    const std::string token = MintToken(answer.begin().key(), newTokens);
+    if (!storage->WaitDurable(storage->Enqueue({}, newTokens))) return ErrorResponse(500, "storage failed");
+    for (const StoredToken& stored : newTokens) tokens.Add(stored.hash, stored.userId);
+    response.headers[kTokenHeader] = token;
+    return response;
+}
+
+std::optional<CloudResponse> CloudService::CheckWrite(const WriteTarget& target,
+                                                      const Requester& requester) const {
+    if (requester.isOperator) return std::nullopt;
+    if (requester.userId && IsBlocked(*requester.userId)) return ErrorResponse(403, "user is blocked");
+    const IsAbsentFunction isAbsent = [this](const NodePath& node) { return tree.Find(node) == nullptr; };
+    if (!settings.rules.CanWrite(target.path, requester, isAbsent)) {
+        return ErrorResponse(requester.userId ? 403 : 401, "permission denied");
+    }
+    const AccessRules::Match match = settings.rules.MatchPath(target.path);
+    const size_t depth = target.path.Depth();
+    if (settings.rules.IsCounterAt(match, depth)) {
+        const Json* stored = tree.Find(target.path);
+        const int64_t current = stored && stored->is_number_integer() ? stored->get<int64_t>() : 0;
+        if (!target.value.is_number_integer() || target.value.get<int64_t>() != current + 1) {
+            return ErrorResponse(409, "the counter must be raised by exactly one");
+        }
+    }
+    const std::string senderChild = settings.rules.SenderChildAt(match, depth);
+    if (!senderChild.empty() && !target.value.is_null()) {
+        const bool isSender = target.value.is_object() && target.value.contains(senderChild) &&
+                              requester.userId && UserIdText(target.value[senderChild]) == *requester.userId;
+        if (!isSender) return ErrorResponse(403, "\"" + senderChild + "\" must name the writer");
+    }
+    return std::nullopt;
+}
+
+bool CloudService::IsBlocked(const std::string& userId) const {
+    const Json* flag = tree.Find(NodePath({"BlackList", userId}));
+    if (flag == nullptr) return false;
+    if (flag->is_number()) return flag->get<double>() != 0;
+    if (flag->is_boolean()) return flag->get<bool>();
+    return true;
+}
+
+CloudResponse CloudService::Write(std::vector<WriteTarget> targets, const Requester& requester,
+                                  std::string answer, bool isSilent) {
+    CloudResponse response;
+    std::vector<StoredChange> changes;
+    std::vector<StoredToken> newTokens;
+    uint64_t ticket = 0;
+    {
+        std::unique_lock lock(treeMutex);
+        if (isStorageFailed) return ErrorResponse(500, "storage failed");
+        for (const WriteTarget& target : targets) {
+            if (std::optional<CloudResponse> refusal = CheckWrite(target, requester)) return *refusal;
+        }
+        for (WriteTarget& target : targets) {
+            const AccessRules::Match match = settings.rules.MatchPath(target.path);
+            const std::string tokenUser = settings.rules.TokenVariableAt(match, target.path.Depth());
+            if (!tokenUser.empty() && !target.value.is_null() && tree.Find(target.path) == nullptr) {
+                response.headers[kTokenHeader] = MintToken(tokenUser, newTokens);
+            }
+            tree.Set(target.path, target.value);
+            changes.push_back({std::move(target.path), std::move(target.value)});
+        }
+        ticket = storage->Enqueue(std::move(changes), newTokens);
+    }
+    if (!storage->WaitDurable(ticket)) {
+        LogError("cloudd: a write could not be stored; reloading the tree from disk");
+        ReloadAfterFailure();
+        return ErrorResponse(500, "storage failed");
+    }
+    for (const StoredToken& stored : newTokens) tokens.Add(stored.hash, stored.userId);
+    if (isSilent) {
+        response.status = 204;
+        return response;
+    }
+    response.body = std::move(answer);
+    return response;
+}
+
+std::string CloudService::MintToken(const std::string& userId, std::vector<StoredToken>& newTokens) {
+    std::string token = TokenStore::CreateToken();
+    newTokens.push_back({TokenStore::HashToken(token), userId});
+    return token;
+}
+
+void CloudService::ReloadAfterFailure() {
+    std::unique_lock lock(treeMutex);
+    if (isStorageFailed) return;
+    isStorageFailed = true;
+    // The committer has stopped for good; from now on reads answer what the disk holds
+    // and every write answers 500, so nothing unstored is ever shown as stored.
+    tree = JsonTree();
+    for (IndexPattern& pattern : settings.rules.IndexPatterns()) tree.DeclareIndex(std::move(pattern));
+    if (!storage->LoadTree(tree)) LogError("cloudd: the tree cannot be read back from disk");
+}
+
+}  // namespace sf::cloudd

@@ -1,0 +1,93 @@
+#include "cloudd/front/HttpFront.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+
+namespace sf::cloudd {
+namespace {
+
+// Answers above this size are sent in pieces of this size.
+constexpr size_t kChunkBytes = 64 * 1024;
+
+std::string ErrorBody(std::string_view message) { return DumpJson(Json{{"error", std::string(message)}}); }
+
+}  // namespace
+
+HttpFront::HttpFront(CloudService& service, HttpFrontSettings settings)
+    : service(service), settings(settings), server(std::make_unique<httplib::Server>()) {
+    const size_t threadCount = std::max<size_t>(1, settings.threadCount);
+    server->new_task_queue = [threadCount] { return new httplib::ThreadPool(threadCount); };
+    server->set_payload_max_length(kMaxBodyBytes);
+    server->set_keep_alive_max_count(100000);
+    server->set_keep_alive_timeout(30);
+
+    const auto handle = [this](const httplib::Request& request, httplib::Response& response) {
+        CloudRequest cloudRequest;
+        cloudRequest.method = request.method;
+        if (!request.target.empty()) {
+            ParseRequestTarget(request.target, cloudRequest.path, cloudRequest.parameters);
+        } else {
+            cloudRequest.path = request.path;
+            for (const auto& [name, value] : request.params) cloudRequest.parameters.emplace(name, value);
+        }
+        cloudRequest.body = request.body;
+        cloudRequest.methodOverride = request.get_header_value("X-HTTP-Method-Override");
+        CloudResponse answer = this->service.Handle(cloudRequest);
+        response.status = answer.status;
+        for (const auto& [name, value] : answer.headers) response.set_header(name, value);
+        if (answer.status == 204) return;
+        if (answer.body.size() <= kChunkBytes) {
+            response.set_content(std::move(answer.body), answer.contentType.c_str());
+            return;
+        }
+        auto body = std::make_shared<std::string>(std::move(answer.body));
+        response.set_content_provider(body->size(), answer.contentType.c_str(),
+                                      [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          sink.write(body->data() + offset, std::min(length, kChunkBytes));
+                                          return true;
+                                      });
+    };
+    server->Get(".*", handle);
+    server->Put(".*", handle);
+    server->Post(".*", handle);
+    server->Patch(".*", handle);
+    server->Delete(".*", handle);
+
+    // Errors found before routing (bad request line, oversized body, unknown method) answer JSON too.
+    const httplib::Server::HandlerWithResponse fillError = [](const httplib::Request&,
+                                                              httplib::Response& response) {
+        if (!response.body.empty() || response.content_length_ > 0) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        const std::string message = response.status == 413   ? "body is too large"
+                                    : response.status == 404 ? "not found"
+                                    : response.status == 414 ? "address is too long"
+                                                             : "bad request";
+        response.set_content(ErrorBody(message), "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+    };
+    server->set_error_handler(fillError);
+    if (settings.isLoggingRequests) {
+        server->set_logger([](const httplib::Request& request, const httplib::Response& response) {
+            const size_t bytes = response.body.empty() ? response.content_length_ : response.body.size();
+            Log("cloudd: " + request.method + " " + request.path + " " + std::to_string(response.status) +
+                " " + std::to_string(bytes));
+        });
+    }
+}
+
+HttpFront::~HttpFront() { Stop(); }
+
+int HttpFront::Bind(const std::string& host, int port) {
+    if (port == 0) return server->bind_to_any_port(host);
+    return server->bind_to_port(host, port) ? port : -1;
+}
+
+bool HttpFront::Run() { return server->listen_after_bind(); }
+
+void HttpFront::Stop() { server->stop(); }
+
+}  // namespace sf::cloudd

@@ -1,0 +1,146 @@
+// cloudd --port P --data DIR [--rules FILE] [--operator-token-file FILE] [--host H] [--threads N] [--quiet]
+// Serves the cloud database on H (default 127.0.0.1) port P (0 picks a free port),
+// prints "cloudd listening on H:PORT" once it accepts connections, and stops
+// cleanly on SIGTERM or SIGINT after every acknowledged write is on disk.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "cloudd/core/CloudService.h"
+#include "cloudd/front/HttpFront.h"
+#include "platform/core/Log.h"
+
+namespace {
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = -1;
+    std::string dataDirectory;
+    std::string rulesFile = std::string(SQUADFALL_DATA_DIR) + "/Cloud/rules.json";
+    std::string operatorTokenFile;
+    size_t threadCount = 64;
+    bool isQuiet = false;
+};
+
+void PrintUsage() {
+    std::cerr << "usage: cloudd --port P --data DIR [--rules FILE] [--operator-token-file FILE] [--host H]"
+                 " [--threads N] [--quiet]\n";
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--quiet") {
+            options.isQuiet = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::cerr << "cloudd: " << name << " needs a value\n";
+            return std::nullopt;
+        }
+        const std::string value = argv[++i];
+        try {
+            if (name == "--port")
+                options.port = std::stoi(value);
+            else if (name == "--data")
+                options.dataDirectory = value;
+            else if (name == "--rules")
+                options.rulesFile = value;
+            else if (name == "--operator-token-file")
+                options.operatorTokenFile = value;
+            else if (name == "--host")
+                options.host = value;
+            else if (name == "--threads")
+                options.threadCount = std::stoul(value);
+            else {
+                std::cerr << "cloudd: unknown option " << name << "\n";
+                return std::nullopt;
+            }
+        } catch (const std::exception&) {
+            std::cerr << "cloudd: " << name << " takes a number\n";
+            return std::nullopt;
+        }
+    }
+    if (options.port < 0 || options.port > 65535 || options.dataDirectory.empty()) return std::nullopt;
+    return options;
+}
+
+// The first line of the file, without surrounding blanks; nothing when unreadable or empty.
+std::optional<std::string> ReadOperatorToken(const std::string& file) {
+    std::ifstream stream(file);
+    std::string line;
+    if (!stream || !std::getline(stream, line)) return std::nullopt;
+    const size_t first = line.find_first_not_of(" \t\r\n");
+    const size_t last = line.find_last_not_of(" \t\r\n");
+    if (first == std::string::npos) return std::nullopt;
+    return line.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> options = ParseOptions(argc, argv);
+    if (!options) {
+        PrintUsage();
+        return 2;
+    }
+    const sf::LogSinkHandle console([](sf::LogLevel level, std::string_view line) {
+        std::fprintf(stderr, "%s%.*s\n", level == sf::LogLevel::Error ? "error: " : "",
+                     static_cast<int>(line.size()), line.data());
+    });
+
+    // Signals are taken by one waiting thread, so the server stops from ordinary code.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::optional<sf::cloudd::AccessRules> rules = sf::cloudd::AccessRules::Load(options->rulesFile);
+    if (!rules) return 1;
+    sf::cloudd::CloudSettings settings;
+    settings.dataDirectory = options->dataDirectory;
+    settings.rules = std::move(*rules);
+    if (!options->operatorTokenFile.empty()) {
+        std::optional<std::string> token = ReadOperatorToken(options->operatorTokenFile);
+        if (!token) {
+            sf::LogError("cloudd: cannot read an operator token from " + options->operatorTokenFile);
+            return 1;
+        }
+        settings.operatorToken = std::move(*token);
+    }
+    std::unique_ptr<sf::cloudd::CloudService> service = sf::cloudd::CloudService::Open(std::move(settings));
+    if (!service) return 1;
+
+    sf::cloudd::HttpFront front(*service, {options->threadCount, !options->isQuiet});
+    const int port = front.Bind(options->host, options->port);
+    if (port < 0) {
+        sf::LogError("cloudd: cannot listen on " + options->host + ":" + std::to_string(options->port));
+        return 1;
+    }
+    std::thread signalWaiter([&front, stopSignals] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        sf::Log(std::string("cloudd: stopping on ") + (received == SIGTERM ? "SIGTERM" : "SIGINT"));
+        front.Stop();
+    });
+    std::printf("cloudd listening on %s:%d\n", options->host.c_str(), port);
+    std::fflush(stdout);
+    const bool isServed = front.Run();
+    // Run also ends when listening fails; wake the waiter so it can be joined.
+    if (!isServed) kill(getpid(), SIGTERM);
+    signalWaiter.join();
+    service.reset();
+    sf::Log("cloudd: stopped");
+    return isServed ? 0 : 1;
+}
