@@ -45,6 +45,10 @@ std::string ReadPragma(const SqliteDatabase& database, std::string_view sql, int
 
 SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file, WallClock clock)
     : file(std::move(file)), clock(std::move(clock)) {
+    // A first run on a fresh device has no data folder yet.
+    std::error_code folderError;
+    if (this->file.has_parent_path())
+        std::filesystem::create_directories(this->file.parent_path(), folderError);
     switch (OpenFile(this->file.string())) {
         case OpenResult::Ready:
             isOnDisk = true;
@@ -58,18 +62,22 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file, WallClo
         case OpenResult::Unreadable:
             break;
     }
-    MoveAside();
+    // Only a file that exists can be damaged; a folder that refuses a new file is not moved.
+    std::error_code existsError;
+    if (std::filesystem::exists(this->file, existsError)) MoveAside();
     if (!std::filesystem::exists(this->file) && OpenFile(this->file.string()) == OpenResult::Ready) {
         isOnDisk = true;
         return;
     }
-    LogError("Preference store " + this->file.string() + " cannot be created; this run keeps preferences in memory");
+    LogError("Preference store " + this->file.string() +
+             " cannot be created; this run keeps preferences in memory");
     OpenInMemory();
 }
 
 SqlitePreferenceStore::OpenResult SqlitePreferenceStore::OpenFile(const std::string& path) {
     const auto fail = [&](std::string_view step, int result) {
-        LogError("Preference store " + path + ": " + std::string(step) + " failed: " + database.ErrorMessage());
+        LogError("Preference store " + path + ": " + std::string(step) +
+                 " failed: " + database.ErrorMessage());
         const OpenResult outcome = IsBusy(result) ? OpenResult::Busy : OpenResult::Unreadable;
         selectValue = {};
         upsertValue = {};
@@ -89,16 +97,32 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::OpenFile(const std::str
     const std::string check = ReadPragma(database, "PRAGMA quick_check", result);
     if (result != SQLITE_OK) return fail("integrity check", result);
     if (check != "ok") return fail("integrity check (" + check + ")", SQLITE_CORRUPT);
+    // Before anything changes the file: a database of another shape is not ours to alter.
+    if (!HasUsableTable()) return fail("table check", SQLITE_CORRUPT);
     if (path != ":memory:") {
         const std::string mode = ReadPragma(database, "PRAGMA journal_mode=WAL", result);
         if (result != SQLITE_OK) return fail("journal mode", result);
         if (mode != "wal") return fail("journal mode (" + mode + ")", SQLITE_ERROR);
     }
     // FULL: a committed coin balance must survive a power cut, not only a killed process.
-    if ((result = database.Execute("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail("synchronous", result);
+    if ((result = database.Execute("PRAGMA synchronous=FULL")) != SQLITE_OK)
+        return fail("synchronous", result);
     if ((result = database.Execute(kCreateTable)) != SQLITE_OK) return fail("create table", result);
     if (!PrepareStatements()) return fail("prepare", SQLITE_ERROR);
     return OpenResult::Ready;
+}
+
+bool SqlitePreferenceStore::HasUsableTable() const {
+    SqliteStatement find;
+    if (find.Prepare(database, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'") !=
+        SQLITE_OK) {
+        return false;
+    }
+    const int found = find.Step();
+    if (found == SQLITE_DONE) return true;  // a new file: the table is created next
+    if (found != SQLITE_ROW) return false;
+    SqliteStatement probe;
+    return probe.Prepare(database, "SELECT key, value FROM prefs WHERE 0") == SQLITE_OK;
 }
 
 bool SqlitePreferenceStore::PrepareStatements() {
@@ -117,7 +141,8 @@ void SqlitePreferenceStore::MoveAside() {
     const std::string base = file.string() + ".corrupt-" + FormatUtcStamp(clock());
     std::string target = base;
     std::error_code error;
-    for (int attempt = 1; std::filesystem::exists(target, error) || std::filesystem::exists(target + "-wal", error);
+    for (int attempt = 1;
+         std::filesystem::exists(target, error) || std::filesystem::exists(target + "-wal", error);
          ++attempt) {
         target = base + "-" + std::to_string(attempt);
     }
@@ -128,7 +153,8 @@ void SqlitePreferenceStore::MoveAside() {
     }
     for (const char* journal : {"-wal", "-shm"}) {
         const std::filesystem::path sidecar = file.string() + journal;
-        if (std::filesystem::exists(sidecar, error)) std::filesystem::rename(sidecar, target + journal, error);
+        if (std::filesystem::exists(sidecar, error))
+            std::filesystem::rename(sidecar, target + journal, error);
     }
     LogError("Preference store " + file.string() + " was unreadable and was moved to " + target +
              "; starting with default preferences");
@@ -152,10 +178,12 @@ std::optional<std::int32_t> SqlitePreferenceStore::GetInt(std::string_view key) 
     std::optional<std::int32_t> value;
     if (result == SQLITE_ROW && selectValue.ColumnType(0) == SQLITE_INTEGER) {
         const std::int64_t stored = selectValue.ColumnInt(0);
-        if (stored >= std::numeric_limits<std::int32_t>::min() && stored <= std::numeric_limits<std::int32_t>::max()) {
+        if (stored >= std::numeric_limits<std::int32_t>::min() &&
+            stored <= std::numeric_limits<std::int32_t>::max()) {
             value = static_cast<std::int32_t>(stored);
         } else {
-            LogWarning("Preference store: \"" + std::string(key) + "\" holds an integer outside 32 bits; ignored");
+            LogWarning("Preference store: \"" + std::string(key) +
+                       "\" holds an integer outside 32 bits; ignored");
         }
     } else if (result != SQLITE_ROW && result != SQLITE_DONE) {
         LogFailure("read", key);

@@ -20,7 +20,8 @@ public:
     static constexpr std::string_view kFileName = "preferences.db";
 
     // The clock only names moved-aside files; tests pass a fixed one.
-    explicit SqlitePreferenceStore(std::filesystem::path file, WallClock clock = std::chrono::system_clock::now);
+    explicit SqlitePreferenceStore(std::filesystem::path file,
+                                   WallClock clock = std::chrono::system_clock::now);
 
     // False when the file could not be used and this run keeps its entries in memory.
     bool IsOnDisk() const { return isOnDisk; }
@@ -39,6 +40,7 @@ private:
     enum class OpenResult { Ready, Unreadable, Busy };
 
     OpenResult OpenFile(const std::string& path);
+    bool HasUsableTable() const;
     bool PrepareStatements();
     void MoveAside();
     void OpenInMemory();
