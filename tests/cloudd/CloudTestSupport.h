@@ -1,0 +1,66 @@
+// What the cloudd tests share: a temporary data folder, an in-process service
+// over it, short request builders, and the real server binary run as a child
+// process on a loopback port it picks itself.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "cloudd/core/CloudService.h"
+
+namespace sf::cloudd::test {
+
+// A fresh folder under the system's temp folder, removed with everything in it.
+class TempDirectory {
+public:
+    TempDirectory();
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    const std::filesystem::path& Path() const { return path; }
+
+private:
+    std::filesystem::path path;
+};
+
+inline constexpr const char* kOperatorToken = "operator-secret-for-tests";
+
+// The rules file the server ships with.
+std::string DefaultRulesFile();
+AccessRules DefaultRules();
+// Every node open to everyone, with the given extra rule entries inside "rules".
+AccessRules OpenRules(const std::string& extraEntries = "");
+
+// A service over directory with a clock fixed at nowMilliseconds (advanced by the test).
+std::unique_ptr<CloudService> OpenService(const std::filesystem::path& directory, AccessRules rules,
+                                          int64_t* nowMilliseconds = nullptr);
+
+// A request for a raw target ("/users/1.json?orderBy=%22%24key%22").
+CloudRequest MakeRequest(std::string method, std::string_view target, std::string body = "");
+// The same with "auth" set to token.
+CloudRequest MakeAuthRequest(std::string method, std::string_view target, const std::string& token,
+                             std::string body = "");
+
+// The real cloudd binary on 127.0.0.1; stopped with SIGTERM and reaped on destruction.
+class ServerProcess {
+public:
+    // Starts it on a free port over dataDirectory with the default rules and the test operator token.
+    explicit ServerProcess(const std::filesystem::path& dataDirectory);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    bool IsRunning() const { return port > 0; }
+    int Port() const { return port; }
+    // Sends the signal and waits for the process to end; the exit status as waitpid reports it.
+    int StopWith(int signalNumber);
+
+private:
+    pid_t pid = -1;
+    int port = -1;
+};
+
+}  // namespace sf::cloudd::test
