@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "session/LevelInfoTable.h"
 #include "session/Localize.h"
 #include "session/SystemLanguage.h"
 
@@ -12,7 +13,8 @@ GameMaster::GameMaster(PreferenceStore& store, GameMasterServices services)
     : prefs(store, services.deviceId, std::move(services.secrets), services.randomSeed),
       deviceId(std::move(services.deviceId)),
       localClock(services.localClock ? std::move(services.localClock) : LocalClock(CurrentLocalTimeValue)),
-      random(services.randomSeed + 1) {
+      random(services.randomSeed + 1),
+      levelTable(services.levelTable) {
     if (staticScript != nullptr) LogWarning("GameMaster: a second hub replaces the live one");
     staticScript = this;
 }
@@ -37,7 +39,8 @@ std::string GameMaster::ReadText(const TextPreference& preference) const {
 std::int64_t GameMaster::ReadTime(const TimePreference& preference) const {
     const std::string text = prefs.GetString(preference.key, "0");
     if (const std::optional<std::int64_t> seconds = ParseTimeValue(text)) return *seconds;
-    LogError("GameMaster: stored time \"" + std::string(preference.key) + "\" is not a decimal number; using 0");
+    LogError("GameMaster: stored time \"" + std::string(preference.key) +
+             "\" is not a decimal number; using 0");
     return 0;
 }
 
@@ -86,7 +89,8 @@ void GameMaster::LoadUserData() {
     hub->fbAvatar = hub->ReadText(kFbAvatar);
     hub->userName = hub->ReadText(kUserName);
     if (hub->userName.empty()) {
-        hub->userName = "Player " + std::to_string(std::uniform_int_distribution<int>(1000, 9999)(hub->random));
+        hub->userName =
+            "Player " + std::to_string(std::uniform_int_distribution<int>(1000, 9999)(hub->random));
         hub->prefs.SetString(kUserName.key, hub->userName);
     }
     hub->userLevel = hub->ReadInt(kUserLevel);
@@ -96,6 +100,13 @@ void GameMaster::LoadUserData() {
     hub->teamDrovikWinCount = hub->ReadInt(kTeamDrovikWinCount);
     hub->deathMatchWinCount = hub->ReadInt(kDeathMatchWinCount);
     hub->friendDrovikWinCount = hub->ReadInt(kFriendDrovikWinCount);
+    if (hub->levelTable != nullptr) {
+        hub->currLevelInfo = hub->levelTable->GetLevelInfo(hub->userLevel);
+    } else {
+        LogError("GameMaster.LoadUserData: no level table; the current level has no record");
+        hub->currLevelInfo = LevelInfo{};
+        hub->currLevelInfo.Level = hub->userLevel;
+    }
     hub->itemIdRifleInUser = hub->ReadInt(kItemIdRifleInUse);
     hub->itemIdShortGunInUser = hub->ReadInt(kItemIdShortGunInUse);
     hub->itemIdMeleeInUser = hub->ReadInt(kItemIdMeleeInUse);
@@ -109,10 +120,9 @@ void GameMaster::LoadUserData() {
     hub->numberCheckReviewRate = hub->ReadInt(kNumberCheckReviewRate);
     hub->preMapSelected = hub->ReadInt(kPreMapSelected);
     hub->firstDailyReward = hub->ReadInt(kFirstDailyReward);
-    std::int32_t GameMaster::*const rewardDays[7] = {&GameMaster::rewardDay1, &GameMaster::rewardDay2,
-                                                     &GameMaster::rewardDay3, &GameMaster::rewardDay4,
-                                                     &GameMaster::rewardDay5, &GameMaster::rewardDay6,
-                                                     &GameMaster::rewardDay7};
+    std::int32_t GameMaster::*const rewardDays[7] = {
+        &GameMaster::rewardDay1, &GameMaster::rewardDay2, &GameMaster::rewardDay3, &GameMaster::rewardDay4,
+        &GameMaster::rewardDay5, &GameMaster::rewardDay6, &GameMaster::rewardDay7};
     for (int day = 0; day < 7; ++day) hub->*rewardDays[day] = hub->ReadInt(kRewardDays[day]);
     hub->matchCounter = hub->ReadInt(kMatchCounter);
 }

@@ -13,17 +13,22 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "session/CheckedPrefs.h"
 #include "session/IdMap.h"
+#include "session/LevelInfo.h"
 #include "session/PreferenceSecrets.h"
 #include "session/ProfileKeys.h"
 #include "session/TimeValue.h"
 
 namespace sf {
 
+class LevelInfoTable;
+
 struct GameMasterServices {
     std::string deviceId;
     std::optional<PreferenceSecrets> secrets;
     LocalClock localClock = CurrentLocalTimeValue;
     std::uint32_t randomSeed = std::random_device{}();
+    // The level ladder `LoadUserData` builds `CurrLevelInfo` from; must outlive the hub.
+    const LevelInfoTable* levelTable = nullptr;
 };
 
 class GameMaster {
@@ -212,6 +217,9 @@ public:
     static void SetLoggedToGameCenter(bool value);
     static std::int32_t ItemIdRifleInUserTmp();
     static void SetItemIdRifleInUserTmp(std::int32_t value);
+    // The record of the current level; callers set the new level's record after a level-up.
+    static LevelInfo CurrLevelInfo();
+    static void SetCurrLevelInfo(const LevelInfo& value);
 
 private:
     static GameMaster* LiveHub(std::string_view operation);
@@ -219,9 +227,12 @@ private:
     static Field ReadField(Field GameMaster::*field, Field fallback, std::string_view name);
     template <typename Field>
     static void SetField(Field GameMaster::*field, Field value, std::string_view name);
-    static void WriteInt(std::int32_t GameMaster::*field, const IntPreference& preference, std::int32_t value);
-    static void WriteText(std::string GameMaster::*field, const TextPreference& preference, std::string_view value);
-    static void WriteTime(std::int64_t GameMaster::*field, const TimePreference& preference, std::int64_t value);
+    static void WriteInt(std::int32_t GameMaster::*field, const IntPreference& preference,
+                         std::int32_t value);
+    static void WriteText(std::string GameMaster::*field, const TextPreference& preference,
+                          std::string_view value);
+    static void WriteTime(std::int64_t GameMaster::*field, const TimePreference& preference,
+                          std::int64_t value);
     static void WriteIdMap(IdMap GameMaster::*field, const TextPreference& preference, IdMap value);
     static const IdMap& ReadIdMap(IdMap GameMaster::*field, std::string_view name);
 
@@ -233,6 +244,7 @@ private:
     std::string deviceId;
     LocalClock localClock;
     std::mt19937 random;
+    const LevelInfoTable* levelTable;
 
     std::string userId, uuid, userName, fbId, fbName, fbAvatar;
     std::int32_t userIsBlocked = kUserIsBlocked.defaultValue;
@@ -258,8 +270,8 @@ private:
     std::int32_t freeGunTrialCountdown = kFreeTrialGunCountdown.defaultValue;
 
     std::int32_t firstDailyReward = kFirstDailyReward.defaultValue;
-    std::int32_t rewardDay1 = 0, rewardDay2 = 0, rewardDay3 = 0, rewardDay4 = 0, rewardDay5 = 0, rewardDay6 = 0,
-                 rewardDay7 = 0;
+    std::int32_t rewardDay1 = 0, rewardDay2 = 0, rewardDay3 = 0, rewardDay4 = 0, rewardDay5 = 0,
+                 rewardDay6 = 0, rewardDay7 = 0;
     std::int64_t lastTimeCheckDailyReward = 0;
     IdMap listDailyMissionState, listDailyMissionValue, listDailyMissionTarget;
     std::int32_t dailyMissionActivityPoint = kDailyMissionActivityPoint.defaultValue;
@@ -289,6 +301,7 @@ private:
     std::string mapId, roomKey;
     std::int32_t battleMode = 0, friendDrovikMode = 0, currMissionid = 0, itemIdRifleInUserTmp = 0;
     bool isFirstRun = true, isShowUpdateVersion = false, adRewardIsLoaded = false, loggedToGameCenter = false;
+    LevelInfo currLevelInfo;
 };
 
 }  // namespace sf

@@ -1,9 +1,12 @@
 #include "session/Localize.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/engine/GameObject.h"
 
 namespace sf {
 namespace {
@@ -17,6 +20,12 @@ struct LoadedLanguage {
 LoadedLanguage& Loaded() {
     static LoadedLanguage loaded;
     return loaded;
+}
+
+// Every label component alive now, in creation order (main thread only).
+std::vector<Localize*>& LiveLabels() {
+    static std::vector<Localize*> labels;
+    return labels;
 }
 
 constexpr std::string_view kDataPrefix = "Data/";
@@ -74,5 +83,36 @@ std::string Localize::translate(std::string_view key) {
     const auto found = terms.find(std::string(key));
     return found != terms.end() ? found->second : std::string(key);
 }
+
+void Localize::FillAllTexts() {
+    // A copy: filling a label may create or destroy others.
+    const std::vector<Localize*> labels = LiveLabels();
+    for (Localize* label : labels) {
+        if (std::find(LiveLabels().begin(), LiveLabels().end(), label) != LiveLabels().end())
+            label->fillText();
+    }
+}
+
+Localize::Localize() { LiveLabels().push_back(this); }
+
+Localize::Localize(std::string key) : key(std::move(key)) { LiveLabels().push_back(this); }
+
+Localize::~Localize() { std::erase(LiveLabels(), this); }
+
+void Localize::fillText() {
+    if (textField == nullptr) return;
+    const TermTable& terms = Loaded().terms;
+    const auto found = terms.find(key);
+    if (found != terms.end()) textField->SetText(found->second);
+}
+
+void Localize::Awake() {
+    textField = GetComponent<TextLabel>();
+    if (textField == nullptr)
+        LogWarning("Localize: object '" + gameObject().name() + "' has no label for \"" + key + "\"");
+    fillText();
+}
+
+void Localize::OnEnable() { fillText(); }
 
 }  // namespace sf
