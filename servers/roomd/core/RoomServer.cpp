@@ -117,13 +117,13 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const ConnectRequest& req
     }
     if (refusal != DisconnectCause::None) {
         Log("roomd: peer " + std::to_string(peer) + " refused: " + reason);
-        Send(peer, ConnectResponse{false, reason});
+        Send(peer, ConnectResponse{false, refusal, reason});
         state.isClosing = true;
         disconnects.push_back({peer, refusal});
         return;
     }
     state.isAccepted = true;
-    Send(peer, ConnectResponse{true, {}});
+    Send(peer, ConnectResponse{true, DisconnectCause::None, {}});
 }
 
 void RoomServer::Handle(PeerId peer, PeerState& state, const JoinLobbyRequest&) {

@@ -179,8 +179,9 @@ using ClientMessage =
 
 struct ConnectResponse {
     bool isAccepted = false;
+    DisconnectCause refusal = DisconnectCause::None;
     std::string reason;
-    MSGPACK_DEFINE(isAccepted, reason)
+    MSGPACK_DEFINE(isAccepted, refusal, reason)
 };
 
 struct LobbyJoinedEvent {

@@ -1,0 +1,32 @@
+// The byte-moving half of a room client: ENet to a roomd, or a direct line to a
+// RoomServer in the same process. Every callback runs on the main thread, through the
+// poster the connection was built with, and never after Close or destruction.
+#pragma once
+
+#include <functional>
+
+#include "roomd/wire/Messages.h"
+
+namespace sf {
+
+using PostToMainThread = std::function<void(std::function<void()>)>;
+
+struct RoomConnectionCallbacks {
+    std::function<void()> onOpened;
+    std::function<void(ServerMessage)> onMessage;
+    // ConnectFailed when it never opened; otherwise the server's cause or ConnectionLost.
+    std::function<void(DisconnectCause)> onClosed;
+};
+
+class RoomConnection {
+public:
+    virtual ~RoomConnection() = default;
+
+    // Starts opening; a connection opened before is closed first.
+    virtual void Open(RoomConnectionCallbacks callbacks) = 0;
+    virtual void Send(const ClientMessage& message) = 0;
+    // Closes on purpose; no callback follows.
+    virtual void Close() = 0;
+};
+
+}  // namespace sf
