@@ -50,14 +50,22 @@ std::string CheckedPrefs::ComputeCheckValue(std::string_view typeWord, std::stri
                                             std::string_view mixIn, std::string_view valueText) {
     std::string text;
     text.reserve(typeWord.size() + privateText.size() + mixIn.size() + valueText.size() + 3);
-    text.append(typeWord).append("_").append(privateText).append("_").append(mixIn).append("_").append(valueText);
+    text.append(typeWord)
+        .append("_")
+        .append(privateText)
+        .append("_")
+        .append(mixIn)
+        .append("_")
+        .append(valueText);
     return ComputeMd5Hex(text);
 }
 
-bool CheckedPrefs::Write(std::string_view key, PreferenceValue value, std::string_view typeWord,
-                         std::string_view valueText) {
+bool CheckedPrefs::AppendTriple(std::vector<PreferenceWrite>& batch, std::string_view key,
+                                PreferenceValue value, std::string_view typeWord,
+                                std::string_view valueText) {
     if (!secrets) {
-        LogError("Checked preference store: write of \"" + std::string(key) + "\" refused, no deployment secrets");
+        LogError("Checked preference store: write of \"" + std::string(key) +
+                 "\" refused, no deployment secrets");
         return false;
     }
     const int index = std::uniform_int_distribution<int>(0, 3)(random);
@@ -66,14 +74,34 @@ bool CheckedPrefs::Write(std::string_view key, PreferenceValue value, std::strin
         LogError("Checked preference store: write of \"" + std::string(key) + "\" refused, no check value");
         return false;
     }
-    // One batch: a process killed mid-write must leave the old triple or the new one,
-    // never a value without its matching check (which would read as the default).
-    return store.ApplyWrites({{std::string(key), std::move(value)},
-                              {Suffixed(key, kCheckSuffix), check},
-                              {Suffixed(key, kIndexSuffix), static_cast<std::int32_t>(index)}});
+    batch.push_back({std::string(key), std::move(value)});
+    batch.push_back({Suffixed(key, kCheckSuffix), check});
+    batch.push_back({Suffixed(key, kIndexSuffix), static_cast<std::int32_t>(index)});
+    return true;
 }
 
-bool CheckedPrefs::IsCheckValid(std::string_view key, std::string_view typeWord, std::string_view valueText) const {
+bool CheckedPrefs::Write(std::string_view key, PreferenceValue value, std::string_view typeWord,
+                         std::string_view valueText) {
+    // One batch: a process killed mid-write must leave the old triple or the new one,
+    // never a value without its matching check (which would read as the default).
+    std::vector<PreferenceWrite> batch;
+    if (!AppendTriple(batch, key, std::move(value), typeWord, valueText)) return false;
+    return store.ApplyWrites(batch);
+}
+
+bool CheckedPrefs::SetValues(const std::vector<CheckedWrite>& writes) {
+    std::vector<PreferenceWrite> batch;
+    for (const CheckedWrite& write : writes) {
+        const bool isInt = std::holds_alternative<std::int32_t>(write.value);
+        const std::string valueText =
+            isInt ? DecimalText(std::get<std::int32_t>(write.value)) : std::get<std::string>(write.value);
+        if (!AppendTriple(batch, write.key, write.value, isInt ? "int" : "string", valueText)) return false;
+    }
+    return store.ApplyWrites(batch);
+}
+
+bool CheckedPrefs::IsCheckValid(std::string_view key, std::string_view typeWord,
+                                std::string_view valueText) const {
     if (!secrets) return false;
     const std::int32_t index = store.GetInt(Suffixed(key, kIndexSuffix)).value_or(0);
     if (index < 0 || index > 3) return false;

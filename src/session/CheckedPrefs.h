@@ -9,11 +9,18 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/prefs/PreferenceStore.h"
 #include "session/PreferenceSecrets.h"
 
 namespace sf {
+
+// One value of a batch: an integer or a text under its key.
+struct CheckedWrite {
+    std::string key;
+    PreferenceValue value;
+};
 
 class CheckedPrefs {
 public:
@@ -26,6 +33,9 @@ public:
 
     bool SetInt(std::string_view key, std::int32_t value);
     bool SetString(std::string_view key, std::string_view value);
+    // Writes every value with its check in one store batch: all land or none do
+    // (a purchase is never paid without the item, nor the item stored unpaid).
+    bool SetValues(const std::vector<CheckedWrite>& writes);
     std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) const;
     std::string GetString(std::string_view key, std::string_view defaultValue) const;
     // Wipes every key of the underlying store (account deletion).
@@ -36,7 +46,11 @@ public:
                                          std::string_view mixIn, std::string_view valueText);
 
 private:
-    bool Write(std::string_view key, PreferenceValue value, std::string_view typeWord, std::string_view valueText);
+    bool Write(std::string_view key, PreferenceValue value, std::string_view typeWord,
+               std::string_view valueText);
+    // Appends the value, its check and its mix-in index; false when no check can be made.
+    bool AppendTriple(std::vector<PreferenceWrite>& batch, std::string_view key, PreferenceValue value,
+                      std::string_view typeWord, std::string_view valueText);
     bool IsCheckValid(std::string_view key, std::string_view typeWord, std::string_view valueText) const;
 
     PreferenceStore& store;
