@@ -31,17 +31,20 @@ CollisionShape CollisionShape::Capsule(float radius, float height) {
     return shape;
 }
 
-CollisionShape CollisionShape::TriangleMesh(std::vector<Vector3> vertices, std::vector<std::uint32_t> indices) {
+CollisionShape CollisionShape::TriangleMesh(std::vector<Vector3> vertices,
+                                            std::vector<std::uint32_t> indices) {
     CollisionShape shape;
     shape.kind = Kind::TriangleMesh;
-    shape.mesh = std::make_shared<TriangleMeshData>(TriangleMeshData{std::move(vertices), std::move(indices)});
+    shape.mesh =
+        std::make_shared<TriangleMeshData>(TriangleMeshData{std::move(vertices), std::move(indices)});
     return shape;
 }
 
 std::string CollisionShape::Validate() const {
     switch (kind) {
         case Kind::Box:
-            if (!IsPositiveSize(halfExtents.x) || !IsPositiveSize(halfExtents.y) || !IsPositiveSize(halfExtents.z))
+            if (!IsPositiveSize(halfExtents.x) || !IsPositiveSize(halfExtents.y) ||
+                !IsPositiveSize(halfExtents.z))
                 return "box half extents must be finite and positive";
             return {};
         case Kind::Sphere:

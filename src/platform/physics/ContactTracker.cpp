@@ -38,7 +38,9 @@ std::vector<TrackedContactEvent> ContactTracker::Update(std::vector<ObservedCont
 }
 
 void ContactTracker::Forget(BodyId body) {
-    std::erase_if(touching, [body](const auto& entry) { return entry.first.first == body || entry.first.second == body; });
+    std::erase_if(touching, [body](const auto& entry) {
+        return entry.first.first == body || entry.first.second == body;
+    });
 }
 
 }  // namespace sf

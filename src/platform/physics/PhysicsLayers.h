@@ -15,10 +15,12 @@ constexpr int kHitVolumeLayer = 9;
 constexpr int kGroundLayer = 10;
 
 constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
-constexpr LayerMask LayerBit(int layer) { return layer >= 0 && layer < kLayerCount ? LayerMask{1} << layer : 0; }
+constexpr LayerMask LayerBit(int layer) {
+    return layer >= 0 && layer < kLayerCount ? LayerMask{1} << layer : 0;
+}
 constexpr LayerMask kShotLayerMask = LayerBit(kHitVolumeLayer) | LayerBit(kGroundLayer);  // 1536
-constexpr LayerMask kGroundLayerMask = LayerBit(kGroundLayer);                             // 1024
-constexpr LayerMask kHitVolumeLayerMask = LayerBit(kHitVolumeLayer);                       // 512
+constexpr LayerMask kGroundLayerMask = LayerBit(kGroundLayer);                            // 1024
+constexpr LayerMask kHitVolumeLayerMask = LayerBit(kHitVolumeLayer);                      // 512
 
 constexpr bool IsValidLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
 

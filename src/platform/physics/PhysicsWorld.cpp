@@ -31,8 +31,8 @@ std::string CheckDescription(const BodyDescription& description) {
     if (!IsUnitInterval(description.linearDamping) || !IsUnitInterval(description.angularDamping))
         return "damping must be within 0..1";
     if (!description.linearVelocity.IsFinite()) return "velocity is not finite";
-    if (!std::isfinite(description.friction) || description.friction < 0 || !std::isfinite(description.restitution) ||
-        description.restitution < 0)
+    if (!std::isfinite(description.friction) || description.friction < 0 ||
+        !std::isfinite(description.restitution) || description.restitution < 0)
         return "friction and restitution must be finite and not negative";
     return {};
 }
@@ -95,7 +95,8 @@ void PhysicsWorld::Impl::WakeTouching(const btCollisionObject& object) {
                                          : manifold->getBody1() == &object ? manifold->getBody0()
                                                                            : nullptr;
         // Something resting on a body that goes away must not hang in the air asleep.
-        if (other && !other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate(true);
+        if (other && !other->isStaticOrKinematicObject())
+            const_cast<btCollisionObject*>(other)->activate(true);
     }
 }
 
@@ -127,11 +128,12 @@ std::vector<ObservedContact> PhysicsWorld::Impl::ObserveContacts() const {
         const btVector3 point = (deepest->getPositionWorldOnA() + deepest->getPositionWorldOnB()) * 0.5f;
         const btRigidBody& firstBody = *first->rigidBody;
         const btRigidBody& secondBody = *second->rigidBody;
-        const btVector3 relative = firstBody.getVelocityInLocalPoint(point - firstBody.getCenterOfMassPosition()) -
-                                   secondBody.getVelocityInLocalPoint(point - secondBody.getCenterOfMassPosition());
+        const btVector3 relative =
+            firstBody.getVelocityInLocalPoint(point - firstBody.getCenterOfMassPosition()) -
+            secondBody.getVelocityInLocalPoint(point - secondBody.getCenterOfMassPosition());
         // Bullet's normal on B points from B toward A, that is from second toward first.
-        observed.push_back({first->id, second->id, isTrigger, FromBullet(point), FromBullet(deepest->m_normalWorldOnB),
-                            FromBullet(relative)});
+        observed.push_back({first->id, second->id, isTrigger, FromBullet(point),
+                            FromBullet(deepest->m_normalWorldOnB), FromBullet(relative)});
     }
     return observed;
 }
@@ -190,9 +192,11 @@ BodyId PhysicsWorld::AddBody(const BodyDescription& description) {
     const btScalar mass = isDynamic ? description.mass : 0;
     btVector3 inertia(0, 0, 0);
     if (isDynamic) body->shape.shape->calculateLocalInertia(mass, inertia);
-    if (description.type == BodyType::Kinematic) body->motionState = std::make_unique<btDefaultMotionState>(pose);
+    if (description.type == BodyType::Kinematic)
+        body->motionState = std::make_unique<btDefaultMotionState>(pose);
 
-    btRigidBody::btRigidBodyConstructionInfo info(mass, body->motionState.get(), body->shape.shape.get(), inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, body->motionState.get(), body->shape.shape.get(),
+                                                  inertia);
     info.m_startWorldTransform = pose;
     info.m_friction = description.friction;
     info.m_restitution = description.restitution;
@@ -308,7 +312,8 @@ bool PhysicsWorld::SetEnabled(BodyId body, bool isEnabled) {
     if (found->isEnabled == isEnabled) return true;
     found->isEnabled = isEnabled;
     if (isEnabled) {
-        impl->world.addRigidBody(found->rigidBody.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        impl->world.addRigidBody(found->rigidBody.get(), btBroadphaseProxy::AllFilter,
+                                 btBroadphaseProxy::AllFilter);
         if (found->type == BodyType::Dynamic) found->rigidBody->activate(true);
     } else {
         impl->WakeTouching(*found->rigidBody);
@@ -381,11 +386,14 @@ bool PhysicsWorld::AddForce(BodyId body, Vector3 force) {
     return true;
 }
 
-bool PhysicsWorld::AddExplosionForce(BodyId body, float power, Vector3 center, float radius, float upwardsModifier) {
+bool PhysicsWorld::AddExplosionForce(BodyId body, float power, Vector3 center, float radius,
+                                     float upwardsModifier) {
     PhysicsBody* found = impl->FindDynamic(body, "AddExplosionForce");
     if (!found || !CheckVector(center, "AddExplosionForce")) return false;
     if (!std::isfinite(power) || !std::isfinite(radius) || radius <= 0 || !std::isfinite(upwardsModifier)) {
-        LogError("PhysicsWorld::AddExplosionForce: power, radius and upwards modifier must be finite, radius positive");
+        LogError(
+            "PhysicsWorld::AddExplosionForce: power, radius and upwards modifier must be finite, radius "
+            "positive");
         return false;
     }
     const Vector3 position = FromBullet(found->rigidBody->getCenterOfMassPosition());

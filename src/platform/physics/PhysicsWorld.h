@@ -81,19 +81,21 @@ public:
                                        const QueryFilter& filter = {}) const;
     // Sweeps a convex shape (box, sphere, capsule) and returns the first collider met.
     std::optional<RaycastHit> ShapeCast(const CollisionShape& shape, Vector3 origin, Quaternion rotation,
-                                        Vector3 direction, float maxDistance, const QueryFilter& filter = {}) const;
+                                        Vector3 direction, float maxDistance,
+                                        const QueryFilter& filter = {}) const;
     std::optional<RaycastHit> SphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance,
                                          const QueryFilter& filter = {}) const;
     // An upright capsule whose centre is `center`; `height` includes the caps.
     std::optional<RaycastHit> CapsuleCast(Vector3 center, float radius, float height, Vector3 direction,
                                           float maxDistance, const QueryFilter& filter = {}) const;
     // Every collider touching the sphere, each once, in body id order.
-    std::vector<ColliderRef> OverlapSphere(Vector3 center, float radius, const QueryFilter& filter = {}) const;
+    std::vector<ColliderRef> OverlapSphere(Vector3 center, float radius,
+                                           const QueryFilter& filter = {}) const;
     std::vector<ColliderRef> OverlapShape(const CollisionShape& shape, Vector3 position, Quaternion rotation,
                                           const QueryFilter& filter = {}) const;
     // The deepest penetration of a convex shape into each collider it overlaps.
-    std::vector<Penetration> ComputePenetrations(const CollisionShape& shape, Vector3 position, Quaternion rotation,
-                                                 const QueryFilter& filter = {}) const;
+    std::vector<Penetration> ComputePenetrations(const CollisionShape& shape, Vector3 position,
+                                                 Quaternion rotation, const QueryFilter& filter = {}) const;
 
     struct Impl;
 

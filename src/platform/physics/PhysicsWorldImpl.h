@@ -19,7 +19,9 @@ namespace sf {
 inline btVector3 ToBullet(Vector3 v) { return {v.x, v.y, v.z}; }
 inline btQuaternion ToBullet(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 inline Vector3 FromBullet(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
-inline Quaternion FromBullet(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
+inline Quaternion FromBullet(const btQuaternion& q) {
+    return {float(q.x()), float(q.y()), float(q.z()), float(q.w())};
+}
 
 // Bullet's form of a CollisionShape, with the mesh arrays it points into.
 struct BulletShape {

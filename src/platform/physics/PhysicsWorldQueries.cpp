@@ -77,10 +77,13 @@ struct AllRays : btCollisionWorld::RayResultCallback {
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool isNormalInWorldSpace) override {
         const btVector3 normal =
-            isNormalInWorldSpace ? result.m_hitNormalLocal
-                                 : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        auto [entry, isNew] = nearest.try_emplace(result.m_collisionObject, Entry{result.m_hitFraction, normal});
-        if (!isNew && result.m_hitFraction < entry->second.fraction) entry->second = {result.m_hitFraction, normal};
+            isNormalInWorldSpace
+                ? result.m_hitNormalLocal
+                : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        auto [entry, isNew] =
+            nearest.try_emplace(result.m_collisionObject, Entry{result.m_hitFraction, normal});
+        if (!isNew && result.m_hitFraction < entry->second.fraction)
+            entry->second = {result.m_hitFraction, normal};
         m_collisionObject = result.m_collisionObject;
         return m_closestHitFraction;  // keep looking along the whole ray
     }
@@ -99,10 +102,12 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return impl.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
     }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool isNormalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
+                             bool isNormalInWorldSpace) override {
         const btVector3 normal =
-            isNormalInWorldSpace ? result.m_hitNormalLocal
-                                 : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+            isNormalInWorldSpace
+                ? result.m_hitNormalLocal
+                : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
         // A surface the shape already moves away from cannot stop it (it starts touching it).
         if (normal.dot(direction) >= 0) return m_closestHitFraction;
         m_closestHitFraction = result.m_hitFraction;
@@ -120,7 +125,8 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
 };
 
 struct ContactCollector : btCollisionWorld::ContactResultCallback {
-    ContactCollector(const PhysicsWorld::Impl& impl, const QueryFilter& filter, const btCollisionObject& probe)
+    ContactCollector(const PhysicsWorld::Impl& impl, const QueryFilter& filter,
+                     const btCollisionObject& probe)
         : impl(impl), filter(filter), probe(probe) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return impl.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
@@ -128,7 +134,8 @@ struct ContactCollector : btCollisionWorld::ContactResultCallback {
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* first, int, int,
                              const btCollisionObjectWrapper* second, int, int) override {
         const bool isProbeFirst = first->getCollisionObject() == &probe;
-        const btCollisionObject* other = isProbeFirst ? second->getCollisionObject() : first->getCollisionObject();
+        const btCollisionObject* other =
+            isProbeFirst ? second->getCollisionObject() : first->getCollisionObject();
         // The normal on B points from B toward A: toward the probe when the probe is A.
         const btVector3 push = isProbeFirst ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
         const float depth = -point.getDistance();
@@ -149,7 +156,8 @@ struct ContactCollector : btCollisionWorld::ContactResultCallback {
 // Runs a contact test of `shape` at a pose; the caller has validated both.
 std::map<const btCollisionObject*, ContactCollector::Entry> CollectContacts(const PhysicsWorld::Impl& impl,
                                                                             const CollisionShape& shape,
-                                                                            Vector3 position, Quaternion rotation,
+                                                                            Vector3 position,
+                                                                            Quaternion rotation,
                                                                             const QueryFilter& filter) {
     const BulletShape probeShape = MakeBulletShape(shape);
     btCollisionObject probe;
@@ -162,7 +170,8 @@ std::map<const btCollisionObject*, ContactCollector::Entry> CollectContacts(cons
 
 template <typename Result>
 void SortByBody(std::vector<Result>& results, auto bodyOf) {
-    std::sort(results.begin(), results.end(), [&](const Result& a, const Result& b) { return bodyOf(a) < bodyOf(b); });
+    std::sort(results.begin(), results.end(),
+              [&](const Result& a, const Result& b) { return bodyOf(a) < bodyOf(b); });
 }
 
 }  // namespace
@@ -198,7 +207,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
     std::vector<RaycastHit> hits;
     for (const auto& [object, entry] : callback.nearest) {
         if (const PhysicsBody* body = BodyOf(object))
-            hits.push_back(MakeHit(*body, from.lerp(to, entry.fraction), entry.normal, entry.fraction * maxDistance));
+            hits.push_back(
+                MakeHit(*body, from.lerp(to, entry.fraction), entry.normal, entry.fraction * maxDistance));
     }
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.collider.body < b.collider.body;
@@ -206,8 +216,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
     return hits;
 }
 
-std::optional<RaycastHit> PhysicsWorld::ShapeCast(const CollisionShape& shape, Vector3 origin, Quaternion rotation,
-                                                  Vector3 direction, float maxDistance,
+std::optional<RaycastHit> PhysicsWorld::ShapeCast(const CollisionShape& shape, Vector3 origin,
+                                                  Quaternion rotation, Vector3 direction, float maxDistance,
                                                   const QueryFilter& filter) const {
     if (!CheckConvexShape("ShapeCast", shape, origin, rotation) ||
         !CheckCast("ShapeCast", origin, direction, maxDistance) || maxDistance == 0)
@@ -218,29 +228,33 @@ std::optional<RaycastHit> PhysicsWorld::ShapeCast(const CollisionShape& shape, V
     const btTransform from(orientation, ToBullet(origin));
     const btTransform to(orientation, ToBullet(origin) + unit * maxDistance);
     ClosestSweep callback(*impl, filter, unit);
-    impl->world.convexSweepTest(static_cast<const btConvexShape*>(sweptShape.shape.get()), from, to, callback);
+    impl->world.convexSweepTest(static_cast<const btConvexShape*>(sweptShape.shape.get()), from, to,
+                                callback);
     const PhysicsBody* body = BodyOf(callback.object);
     if (!body) return std::nullopt;
     return MakeHit(*body, callback.hitPoint, callback.hitNormal, callback.m_closestHitFraction * maxDistance);
 }
 
-std::optional<RaycastHit> PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance,
-                                                   const QueryFilter& filter) const {
-    return ShapeCast(CollisionShape::Sphere(radius), origin, Quaternion::Identity(), direction, maxDistance, filter);
-}
-
-std::optional<RaycastHit> PhysicsWorld::CapsuleCast(Vector3 center, float radius, float height, Vector3 direction,
-                                                    float maxDistance, const QueryFilter& filter) const {
-    return ShapeCast(CollisionShape::Capsule(radius, height), center, Quaternion::Identity(), direction, maxDistance,
+std::optional<RaycastHit> PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction,
+                                                   float maxDistance, const QueryFilter& filter) const {
+    return ShapeCast(CollisionShape::Sphere(radius), origin, Quaternion::Identity(), direction, maxDistance,
                      filter);
 }
 
-std::vector<ColliderRef> PhysicsWorld::OverlapSphere(Vector3 center, float radius, const QueryFilter& filter) const {
+std::optional<RaycastHit> PhysicsWorld::CapsuleCast(Vector3 center, float radius, float height,
+                                                    Vector3 direction, float maxDistance,
+                                                    const QueryFilter& filter) const {
+    return ShapeCast(CollisionShape::Capsule(radius, height), center, Quaternion::Identity(), direction,
+                     maxDistance, filter);
+}
+
+std::vector<ColliderRef> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
+                                                     const QueryFilter& filter) const {
     return OverlapShape(CollisionShape::Sphere(radius), center, Quaternion::Identity(), filter);
 }
 
-std::vector<ColliderRef> PhysicsWorld::OverlapShape(const CollisionShape& shape, Vector3 position, Quaternion rotation,
-                                                    const QueryFilter& filter) const {
+std::vector<ColliderRef> PhysicsWorld::OverlapShape(const CollisionShape& shape, Vector3 position,
+                                                    Quaternion rotation, const QueryFilter& filter) const {
     if (!CheckConvexShape("OverlapShape", shape, position, rotation)) return {};
     std::vector<ColliderRef> found;
     for (const auto& [object, entry] : CollectContacts(*impl, shape, position, rotation, filter)) {
@@ -251,7 +265,8 @@ std::vector<ColliderRef> PhysicsWorld::OverlapShape(const CollisionShape& shape,
 }
 
 std::vector<Penetration> PhysicsWorld::ComputePenetrations(const CollisionShape& shape, Vector3 position,
-                                                           Quaternion rotation, const QueryFilter& filter) const {
+                                                           Quaternion rotation,
+                                                           const QueryFilter& filter) const {
     if (!CheckConvexShape("ComputePenetrations", shape, position, rotation)) return {};
     std::vector<Penetration> found;
     for (const auto& [object, entry] : CollectContacts(*impl, shape, position, rotation, filter)) {
