@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <random>
 #include <string>
@@ -21,6 +23,8 @@
 namespace sf {
 
 class LevelInfoTable;
+enum class UserCheckResult;
+enum class UserCreationResult;
 
 struct GameMasterServices {
     std::string deviceId;
@@ -220,6 +224,36 @@ public:
     // The record of the current level; callers set the new level's record after a level-up.
     static LevelInfo CurrLevelInfo();
     static void SetCurrLevelInfo(const LevelInfo& value);
+
+    // Cloud database, user records and the server clock. Defined in
+    // cloud/GameMasterCloud.cpp: they forward to the registered CloudClient service
+    // (without one they log an error; reads then hand nothing to their callback).
+    using CloudAnswerCallback = std::function<void(const std::optional<std::string>&)>;
+    static void GetHttpRequest(std::string url, CloudAnswerCallback callback);
+    static void PostHttpRequest(std::string url, std::string data, CloudAnswerCallback callback);
+    static void PutHttpRequest(std::string url, std::string data, CloudAnswerCallback callback);
+    static void UpdateCurrServerTime();
+    static void GetCurrTimeFromServer();
+    static std::int64_t GetCurrServerTime();
+    static void CheckUserExist(std::string uuid, std::function<void(UserCheckResult)> onAnswered);
+    static void InitUserData(std::function<void(UserCreationResult)> onDone);
+    static void CreateNewUserData(std::string userId, std::function<void(UserCreationResult)> onDone);
+    static void UpdateUserData(const std::string& userId, const nlohmann::ordered_json& data);
+    static void UpdateLastLogin(const std::string& userId);
+    static void GetUserInfoFromDB(
+        const std::string& userId,
+        std::function<void(const std::optional<nlohmann::ordered_json>& record, const std::string& userId)> callback);
+    static void CheckBlockUser();
+    static void CallCheckBlockUser();
+    static void InitFB();
+    static void GetUserInfoFromFB();
+    static void StoreFbId(const std::string& fbId, const std::string& userId);
+    static void StoreGameCenterId(const std::string& gameCenterId, const std::string& userId);
+    static void GetListUserIdByFbId(const std::string& fbId,
+                                    std::function<void(const std::optional<nlohmann::ordered_json>&)> callback);
+    static void GetListUserIdByGameCenterId(const std::string& gameCenterId,
+                                            std::function<void(const std::optional<nlohmann::ordered_json>&)> callback);
+    static void DeleteAccount(std::function<void()> onDone);
 
 private:
     static GameMaster* LiveHub(std::string_view operation);
