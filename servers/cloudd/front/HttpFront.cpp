@@ -22,7 +22,10 @@ HttpFront::HttpFront(CloudService& service, HttpFrontSettings settings)
     server->new_task_queue = [threadCount] { return new httplib::ThreadPool(threadCount); };
     server->set_payload_max_length(kMaxBodyBytes);
     server->set_keep_alive_max_count(100000);
-    server->set_keep_alive_timeout(30);
+    // An idle connection is closed after this long; stopping waits for it at most that long.
+    server->set_keep_alive_timeout(5);
+    // Answers are written in several pieces; without this each waits for the peer's delayed ACK.
+    server->set_tcp_nodelay(true);
 
     const auto handle = [this](const httplib::Request& request, httplib::Response& response) {
         CloudRequest cloudRequest;
