@@ -17,6 +17,12 @@ public:
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     void Reset() { *this = ObjectRef(); }
+    // The same reference as a derived type; empty when the target is not one.
+    template <class U>
+    ObjectRef<U> Cast() const {
+        U* derived = dynamic_cast<U*>(Get());
+        return derived ? ObjectRef<U>(derived, life) : ObjectRef<U>();
+    }
 
 private:
     T* target = nullptr;

@@ -1,0 +1,60 @@
+// The root of a widget tree. It turns screen pixels into canvas units (scaled
+// to a reference resolution, matching width, height or between) and routes
+// pointer input: a press goes to the topmost active widget under it (later
+// siblings draw on top) that handles pointers or blocks them, and every later
+// event of that pointer goes to the same widget. Several pointers at once are
+// kept apart by id, as touches are.
+#pragma once
+
+#include <map>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/ObjectRef.h"
+#include "platform/ui/PointerEvents.h"
+#include "platform/ui/RectTransform.h"
+
+namespace sf {
+
+class Canvas : public Component {
+public:
+    Vector2 referenceResolution() const { return referenceResolutionValue; }
+    // 0 matches the width, 1 the height, between blends the two.
+    void SetReferenceResolution(Vector2 resolution, float matchWidthOrHeight = 0.5f);
+    Vector2 screenSize() const { return screenSizeValue; }
+    void SetScreenSize(Vector2 pixels);
+    // Canvas units per screen pixel is 1 / scaleFactor.
+    float scaleFactor() const;
+    Vector2 size() const;
+    Vector2 ScreenToCanvas(Vector2 pixels) const;
+    // Canvas units a pointer must travel before it drags rather than clicks.
+    float dragThreshold = 10;
+
+    // Pointer input, in screen pixels (y up).
+    void PointerDown(int pointerId, Vector2 screenPosition);
+    void PointerMove(int pointerId, Vector2 screenPosition);
+    void PointerUp(int pointerId, Vector2 screenPosition);
+    // Press and release on one spot: what a tap does.
+    void Tap(Vector2 screenPosition, int pointerId = 0);
+
+    // The topmost widget at a canvas point that takes pointer input, or null.
+    GameObject* HitTest(Vector2 canvasPosition) const;
+
+    void OnDisable() override;
+
+private:
+    struct Press {
+        ObjectRef<GameObject> target;
+        PointerEvent event;
+        bool isDragging = false;
+    };
+
+    GameObject* HitTestBelow(GameObject& object, Vector2 position) const;
+    void CancelPresses();
+
+    Vector2 referenceResolutionValue{1280, 720};
+    float match = 0.5f;
+    Vector2 screenSizeValue{1280, 720};
+    std::map<int, Press> presses;
+};
+
+}  // namespace sf

@@ -1,0 +1,36 @@
+#include "platform/ui/WidgetLookup.h"
+
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Toggle.h"
+
+namespace sf {
+namespace {
+
+template <class Widget>
+bool Press(const Engine& engine, std::string_view objectName, const char* kind) {
+    Widget* widget = FindWidget<Widget>(engine, objectName);
+    if (!widget) {
+        LogError(std::string("No active ") + kind + " named '" + std::string(objectName) + "'");
+        return false;
+    }
+    if (!widget->Click()) {
+        LogWarning(std::string("The ") + kind + " '" + std::string(objectName) + "' is not interactable");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ClickButton(const Engine& engine, std::string_view objectName) {
+    return Press<Button>(engine, objectName, "button");
+}
+
+bool ClickToggle(const Engine& engine, std::string_view objectName) {
+    return Press<Toggle>(engine, objectName, "toggle");
+}
+
+}  // namespace sf
