@@ -174,6 +174,19 @@ TEST(CheckedPrefs, WithoutSecretsRefusesWritesAndKeepsStoredValues) {
     EXPECT_EQ(real.GetInt("user_coin", 100), 700);
 }
 
+TEST(CheckedPrefs, BatchOfValuesLandsTogetherOrNotAtAll) {
+    MemoryPreferenceStore store;
+    CheckedPrefs prefs(store, kDevice, MakeTestSecrets(), 1);
+    ASSERT_TRUE(prefs.SetValues({{"user_coin", 40}, {"list_user_item", std::string("1101:1,1102:1")}}));
+    EXPECT_EQ(prefs.GetInt("user_coin", 100), 40);
+    EXPECT_EQ(prefs.GetString("list_user_item", ""), "1101:1,1102:1");
+
+    CheckedPrefs withoutSecrets(store, kDevice, std::nullopt, 1);
+    EXPECT_FALSE(withoutSecrets.SetValues({{"user_coin", 0}, {"list_user_item", std::string("")}}));
+    EXPECT_EQ(prefs.GetInt("user_coin", 100), 40);
+    EXPECT_EQ(prefs.GetString("list_user_item", ""), "1101:1,1102:1");
+}
+
 TEST(CheckedPrefs, DeleteAllWipesEveryEntry) {
     MemoryPreferenceStore store;
     CheckedPrefs prefs(store, kDevice, MakeTestSecrets(), 1);

@@ -165,7 +165,9 @@ TEST_F(GameMasterTest, EveryPropertyStartsAtItsDefaultWritesThroughAndReloads) {
     }
     for (const TextRow& row : kTextRows) {
         SCOPED_TRACE(row.property);
-        if (row.key != "user_name") EXPECT_EQ(row.get(), "");
+        if (row.key != "user_name") {
+            EXPECT_EQ(row.get(), "");
+        }
     }
     for (const TimeRow& row : kTimeRows) {
         SCOPED_TRACE(row.property);
