@@ -27,6 +27,7 @@ public:
     }
 
     void Close() override {
+        callbacks.reset();
         if (peer == 0) return;
         const PeerId closing = peer;
         Detach();
@@ -54,10 +55,10 @@ private:
         });
     }
 
+    // Posts already made still arrive; only Close silences the line.
     void Detach() {
         hub.lines.erase(peer);
         peer = 0;
-        callbacks.reset();
     }
 
     InProcessRoomHub& hub;
