@@ -1,0 +1,129 @@
+// The room service client over real loopback UDP against an ENet front run on a
+// thread of the test. Waits are for reports, bounded, never for a fixed time.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "RoomTestSupport.h"
+#include "platform/room/EnetRoomClient.h"
+#include "roomd/front/EnetRoomFront.h"
+
+namespace sf {
+namespace {
+
+using test::CallLog;
+using test::RecordingListener;
+using test::TestMainThread;
+
+constexpr std::int32_t kSceneView = 7;
+
+// A roomd in the test process, polled on its own thread until destroyed.
+class LoopbackRoomd {
+public:
+    LoopbackRoomd() : front(server, EnetRoomFrontSettings{}) {
+        std::string error;
+        isStarted = front.Start(error);
+        EXPECT_TRUE(isStarted) << error;
+        if (isStarted)
+            loop = std::thread([this] {
+                while (!isStopping) front.Poll(5);
+                front.Stop(200);
+            });
+    }
+    ~LoopbackRoomd() { Stop(); }
+
+    void Stop() {
+        isStopping = true;
+        if (loop.joinable()) loop.join();
+    }
+
+    RoomServerAddress Address() const { return RoomServerAddress{"127.0.0.1", front.port(), 5000, 10000}; }
+
+private:
+    RoomServer server;
+    EnetRoomFront front;
+    bool isStarted = false;
+    std::atomic<bool> isStopping{false};
+    std::thread loop;
+};
+
+class EnetClientTest : public ::testing::Test {
+protected:
+    struct Player {
+        std::unique_ptr<EnetRoomClient> client;
+        RecordingListener listener;
+        CallLog calls;
+    };
+
+    Player& AddPlayerInLobby() {
+        auto player = std::make_unique<Player>();
+        player->client = std::make_unique<EnetRoomClient>(roomd.Address(), main.Poster());
+        player->client->AddListener(&player->listener);
+        player->client->RegisterView(kSceneView, player->calls.Handlers());
+        player->client->Connect("1.0", true);
+        EXPECT_TRUE(main.RunUntil([&] { return player->client->State() == RoomClientState::InLobby; }));
+        players.push_back(std::move(player));
+        return *players.back();
+    }
+
+    bool IsSettled(const Player& player) const {
+        const RoomClientState state = player.client->State();
+        return state != RoomClientState::Joining && state != RoomClientState::Leaving;
+    }
+
+    static RoomOptions FriendOptions() { return RoomOptions{true, true, 10, 20, {"M", "B"}}; }
+
+    // Before the clients, so it outlives them.
+    LoopbackRoomd roomd;
+    TestMainThread main;
+    std::vector<std::unique_ptr<Player>> players;
+};
+
+TEST_F(EnetClientTest, FriendRoomRaceBufferedCallsAndShutdownOverLoopback) {
+    Player& first = AddPlayerInLobby();
+    Player& second = AddPlayerInLobby();
+    first.client->CreateRoom("771204", FriendOptions(), {{"M", "Map_20"}, {"B", 3}});
+    second.client->CreateRoom("771204", FriendOptions(), {{"M", "Map_21"}, {"B", 3}});
+    ASSERT_TRUE(main.RunUntil([&] { return IsSettled(first) && IsSettled(second); }));
+    Player& winner = first.client->IsInRoom() ? first : second;
+    Player& loser = first.client->IsInRoom() ? second : first;
+    ASSERT_TRUE(winner.client->IsInRoom());
+    EXPECT_TRUE(loser.listener.Has("create failed: room name taken"));
+
+    loser.client->JoinRoom("771204");
+    ASSERT_TRUE(main.RunUntil([&] { return loser.client->IsInRoom() && winner.listener.Has("entered 2"); }));
+    EXPECT_EQ(loser.client->CurrentRoom()->Property("M"), winner.client->CurrentRoom()->Property("M"));
+
+    // Reliable calls keep their order; the late joiner gets the stored ones first.
+    for (int i = 0; i < 20; ++i) {
+        winner.client->SendRemoteCall(kSceneView, "Step", ReceiverGroup::OthersBuffered,
+                                      {i, Vector3{1, 2, 3}});
+    }
+    ASSERT_TRUE(main.RunUntil([&] { return loser.calls.calls.size() == 20; }));
+    Player& late = AddPlayerInLobby();
+    late.client->JoinRoom("771204");
+    ASSERT_TRUE(main.RunUntil([&] { return late.calls.calls.size() == 20; }));
+    EXPECT_EQ(late.calls.calls, loser.calls.calls);
+    EXPECT_EQ(late.calls.calls.front(), "Step[0, (1, 2, 3)] from 1");
+    EXPECT_EQ(late.calls.calls.back(), "Step[19, (1, 2, 3)] from 1");
+
+    roomd.Stop();
+    ASSERT_TRUE(main.RunUntil([&] { return late.client->State() == RoomClientState::Disconnected; }));
+    EXPECT_EQ(late.listener.lines.back(), "disconnected: server shutdown");
+}
+
+TEST_F(EnetClientTest, ConnectFailsClearlyWithoutAServer) {
+    RoomServerAddress nowhere = roomd.Address();
+    roomd.Stop();
+    nowhere.connectTimeoutMilliseconds = 300;
+    EnetRoomClient client(nowhere, main.Poster());
+    RecordingListener listener;
+    client.AddListener(&listener);
+    client.Connect("1.0", true);
+    ASSERT_TRUE(main.RunUntil([&] { return !listener.lines.empty(); }));
+    EXPECT_EQ(listener.lines, (std::vector<std::string>{"disconnected: connect failed"}));
+}
+
+}  // namespace
+}  // namespace sf
