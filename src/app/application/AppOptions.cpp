@@ -1,0 +1,69 @@
+#include "app/application/AppOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace sf {
+namespace {
+
+std::optional<double> ParseSeconds(const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || at != end || !std::isfinite(value) || value < 0) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::filesystem::path DefaultDataDir(const std::function<const char*(const char*)>& environment) {
+    const char* xdg = environment("XDG_DATA_HOME");
+    // The XDG rules ignore a relative value.
+    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute())
+        return std::filesystem::path(xdg) / "squadfall";
+    const char* home = environment("HOME");
+    if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "squadfall";
+    return {};
+}
+
+AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
+                                 const std::function<const char*(const char*)>& environment) {
+    AppOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == "--headless") {
+            options.isHeadless = true;
+        } else if (argument == "--log") {
+            options.logToTerminal = true;
+        } else if (argument == "--help" || argument == "-h") {
+            options.isHelpRequested = true;
+        } else if (argument == "--seconds") {
+            if (!hasValue) return {std::nullopt, "--seconds needs a number of seconds"};
+            options.seconds = ParseSeconds(arguments[++i]);
+            if (!options.seconds)
+                return {std::nullopt,
+                        "--seconds needs a number of seconds of at least 0, not '" + arguments[i] + "'"};
+        } else if (argument == "--data-dir") {
+            if (!hasValue || arguments[i + 1].empty()) return {std::nullopt, "--data-dir needs a folder"};
+            options.dataDir = arguments[++i];
+        } else {
+            return {std::nullopt, "unknown option '" + argument + "'"};
+        }
+    }
+    if (options.dataDir.empty()) options.dataDir = DefaultDataDir(environment);
+    if (options.dataDir.empty() && !options.isHelpRequested) {
+        return {std::nullopt, "no data folder: set HOME or XDG_DATA_HOME, or pass --data-dir"};
+    }
+    return {options, {}};
+}
+
+std::string AppUsage() {
+    return "usage: squadfall [--headless] [--seconds S] [--data-dir DIR] [--log]\n"
+           "  --headless      run without a window\n"
+           "  --seconds S     run S seconds of game time, then quit\n"
+           "  --data-dir DIR  where the profile and the log live (default $XDG_DATA_HOME/squadfall)\n"
+           "  --log           also write the log to the terminal\n";
+}
+
+}  // namespace sf

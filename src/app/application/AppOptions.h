@@ -1,0 +1,40 @@
+// The command line of the squadfall executable:
+//   --headless      run without a window (the only mode until the desktop client exists)
+//   --seconds S     run S seconds of game time, then quit cleanly (S >= 0)
+//   --data-dir DIR  where the profile and the log live; default $XDG_DATA_HOME/squadfall,
+//                   or ~/.local/share/squadfall when XDG_DATA_HOME is unset or not absolute
+//   --log           also write the engine log to the terminal
+//   --help          print the usage and exit
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sf {
+
+struct AppOptions {
+    bool isHeadless = false;
+    std::optional<double> seconds;
+    std::filesystem::path dataDir;
+    bool logToTerminal = false;
+    bool isHelpRequested = false;
+};
+
+struct AppOptionsResult {
+    std::optional<AppOptions> options;
+    std::string error;  // why the command line was refused, when options is empty
+};
+
+// `arguments` excludes the program name. `environment` looks up a variable
+// (null when unset), so tests need not touch the real environment.
+AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
+                                 const std::function<const char*(const char*)>& environment);
+
+std::filesystem::path DefaultDataDir(const std::function<const char*(const char*)>& environment);
+
+std::string AppUsage();
+
+}  // namespace sf

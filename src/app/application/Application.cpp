@@ -1,0 +1,54 @@
+#include "app/application/Application.h"
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "app/application/FrameLoop.h"
+#include "app/application/GameScenes.h"
+#include "app/application/LogFile.h"
+#include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
+
+namespace sf {
+
+Application::Application(AppOptions optionsIn, const Clock* clockIn, std::function<void(double)> waitIn)
+    : options(std::move(optionsIn)), clock(clockIn ? clockIn : &steadyClock), wait(std::move(waitIn)) {
+    if (!clockIn && !wait) {
+        wait = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+    }
+}
+
+int Application::Run(const std::atomic<bool>* stopRequested) {
+    std::error_code error;
+    std::filesystem::create_directories(options.dataDir, error);
+    if (error) {
+        std::cerr << "squadfall: cannot create the data folder " << options.dataDir << ": " << error.message()
+                  << "\n";
+        return 1;
+    }
+    const LogFile logFile(options.dataDir / "squadfall.log");
+    std::unique_ptr<LogSinkHandle> terminal;
+    if (options.logToTerminal) {
+        terminal = std::make_unique<LogSinkHandle>([](LogLevel level, std::string_view line) {
+            std::cout << LogFile::FormatLine(level, line) << std::endl;
+        });
+    }
+
+    Log("Squadfall starting; data folder " + options.dataDir.string());
+    if (!options.isHeadless) LogWarning("This build has no window yet; running headless");
+
+    // The engine reads the clock through a mutable pointer it never writes through.
+    Engine engine(EngineSettings{.clock = const_cast<Clock*>(clock)});
+    engine.SetBuildList(GameScenes());
+    engine.LoadScene(0);
+    FrameLoop loop(engine, *clock, wait);
+    const FrameLoopStop reason = loop.Run(options.seconds, stopRequested);
+    Log(std::string("Squadfall stopped (") + FrameLoopStopName(reason) + ") after " +
+        std::to_string(engine.time().frameCount) + " frames and " +
+        std::to_string(engine.time().unscaledTime) + " s");
+    return 0;
+}
+
+}  // namespace sf

@@ -1,0 +1,29 @@
+// One run of the game: makes the data folder, opens the log file there (and
+// the terminal log with --log), builds the engine with the game's scenes, loads
+// scene 0 and runs the frame loop until it stops. Returns the process exit code.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "app/application/AppOptions.h"
+#include "platform/engine/Clock.h"
+
+namespace sf {
+
+class Application {
+public:
+    // A null clock means the steady system clock and real sleeps.
+    explicit Application(AppOptions options, const Clock* clock = nullptr,
+                         std::function<void(double)> wait = {});
+
+    int Run(const std::atomic<bool>* stopRequested = nullptr);
+
+private:
+    AppOptions options;
+    SteadyClock steadyClock;
+    const Clock* clock;
+    std::function<void(double)> wait;
+};
+
+}  // namespace sf

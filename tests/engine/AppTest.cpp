@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/application/AppOptions.h"
+#include "app/application/Application.h"
+#include "app/application/FrameLoop.h"
+#include "platform/core/Log.h"
+
+namespace sf {
+namespace {
+
+const char* NoEnvironment(const char*) { return nullptr; }
+
+TEST(AppOptionsTest, ParsesTheCommandLineAndRefusesBadInput) {
+    const auto parsed =
+        ParseAppOptions({"--headless", "--seconds", "2.5", "--data-dir", "/tmp/x", "--log"}, NoEnvironment);
+    ASSERT_TRUE(parsed.options);
+    EXPECT_TRUE(parsed.options->isHeadless);
+    EXPECT_TRUE(parsed.options->logToTerminal);
+    EXPECT_DOUBLE_EQ(*parsed.options->seconds, 2.5);
+    EXPECT_EQ(parsed.options->dataDir, "/tmp/x");
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--seconds"},
+                                                                                     {"--seconds", "-1"},
+                                                                                     {"--seconds", "nan"},
+                                                                                     {"--seconds", "3s"},
+                                                                                     {"--data-dir"},
+                                                                                     {"--fast"},
+                                                                                     {}}) {
+        const auto refused = ParseAppOptions(bad, NoEnvironment);  // {} fails: no HOME to default to
+        EXPECT_FALSE(refused.options) << (bad.empty() ? "(none)" : bad[0]);
+        EXPECT_FALSE(refused.error.empty());
+    }
+}
+
+TEST(AppOptionsTest, DataFolderDefaultsFollowXdg) {
+    const auto environment = [](const char* xdg) {
+        return [xdg](const char* name) -> const char* {
+            if (std::string_view(name) == "HOME") return "/home/p";
+            return std::string_view(name) == "XDG_DATA_HOME" ? xdg : nullptr;
+        };
+    };
+    EXPECT_EQ(DefaultDataDir(environment("/data")), "/data/squadfall");
+    EXPECT_EQ(DefaultDataDir(environment(nullptr)), "/home/p/.local/share/squadfall");
+    EXPECT_EQ(DefaultDataDir(environment("relative")), "/home/p/.local/share/squadfall");
+}
+
+// A clock the loop's wait advances, so the real-time loop runs without sleeping.
+struct SteppedLoop {
+    ManualClock clock;
+    std::function<void(double)> wait = [this](double seconds) { clock.Advance(seconds); };
+};
+
+TEST(FrameLoopTest, RunsToTheTimeLimitAtTheTargetRateOrUntilQuit) {
+    SteppedLoop stepped;
+    Engine engine(EngineSettings{.clock = &stepped.clock});
+    engine.CreateGameObject("Keeper");
+    FrameLoop loop(engine, stepped.clock, stepped.wait);
+    EXPECT_EQ(loop.Run(1.0), FrameLoopStop::TimeLimit);
+    EXPECT_NEAR(engine.time().unscaledTime, 1.0, 1e-6);
+    EXPECT_NEAR(static_cast<double>(engine.time().frameCount), 61, 1);  // 60 per second, plus the first
+
+    std::atomic<bool> stop{true};
+    EXPECT_EQ(loop.Run(std::nullopt, &stop), FrameLoopStop::Signal);
+    engine.PostToMainThread([&] { engine.Quit(); });
+    EXPECT_EQ(loop.Run(std::nullopt), FrameLoopStop::Quit);
+}
+
+TEST(ApplicationTest, RunsTheEmptyStartSceneAndWritesTheLogFile) {
+    const auto dataDir =
+        std::filesystem::temp_directory_path() / ("sf-app-" + std::to_string(::getpid())) / "data";
+    SteppedLoop stepped;
+    AppOptions options;
+    options.isHeadless = true;
+    options.dataDir = dataDir;
+    Application application(options, &stepped.clock, stepped.wait);
+    EXPECT_EQ(application.Run(), 0);
+    std::ifstream file(dataDir / "squadfall.log");
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("I Squadfall starting"), std::string::npos);
+    EXPECT_NE(text.str().find("(nothing to run) after 1 frames"), std::string::npos);
+
+    options.seconds = 0.5;
+    EXPECT_EQ(Application(options, &stepped.clock, stepped.wait).Run(), 0);
+    std::filesystem::remove_all(dataDir.parent_path());
+}
+
+}  // namespace
+}  // namespace sf
