@@ -25,16 +25,16 @@ protected:
         EXPECT_TRUE(isReady);
         return service;
     }
-    SocialLoginResult LogIn(SocialLogin& service, std::vector<std::string> permissions) {
+    SocialLoginResult LogIn(SocialLoginService& service, std::vector<std::string> permissions) {
         SocialLoginResult result;
         service.LogInWithReadPermissions(std::move(permissions),
                                          [&](const SocialLoginResult& r) { result = r; });
         queue.Drain();
         return result;
     }
-    SocialGraphAnswer Query(SocialLogin& service, std::string_view query = kProfileQuery) {
-        SocialGraphAnswer answer{"no answer", ""};
-        service.QueryGraph(query, [&](const SocialGraphAnswer& a) { answer = a; });
+    SocialGraphResponse Query(SocialLoginService& service, std::string_view query = kProfileQuery) {
+        SocialGraphResponse answer{"no answer", ""};
+        service.QueryGraph(query, [&](const SocialGraphResponse& a) { answer = a; });
         queue.Drain();
         return answer;
     }

@@ -32,7 +32,7 @@ void InProcessSocialLogin::LogInWithReadPermissions(std::vector<std::string> per
 }
 
 void InProcessSocialLogin::QueryGraph(std::string_view query, SocialGraphCallback onAnswered) {
-    SocialGraphAnswer answer;
+    SocialGraphResponse answer;
     if (!isLoggedIn || !identity) {
         answer.error = "not logged in";
     } else if (auto body = AnswerProfileQuery(*identity, query, grantedPermissions, answer.error)) {

@@ -7,11 +7,11 @@
 
 #include "platform/http/HttpClient.h"
 #include "platform/social/SocialIdentity.h"
-#include "platform/social/SocialLogin.h"
+#include "platform/social/SocialLoginService.h"
 
 namespace sf {
 
-class InProcessSocialLogin : public SocialLogin {
+class InProcessSocialLogin : public SocialLoginService {
 public:
     explicit InProcessSocialLogin(PostToMainThread postToMainThread);
 

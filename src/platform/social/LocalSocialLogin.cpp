@@ -86,7 +86,7 @@ void LocalSocialLogin::LogOut() {
 }
 
 void LocalSocialLogin::QueryGraph(std::string_view query, SocialGraphCallback onAnswered) {
-    SocialGraphAnswer answer;
+    SocialGraphResponse answer;
     if (!isLoggedIn) {
         answer.error = "not logged in";
     } else if (const auto identity = SocialIdentity::Load(dataFolder, answer.error)) {

@@ -11,11 +11,11 @@
 
 #include "platform/http/HttpClient.h"
 #include "platform/social/SocialIdentity.h"
-#include "platform/social/SocialLogin.h"
+#include "platform/social/SocialLoginService.h"
 
 namespace sf {
 
-class LocalSocialLogin : public SocialLogin {
+class LocalSocialLogin : public SocialLoginService {
 public:
     LocalSocialLogin(std::filesystem::path dataFolder, PostToMainThread postToMainThread);
 

@@ -18,19 +18,19 @@ struct SocialLoginResult {
     std::vector<std::string> grantedPermissions;
 };
 
-struct SocialGraphAnswer {
+struct SocialGraphResponse {
     std::string error;  // empty on success
     std::string body;   // the JSON object text of the answer
 };
 
 using SocialInitCallback = std::function<void(bool isInitialized)>;
 using SocialLoginCallback = std::function<void(const SocialLoginResult&)>;
-using SocialGraphCallback = std::function<void(const SocialGraphAnswer&)>;
+using SocialGraphCallback = std::function<void(const SocialGraphResponse&)>;
 using SocialShareCallback = std::function<void(bool isShared)>;
 
-class SocialLogin {
+class SocialLoginService {
 public:
-    virtual ~SocialLogin() = default;
+    virtual ~SocialLoginService() = default;
 
     virtual void Initialize(SocialInitCallback onInitialized) = 0;
     virtual bool IsInitialized() const = 0;
