@@ -1,5 +1,6 @@
 // roomd: the room server process.
 //   roomd --port P [--max-rooms N] [--host ADDRESS] [--app-id ID] [--game-version V]
+//         [--peer-timeout-ms MS]
 // Port 0 picks a free port; the bound address is printed as "roomd listening on
 // HOST:PORT" before anything else. Logs one line per room event to stdout, and on
 // SIGTERM or SIGINT tells the peers, prints a summary and exits 0.
@@ -29,7 +30,8 @@ std::optional<long> ParseNumber(const std::string& text, long low, long high) {
 
 int Usage(const std::string& problem) {
     std::cerr << "roomd: " << problem << "\n"
-              << "usage: roomd --port P [--max-rooms N] [--host ADDRESS] [--app-id ID] [--game-version V]\n";
+              << "usage: roomd --port P [--max-rooms N] [--host ADDRESS] [--app-id ID] [--game-version V]"
+                 " [--peer-timeout-ms MS]\n";
     return 2;
 }
 
@@ -52,6 +54,10 @@ int main(int argc, char** argv) {
             const auto rooms = ParseNumber(value, 1, 1'000'000);
             if (!rooms) return Usage("--max-rooms must be 1 to 1000000");
             serverSettings.maxRooms = static_cast<int>(*rooms);
+        } else if (flag == "--peer-timeout-ms") {
+            const auto timeout = ParseNumber(value, 100, 600'000);
+            if (!timeout) return Usage("--peer-timeout-ms must be 100 to 600000");
+            frontSettings.peerTimeoutMilliseconds = static_cast<std::uint32_t>(*timeout);
         } else if (flag == "--host") {
             frontSettings.bindHost = value;
         } else if (flag == "--app-id") {

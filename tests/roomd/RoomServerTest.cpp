@@ -1,0 +1,111 @@
+// The transport-free server core: limits and refusals, and a session that returns on
+// a new connection while the old one still looks alive.
+#include <gtest/gtest.h>
+
+#include "roomd/core/RoomServer.h"
+
+namespace sf {
+namespace {
+
+class RoomServerTest : public ::testing::Test {
+protected:
+    explicit RoomServerTest(RoomServerSettings settings = {}) : server(std::move(settings)) {}
+
+    void Connect(PeerId peer) {
+        server.ConnectPeer(peer, now);
+        server.HandleMessage(peer, ConnectRequest{"squadfall", "1.0"}, now);
+    }
+
+    // What `peer` received since the last call.
+    std::vector<ServerMessage> Received(PeerId peer) {
+        for (Delivery& delivery : server.TakeDeliveries()) {
+            for (const PeerId each : delivery.peers) inbox[each].push_back(delivery.message);
+        }
+        return std::exchange(inbox[peer], {});
+    }
+
+    template <class Message>
+    std::vector<Message> ReceivedOf(PeerId peer) {
+        std::vector<Message> found;
+        for (const ServerMessage& message : Received(peer)) {
+            if (const auto* typed = std::get_if<Message>(&message)) found.push_back(*typed);
+        }
+        return found;
+    }
+
+    RoomServer server;
+    double now = 0;
+    std::map<PeerId, std::vector<ServerMessage>> inbox;
+};
+
+TEST_F(RoomServerTest, RefusesOperationsOutOfPlaceOrBeyondTheLimits) {
+    server.ConnectPeer(9, now);
+    server.HandleMessage(9, CreateRoomRequest{"early", {}, {}, "", {}}, now);
+    EXPECT_TRUE(Received(9).empty()) << "nothing before the version is accepted";
+    EXPECT_EQ(server.Stats().requestsRefused, 1u);
+
+    Connect(1);
+    Received(1);
+    const struct {
+        CreateRoomRequest request;
+        RoomErrorCode code;
+    } cases[] = {
+        {{"", {}, {}, "", {}}, RoomErrorCode::InvalidRequest},
+        {{std::string(65, 'x'), {}, {}, "", {}}, RoomErrorCode::InvalidRequest},
+        {{"bad\nname", {}, {}, "", {}}, RoomErrorCode::InvalidRequest},
+        {{"big", RoomOptions{true, true, 500, 20, {}}, {}, "", {}}, RoomErrorCode::InvalidRequest},
+        {{"fast", RoomOptions{true, true, 10, 1000, {}}, {}, "", {}}, RoomErrorCode::InvalidRequest},
+    };
+    for (const auto& badCase : cases) {
+        server.HandleMessage(1, badCase.request, now);
+        const auto failures = ReceivedOf<OperationFailedEvent>(1);
+        ASSERT_EQ(failures.size(), 1u) << badCase.request.name;
+        EXPECT_EQ(failures[0].code, badCase.code) << badCase.request.name;
+    }
+
+    server.HandleMessage(1, CreateRoomRequest{"solo", RoomOptions{true, true, 1, 20, {}}, {}, "", {}}, now);
+    EXPECT_EQ(ReceivedOf<RoomJoinedEvent>(1).size(), 1u);
+    Connect(2);
+    Received(2);
+    server.HandleMessage(2, JoinRoomRequest{"solo", "", {}, 0}, now);
+    EXPECT_EQ(ReceivedOf<OperationFailedEvent>(2).at(0).code, RoomErrorCode::RoomFull);
+}
+
+TEST_F(RoomServerTest, ASessionBackOnANewConnectionReplacesTheStaleOne) {
+    Connect(1);
+    server.HandleMessage(1, CreateRoomRequest{"room", {}, {}, "Ann", {}}, now);
+    Connect(2);
+    server.HandleMessage(2, JoinRoomRequest{"room", "Bob", {}, 0}, now);
+    const std::uint64_t token = ReceivedOf<RoomJoinedEvent>(2).at(0).rejoinToken;
+    Received(1);
+
+    // The old connection has not timed out yet when the player is back.
+    Connect(3);
+    server.HandleMessage(3, JoinRoomRequest{"room", "Bob", {}, token}, now);
+    const auto joined = ReceivedOf<RoomJoinedEvent>(3);
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0].actorNumber, 2);
+    const auto disconnects = server.TakeDisconnects();
+    ASSERT_EQ(disconnects.size(), 1u);
+    EXPECT_EQ(disconnects[0].peer, 2u);
+    EXPECT_EQ(disconnects[0].cause, DisconnectCause::ReplacedBySession);
+    // The stale connection closing later takes nothing with it.
+    server.DisconnectPeer(2, DisconnectCause::ConnectionLost, now);
+    EXPECT_EQ(server.FindRoom("room")->ActivePlayerCount(), 2);
+}
+
+TEST_F(RoomServerTest, APeerThatFloodsOrKeepsSendingGarbageIsDisconnected) {
+    Connect(1);
+    Connect(2);
+    for (int i = 0; i < 20; ++i) server.HandlePacket(1, std::vector<std::uint8_t>{0xc1}, now);
+    for (int i = 0; i < 1000; ++i) server.HandleMessage(2, JoinLobbyRequest{}, now);
+    const auto disconnects = server.TakeDisconnects();
+    ASSERT_EQ(disconnects.size(), 2u);
+    EXPECT_EQ(disconnects[0].cause, DisconnectCause::MalformedTraffic);
+    EXPECT_EQ(disconnects[1].cause, DisconnectCause::Flooding);
+    EXPECT_EQ(server.Stats().packetsMalformed, 20u);
+    EXPECT_EQ(server.Stats().peersKicked, 2u);
+}
+
+}  // namespace
+}  // namespace sf
