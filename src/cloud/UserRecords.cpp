@@ -1,0 +1,102 @@
+#include "cloud/UserRecords.h"
+
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "session/GameMaster.h"
+#include "session/ProfileKeys.h"
+
+namespace sf {
+
+UserRecords::UserRecords(CloudDatabase& database, LocalClock localClock)
+    : database(database),
+      localClock(localClock ? std::move(localClock) : LocalClock(CurrentLocalTimeValue)) {}
+
+void UserRecords::UpdateUserData(const std::string& userId, const CloudJson& data) {
+    if (userId.empty()) {
+        LogError("UpdateUserData: no user id; nothing sent");
+        return;
+    }
+    database.UpdateNode(database.paths().UserUpdate(userId), data);
+}
+
+void UserRecords::UpdateLastLogin(const std::string& userId) {
+    if (userId.empty()) {
+        LogError("UpdateLastLogin: no user id; nothing sent");
+        return;
+    }
+    database.PutValue(database.paths().UserMember(userId, "last_login"), std::to_string(localClock()));
+}
+
+void UserRecords::GetUserInfoFromDB(const std::string& userId, UserRecordCallback callback) {
+    if (userId.empty()) {
+        LogError("GetUserInfoFromDB: no user id; nothing sent");
+        if (callback) callback(std::nullopt, userId);
+        return;
+    }
+    database.GetHttpRequest(database.paths().User(userId),
+                            [userId, callback = std::move(callback)](const CloudAnswer& answer) {
+                                if (!callback) return;
+                                callback(answer ? ParseCloudObject(*answer) : std::nullopt, userId);
+                            });
+}
+
+std::int32_t ReadBlockFlag(const CloudAnswer& answer) {
+    if (!answer) return 0;
+    const std::string& text = *answer;
+    if (IsNoData(text) || text == "false" || text == "error") return 0;
+    const std::optional<std::int64_t> flag = ParseDecimalInteger(text);
+    if (!flag || *flag < std::numeric_limits<std::int32_t>::min() ||
+        *flag > std::numeric_limits<std::int32_t>::max()) {
+        Log("CheckBlockUser: the block flag is not a number; read as 0");
+        return 0;
+    }
+    return static_cast<std::int32_t>(*flag);
+}
+
+void UserRecords::CheckBlockUser() {
+    const std::string userId = GameMaster::UserId();
+    if (userId.empty()) return;
+    database.GetHttpRequest(database.paths().BlackListEntry(userId), [](const CloudAnswer& answer) {
+        GameMaster::SetUserIsBlocked(ReadBlockFlag(answer));
+    });
+}
+
+void UserRecords::DeleteAccount(std::function<void()> onDone) {
+    const std::string userId = GameMaster::UserId();
+    const CheckedPrefs* prefs = GameMaster::Prefs();
+    const std::string gcId = prefs != nullptr ? prefs->GetString(kGcUserId.key, kGcUserId.defaultValue) : "";
+    Log("DeleteAccount userId = " + userId + " fb id = " + GameMaster::FbId() + " gcId = " + gcId);
+    if (userId.empty()) {
+        if (onDone) onDone();
+        return;
+    }
+    const CloudPaths& paths = database.paths();
+    DeleteNext({paths.User(userId), paths.FriendRequests(userId), paths.UserRequesteds(userId),
+                paths.Friends(userId)},
+               0, std::move(onDone));
+}
+
+void UserRecords::DeleteNext(std::vector<std::string> addresses, std::size_t next,
+                             std::function<void()> onDone) {
+    if (next >= addresses.size()) {
+        Log("Delete all records");
+        database.ClearAuthToken();
+        if (onDone) onDone();
+        return;
+    }
+    std::string address = addresses[next];
+    database.Send({HttpMethod::Delete, address, {}, {}, {}},
+                  [this, addresses = std::move(addresses), next,
+                   onDone = std::move(onDone)](const HttpResponse& response) mutable {
+                      if (!response.IsSuccess()) {
+                          Log("DeleteAccount failed: " + AddressForLog(addresses[next]) + " " +
+                              std::to_string(response.responseCode) + " " + response.error);
+                      }
+                      DeleteNext(std::move(addresses), next + 1, std::move(onDone));
+                  });
+}
+
+}  // namespace sf

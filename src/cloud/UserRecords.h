@@ -1,0 +1,52 @@
+// The life of the local user's record after creation: partial updates, the last
+// login stamp, reads of any user's record, the block flag, and deletion of the
+// account's cloud data. Writes are fire and forget; reads hand a map or nothing.
+// An operation that needs a user id and gets an empty one sends nothing: its
+// address would name the parent node ("users.json") instead of a record.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cloud/CloudDatabase.h"
+#include "session/TimeValue.h"
+
+namespace sf {
+
+using UserRecordCallback =
+    std::function<void(const std::optional<CloudJson>& record, const std::string& userId)>;
+
+class UserRecords {
+public:
+    UserRecords(CloudDatabase& database, LocalClock localClock);
+
+    // Merges the members of `data` into "users/" + userId.
+    void UpdateUserData(const std::string& userId, const CloudJson& data);
+    // Writes the local clock's current time to the record's "last_login".
+    void UpdateLastLogin(const std::string& userId);
+    // Reads a record; nothing for a failed read, no data or anything but an object.
+    void GetUserInfoFromDB(const std::string& userId, UserRecordCallback callback);
+
+    // Reads "BlackList/" + UserId into `UserIsBlocked`; nothing without a local user
+    // id. Every failure reads as not blocked.
+    void CheckBlockUser();
+
+    // Deletes the record and the user's friend lists and requests one after the
+    // other (a failure is logged and the next still runs), then forgets the token;
+    // `onDone` runs at the end (at once when there is no local user id).
+    void DeleteAccount(std::function<void()> onDone);
+
+private:
+    void DeleteNext(std::vector<std::string> addresses, std::size_t next, std::function<void()> onDone);
+
+    CloudDatabase& database;
+    const LocalClock localClock;
+};
+
+// The block flag an answer gives: 0 for nothing, empty, "{}", "null", "false" or
+// "error", else the answer's decimal number (0 when it is not one).
+std::int32_t ReadBlockFlag(const CloudAnswer& answer);
+
+}  // namespace sf
