@@ -1,0 +1,58 @@
+#include "combat/InProcessCombatNetwork.h"
+
+#include "platform/core/Log.h"
+
+namespace sf {
+
+void InProcessCombatNetwork::SetMine(std::int32_t viewId, bool isMine) {
+    if (isMine) {
+        ownViews.insert(viewId);
+    } else {
+        ownViews.erase(viewId);
+    }
+}
+
+void InProcessCombatNetwork::RegisterView(std::int32_t viewId, RemoteCallHandler handler) {
+    handlers[viewId] = std::move(handler);
+}
+
+bool InProcessCombatNetwork::SendCall(std::int32_t viewId, const std::string& name, ReceiverGroup receivers,
+                                      ValueList args) {
+    sentCalls.push_back({viewId, name, receivers, args});
+    if (receivers == ReceiverGroup::All || receivers == ReceiverGroup::AllBuffered) {
+        const auto found = handlers.find(viewId);
+        if (found != handlers.end()) {
+            // Copied: the handler may unregister its own view.
+            const RemoteCallHandler handler = found->second;
+            handler({0, viewId, name, std::move(args)});
+        }
+    }
+    return true;
+}
+
+bool InProcessCombatNetwork::RemoveOwnBufferedCalls() {
+    ++bufferRemovalCount;
+    return true;
+}
+
+bool InProcessCombatNetwork::Deliver(std::int32_t viewId, const std::string& name, ValueList args,
+                                     std::int32_t sender) {
+    const auto found = handlers.find(viewId);
+    if (found == handlers.end()) {
+        LogWarning("InProcessCombatNetwork: no view " + std::to_string(viewId) + " for \"" + name + "\"");
+        return false;
+    }
+    const RemoteCallHandler handler = found->second;
+    handler({sender, viewId, name, std::move(args)});
+    return true;
+}
+
+std::vector<SentCall> InProcessCombatNetwork::SentNamed(const std::string& name) const {
+    std::vector<SentCall> named;
+    for (const SentCall& call : sentCalls) {
+        if (call.name == name) named.push_back(call);
+    }
+    return named;
+}
+
+}  // namespace sf
