@@ -21,8 +21,8 @@ public:
 };
 
 TEST(LifeCycleTest, HooksRunInOrderAcrossFramesAndDestruction) {
+    Events events;  // outlives the engine, whose teardown still writes to it
     Engine engine;
-    Events events;
     GameObject& object = engine.CreateGameObject("A");
     auto* log = object.AddComponent<EventLog>(events, "A");
     EXPECT_EQ(events, (Events{"A:Awake", "A:OnEnable"}));
@@ -49,8 +49,8 @@ TEST(LifeCycleTest, HooksRunInOrderAcrossFramesAndDestruction) {
 }
 
 TEST(LifeCycleTest, InactiveObjectWakesWhenActivatedAndDisabledComponentStillAwakes) {
+    Events events;  // outlives the engine, whose teardown still writes to it
     Engine engine;
-    Events events;
     GameObject& parent = engine.CreateGameObject("P");
     GameObject& child = engine.CreateGameObject("C");
     child.transform().SetParent(&parent.transform());
@@ -103,8 +103,8 @@ TEST(LifeCycleTest, SlowFrameRunsSeveralFixedStepsUpToTheLimit) {
 }
 
 TEST(LifeCycleTest, DestroyingAndAddingInsideUpdateIsSafe) {
+    Events events;  // outlives the engine, whose teardown still writes to it
     Engine engine;
-    Events events;
     GameObject& actor = engine.CreateGameObject("Actor");
     auto* action = actor.AddComponent<UpdateAction>();
     GameObject& victim = engine.CreateGameObject("Victim");

@@ -30,8 +30,8 @@ protected:
         });
     }
 
+    Events events;  // outlives the engine, whose teardown still writes to it
     Engine engine;
-    Events events;
 };
 
 TEST_F(SceneTest, LoadsByIndexAndNameAtTheNextFrameAndMarkedObjectsSurvive) {
