@@ -1,0 +1,189 @@
+// Test tools that speak to a real roomd process: the process itself (started on a
+// free port, stopped with SIGTERM, its output kept), and a bare ENet peer that can
+// send any bytes at all, valid or not, and wait for what comes back.
+#pragma once
+
+#include <enet/enet.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "roomd/front/EnetLibrary.h"
+#include "roomd/wire/WireCodec.h"
+
+namespace sf::test {
+
+class RoomdProcess {
+public:
+    explicit RoomdProcess(std::vector<std::string> arguments) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            std::vector<char*> argv{const_cast<char*>(ROOMD_EXECUTABLE)};
+            for (std::string& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(ROOMD_EXECUTABLE, argv.data());
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        output = fdopen(pipeEnds[0], "r");
+        char line[512];
+        // The first line names the port; the rest is collected on a thread so the pipe never fills.
+        if (output && std::fgets(line, sizeof line, output)) {
+            firstLine = line;
+            const std::size_t colon = firstLine.rfind(':');
+            if (firstLine.starts_with("roomd listening on ") && colon != std::string::npos) {
+                port = static_cast<std::uint16_t>(std::stoi(firstLine.substr(colon + 1)));
+            }
+        }
+        reader = std::thread([this] {
+            char text[512];
+            while (output && std::fgets(text, sizeof text, output)) {
+                std::lock_guard lock(mutex);
+                rest += text;
+            }
+        });
+    }
+
+    ~RoomdProcess() {
+        if (pid > 0 && !isStopped) Stop();
+        if (reader.joinable()) reader.join();
+        if (output) std::fclose(output);
+    }
+
+    // SIGTERM, then the exit status (-1 when it did not exit normally).
+    int Stop() {
+        isStopped = true;
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (reader.joinable()) reader.join();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Output() {
+        std::lock_guard lock(mutex);
+        return firstLine + rest;
+    }
+
+    std::uint16_t port = 0;
+
+private:
+    pid_t pid = -1;
+    bool isStopped = false;
+    FILE* output = nullptr;
+    std::string firstLine;
+    std::mutex mutex;
+    std::string rest;
+    std::thread reader;
+};
+
+class RawRoomPeer {
+public:
+    explicit RawRoomPeer(std::uint16_t port) {
+        host = enet_host_create(nullptr, 1, kRoomChannelCount, 0, 0);
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = port;
+        host->maximumPacketSize = 64 * 1024;
+        peer = enet_host_connect(host, &address, kRoomChannelCount, 0);
+        ENetEvent event;
+        const auto deadline = Deadline(5000);
+        while (!isConnected && std::chrono::steady_clock::now() < deadline) {
+            if (enet_host_service(host, &event, 50) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
+                isConnected = true;
+        }
+    }
+
+    ~RawRoomPeer() {
+        if (peer && isConnected) enet_peer_reset(peer);
+        enet_host_destroy(host);
+    }
+
+    void SendBytes(const Packet& bytes, RoomChannel channel = RoomChannel::Reliable) {
+        ENetPacket* packet = enet_packet_create(
+            bytes.data(), bytes.size(), channel == RoomChannel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        enet_peer_send(peer, static_cast<enet_uint8>(channel), packet);
+        enet_host_flush(host);
+    }
+    void Send(const ClientMessage& message) { SendBytes(EncodeClientMessage(message), ChannelOf(message)); }
+
+    // Waits for a message of type T (bounded); everything before it is kept in `received`.
+    template <class T>
+    std::optional<T> WaitFor(int milliseconds = 5000) {
+        const auto deadline = Deadline(milliseconds);
+        for (std::size_t next = 0;; ++next) {
+            while (next >= received.size()) {
+                if (!Service(deadline)) return std::nullopt;
+            }
+            if (const T* found = std::get_if<T>(&received[next])) {
+                T copy = *found;
+                received.erase(received.begin(), received.begin() + static_cast<long>(next) + 1);
+                return copy;
+            }
+        }
+    }
+
+    // Waits for the server to close the connection; its cause, or nothing on timeout.
+    std::optional<DisconnectCause> WaitForDisconnect(int milliseconds = 5000) {
+        const auto deadline = Deadline(milliseconds);
+        while (!closedCause) {
+            if (!Service(deadline)) return std::nullopt;
+        }
+        return closedCause;
+    }
+
+    // Vanishes without a word, as a phone that lost its network.
+    void DropSilently() {
+        enet_peer_reset(peer);
+        isConnected = false;
+    }
+
+    bool isConnected = false;
+    std::vector<ServerMessage> received;
+
+private:
+    static std::chrono::steady_clock::time_point Deadline(int milliseconds) {
+        return std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    }
+
+    // One event or false at the deadline.
+    bool Service(std::chrono::steady_clock::time_point deadline) {
+        ENetEvent event;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (enet_host_service(host, &event, 10) <= 0) continue;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                std::string error;
+                auto message = DecodeServerMessage({event.packet->data, event.packet->dataLength}, error);
+                enet_packet_destroy(event.packet);
+                if (message) received.push_back(std::move(*message));
+                return true;
+            }
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+                closedCause = static_cast<DisconnectCause>(event.data);
+                isConnected = false;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    EnetLibrary library;
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+    std::optional<DisconnectCause> closedCause;
+};
+
+}  // namespace sf::test
