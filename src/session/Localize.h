@@ -57,6 +57,7 @@ public:
     void fillText();
 
     void Awake() override;
+    void Start() override;
     void OnEnable() override;
 
     std::string key;

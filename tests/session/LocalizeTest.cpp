@@ -141,6 +141,21 @@ TEST_F(LocalizeTest, LabelsFillOnCreationActivationAndRefresh) {
     EXPECT_EQ(otherLabel->text, "Only here");
 }
 
+TEST_F(LocalizeTest, LabelAddedAfterTheComponentIsFilledBeforeTheFirstFrame) {
+    Localize::loadLanguage(1);
+    Engine engine;
+    GameObject& object = engine.CreateGameObject("late label");
+    object.AddComponent<Localize>("ACCURACY");
+    FakeLabel* label = object.AddComponent<FakeLabel>();
+    engine.StepFrame(0.02f);
+    EXPECT_EQ(label->text, "Accuracy");
+
+    LogCapture log;
+    engine.CreateGameObject("no label").AddComponent<Localize>("ACCURACY");
+    engine.StepFrame(0.02f);
+    EXPECT_TRUE(log.Contains("has no label"));
+}
+
 TEST_F(LocalizeTest, EmptyTranslationEmptiesTheLabel) {
     Localize::loadLanguage(1);
     Engine engine;
