@@ -100,6 +100,8 @@ inline constexpr IntPreference kSettingBloodEffect{"setting_blood_effect", 2};
 inline constexpr IntPreference kSettingLanguage{"setting_language", 0};
 inline constexpr IntPreference kSettingAutoShot{"setting_auto_shot", 1};
 inline constexpr IntPreference kSettingShadow{"setting_shadow", 1};
+// Control layout: this prefix, the control's name, then "_anchor", "_x" or "_y".
+inline constexpr std::string_view kSettingControlPrefix = "setting_control_";
 
 // Ads, rating and bonuses.
 inline constexpr IntPreference kShowAdsCounter{"show_ads_counter", 0};

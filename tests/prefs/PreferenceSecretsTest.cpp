@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
+#include "session/CheckedPrefs.h"
 #include "session/PreferenceSecrets.h"
 
 namespace sf {
@@ -19,6 +20,24 @@ TEST(PreferenceSecrets, ShippedDeploymentHasWellFormedSecrets) {
     EXPECT_EQ(secrets->mixIns[1].size(), 21u);
     EXPECT_EQ(secrets->mixIns[2].size(), 23u);
     EXPECT_EQ(secrets->mixIns[3].size(), 22u);
+}
+
+// Profiles stored by earlier builds must keep reading back: the shipped secrets may
+// never change. Pinned through check values, so the test holds no secret itself.
+TEST(PreferenceSecrets, ShippedSecretsStayTheSameAcrossVersions) {
+    const std::optional<DeploymentSettings> settings =
+        DeploymentSettings::LoadFromFile(DeploymentSettings::DefaultPath());
+    ASSERT_TRUE(settings);
+    const std::optional<PreferenceSecrets> secrets = PreferenceSecrets::Read(*settings);
+    ASSERT_TRUE(secrets);
+    const char* const expected[4] = {"f4079522811eeac9bbcb80b965a80658", "97282461b52aab1fc12e9bc827f7ba02",
+                                     "4a65bd9a8b3dde964071cbd68b2e3d9b", "10e650d2284e8ca3258640cbdbff3889"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(CheckedPrefs::ComputeCheckValue("int", "device-1" + secrets->fixedText, secrets->mixIns[i],
+                                                  "100"),
+                  expected[i])
+            << "mix-in " << i;
+    }
 }
 
 TEST(PreferenceSecrets, MalformedSettingsAreRefusedWithoutLoggingValues) {
