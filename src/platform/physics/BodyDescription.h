@@ -30,6 +30,8 @@ struct BodyDescription {
     std::string tag;
     std::uint64_t userHandle = 0;  // the owner's object; returned by every hit and contact
     bool isTrigger = false;
+    // Bodies sharing a non-zero group never meet: the parts of one moving object.
+    std::uint64_t group = 0;
 
     // Dynamic bodies only.
     float mass = 1.0f;

@@ -1,5 +1,7 @@
 #include "platform/physics/Collider.h"
 
+#include <cstdint>
+
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/PhysicsScene.h"
@@ -28,8 +30,10 @@ void Collider::SetIsTrigger(bool isTrigger) {
 Vector3 Collider::WorldCenter() const { return transform().TransformPoint(centerValue); }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    for (Rigidbody* rigidbody : gameObject().GetComponents<Rigidbody>()) {
-        if (!rigidbody->isDestroyed()) return rigidbody;
+    for (const Transform* at = &transform(); at; at = at->parent()) {
+        for (Rigidbody* rigidbody : at->gameObject().GetComponents<Rigidbody>()) {
+            if (!rigidbody->isDestroyed()) return rigidbody;
+        }
     }
     return nullptr;
 }
@@ -64,7 +68,11 @@ void Collider::Rebuild() {
     description.isTrigger = isTriggerValue;
     bodyType = BodyType::Static;
     if (const Rigidbody* rigidbody = attachedRigidbody()) {
-        bodyType = rigidbody->isKinematic() ? BodyType::Kinematic : BodyType::Dynamic;
+        // A collider below the rigid body's object is one of its parts: it follows
+        // the object and never meets the other parts.
+        description.group = reinterpret_cast<std::uintptr_t>(&rigidbody->gameObject());
+        const bool isPart = &rigidbody->gameObject() != &gameObject();
+        bodyType = rigidbody->isKinematic() || isPart ? BodyType::Kinematic : BodyType::Dynamic;
         description.mass = rigidbody->mass();
         description.usesGravity = rigidbody->useGravity();
         description.isRotationFrozen = rigidbody->freezeRotation();

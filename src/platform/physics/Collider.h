@@ -2,7 +2,9 @@
 // origin, on the object's layer, tagged with the object's tag. It is a body of
 // the scene's physics while it is active and enabled: static by itself, moved
 // by the solver when the object has a Rigidbody, or kinematic when that
-// Rigidbody is kinematic. Shape sizes are in world units (scale is not applied).
+// Rigidbody is kinematic. A collider below a Rigidbody's object is a part of
+// that body: it follows its object and never meets the body's other parts.
+// Shape sizes are in world units (scale is not applied).
 #pragma once
 
 #include "platform/engine/Component.h"
@@ -31,6 +33,7 @@ public:
     BodyId body() const { return bodyId; }
     // The world pose the body should have from the transform.
     Vector3 WorldCenter() const;
+    // The Rigidbody on this object or the nearest one above it.
     Rigidbody* attachedRigidbody() const;
 
     void OnEnable() override;

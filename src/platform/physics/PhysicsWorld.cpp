@@ -50,6 +50,7 @@ bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroad
     const PhysicsBody* second = BodyOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
     if (!first || !second) return true;
     if (!matrix.DoLayersCollide(first->layer, second->layer)) return false;
+    if (first->group != 0 && first->group == second->group) return false;
     if (first->type == BodyType::Static && second->type == BodyType::Static) return false;
     const bool isTriggerPair = first->isTrigger || second->isTrigger;
     const bool hasDynamic = first->type == BodyType::Dynamic || second->type == BodyType::Dynamic;
@@ -184,6 +185,7 @@ BodyId PhysicsWorld::AddBody(const BodyDescription& description) {
     body->tag = description.tag;
     body->userHandle = description.userHandle;
     body->isTrigger = description.isTrigger;
+    body->group = description.group;
     body->usesGravity = description.usesGravity;
     body->shape = MakeBulletShape(description.shape);
 

@@ -41,6 +41,7 @@ struct PhysicsBody {
     std::string tag;
     std::uint64_t userHandle = 0;
     bool isTrigger = false;
+    std::uint64_t group = 0;
     bool isEnabled = true;
     bool isRemovalPending = false;
     bool usesGravity = true;

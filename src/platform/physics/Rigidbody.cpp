@@ -26,7 +26,9 @@ PhysicsWorld* Rigidbody::World(BodyId& body) const {
 }
 
 void Rigidbody::RebuildCollider() {
-    if (Collider* found = collider()) found->Rebuild();
+    for (Collider* part : gameObject().GetComponentsInChildren<Collider>(true)) {
+        if (!part->isDestroyed()) part->Rebuild();
+    }
 }
 
 void Rigidbody::Awake() {
