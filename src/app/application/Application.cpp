@@ -39,8 +39,7 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
     Log("Squadfall starting; data folder " + options.dataDir.string());
     if (!options.isHeadless) LogWarning("This build has no window yet; running headless");
 
-    // The engine reads the clock through a mutable pointer it never writes through.
-    Engine engine(EngineSettings{.clock = const_cast<Clock*>(clock)});
+    Engine engine(EngineSettings{.clock = clock});
     engine.SetBuildList(GameScenes());
     engine.LoadScene(0);
     FrameLoop loop(engine, *clock, wait);

@@ -198,7 +198,8 @@ void Engine::OnComponentAttached(Component& component) {
 }
 
 void Engine::ActivateComponent(Component& component) {
-    if (component.isFreed || component.destroyRequested) return;
+    // Nothing on its way out wakes or enables again: OnDestroy must follow OnDisable.
+    if (component.isFreed || component.destroyRequested || component.owner->destroyRequested) return;
     if (awakeBatchDepth > 0) {
         awakeBatch.push_back(&component);
         return;
@@ -332,13 +333,16 @@ std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) co
 // ---- Destruction
 
 void Engine::RequestDestroy(GameObject& object) {
-    if (object.destroyRequested) return;
-    destroyQueue.push_back(&object);
-    // Children go with their parent; marking them hides them from finds at once.
-    auto mark = [](auto& self, GameObject& at) -> void {
+    if (object.destroyRequested || object.isFreed) return;
+    // The request covers the hierarchy as it is now: children go with their parent
+    // even if moved away before the end of the frame, and are hidden from finds at once.
+    auto mark = [this](auto& self, GameObject& at) -> void {
+        if (at.destroyRequested) return;
         at.destroyRequested = true;
-        for (std::size_t i = 0; i < at.transform().childCount(); ++i)
+        destroyQueue.push_back(&at);
+        for (std::size_t i = 0; i < at.transform().childCount(); ++i) {
             self(self, at.transform().GetChild(i)->gameObject());
+        }
     };
     mark(mark, object);
 }
@@ -357,6 +361,7 @@ void Engine::DestroyComponentNow(Component& component) {
     routineScheduler.StopAllOwnedBy(&component);
     delayedCallList.CancelAll(&component);
     component.isFreed = true;
+    component.life.reset();
     hasFreedComponents = true;
 }
 
@@ -364,10 +369,13 @@ void Engine::DestroyNow(GameObject& object) {
     if (object.isFreed) return;
     object.destroyRequested = true;
     // Children first, so nothing below outlives what it hangs from.
-    while (object.transform().childCount() > 0) {
-        GameObject& child = object.transform().GetChild(object.transform().childCount() - 1)->gameObject();
-        DestroyNow(child);
-    }
+    const auto destroyChildren = [&] {
+        while (object.transform().childCount() > 0) {
+            DestroyNow(object.transform().GetChild(object.transform().childCount() - 1)->gameObject());
+        }
+    };
+    destroyChildren();
+    for (auto& component : object.components) component->destroyRequested = true;
     // Every OnDisable before any OnDestroy, so siblings are still there to talk to.
     for (std::size_t i = 0; i < object.components.size(); ++i) {
         Component& component = *object.components[i];
@@ -376,12 +384,18 @@ void Engine::DestroyNow(GameObject& object) {
     for (std::size_t i = 0; i < object.components.size(); ++i) {
         Component& component = *object.components[i];
         if (component.isFreed) continue;
-        component.destroyRequested = true;
         if (component.hasAwoken) CallGuarded("OnDestroy", component, [&] { component.OnDestroy(); });
         routineScheduler.StopAllOwnedBy(&component);
         delayedCallList.CancelAll(&component);
     }
-    for (auto& component : object.components) component->isFreed = true;
+    // The hooks above may have hung new objects below this one; they go too.
+    destroyChildren();
+    // References die now, so nothing reaches the torn-down object before it is deleted.
+    for (auto& component : object.components) {
+        component->isFreed = true;
+        component->life.reset();
+    }
+    object.life.reset();
     if (Transform* parent = object.transform().parent()) {
         parent->DetachChild(object.transform());
         object.transform().parentTransform = nullptr;

@@ -28,7 +28,7 @@ namespace sf {
 
 struct EngineSettings {
     // Real time source; null means a manual clock that StepFrame advances by each frame's delta.
-    Clock* clock = nullptr;
+    const Clock* clock = nullptr;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
     // A slow frame runs at most this many fixed steps; the rest of the backlog is dropped.
@@ -155,7 +155,7 @@ private:
 
     EngineSettings settings;
     ManualClock ownClock;
-    Clock* clock;
+    const Clock* clock;
     double clockStart = 0;
     Time timeValue;
     double fixedAccumulator = 0;

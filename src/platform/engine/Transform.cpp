@@ -112,6 +112,10 @@ Vector3 Transform::InverseTransformDirection(Vector3 worldDirection) const {
 
 bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parentTransform) return true;
+    if (owner->isFreed || (newParent && newParent->owner->isFreed)) {
+        LogError("SetParent of '" + owner->name() + "': the object or the new parent has been destroyed");
+        return false;
+    }
     if (newParent && (newParent == this || newParent->IsChildOf(*this))) {
         LogError("SetParent of '" + owner->name() + "': the new parent is the object itself or below it");
         return false;
