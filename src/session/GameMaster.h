@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <random>
@@ -15,9 +16,13 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "session/CheckedPrefs.h"
 #include "session/IdMap.h"
+#include "session/InterstitialAds.h"
+#include "session/Inventory.h"
+#include "session/ItemCatalogue.h"
 #include "session/LevelInfo.h"
 #include "session/PreferenceSecrets.h"
 #include "session/ProfileKeys.h"
+#include "session/Progression.h"
 #include "session/TimeValue.h"
 
 namespace sf {
@@ -242,18 +247,75 @@ public:
     static void UpdateLastLogin(const std::string& userId);
     static void GetUserInfoFromDB(
         const std::string& userId,
-        std::function<void(const std::optional<nlohmann::ordered_json>& record, const std::string& userId)> callback);
+        std::function<void(const std::optional<nlohmann::ordered_json>& record, const std::string& userId)>
+            callback);
     static void CheckBlockUser();
     static void CallCheckBlockUser();
     static void InitFB();
     static void GetUserInfoFromFB();
     static void StoreFbId(const std::string& fbId, const std::string& userId);
     static void StoreGameCenterId(const std::string& gameCenterId, const std::string& userId);
-    static void GetListUserIdByFbId(const std::string& fbId,
-                                    std::function<void(const std::optional<nlohmann::ordered_json>&)> callback);
-    static void GetListUserIdByGameCenterId(const std::string& gameCenterId,
-                                            std::function<void(const std::optional<nlohmann::ordered_json>&)> callback);
+    static void GetListUserIdByFbId(
+        const std::string& fbId, std::function<void(const std::optional<nlohmann::ordered_json>&)> callback);
+    static void GetListUserIdByGameCenterId(
+        const std::string& gameCenterId,
+        std::function<void(const std::optional<nlohmann::ordered_json>&)> callback);
     static void DeleteAccount(std::function<void()> onDone);
+
+    // Catalogue, inventory, progression, remote values and interstitial ads. Defined
+    // in session/GameMasterInventory.cpp: they forward to Inventory, Progression,
+    // FirebaseRemoteConfig (its staticInstance) and InterstitialAds.
+    static void LoadItemInfo();
+    static Item GetItemInfo(std::int32_t id, std::int32_t level);
+    static bool CheckItemExistedInDb(std::int32_t id);
+    static const ItemCatalogue& ListItemInfo();
+    static void LoadListUserItem();
+    static void SaveListUserItem();
+    static void CallSaveListUserItem();
+    static void AddItemToListUserItem(std::int32_t itemId, std::int32_t itemNum);
+    static void AddItemToListUserItemNotSave(std::int32_t itemId, std::int32_t itemNum);
+    static void UpgradeLevelItem(std::int32_t itemId, std::int32_t level);
+    static bool CheckItemHave(std::int32_t itemId);
+    static std::int32_t CheckItemLevel(std::int32_t itemId);
+    static std::int32_t FindBestRifle();
+    static const IdMap& ListItemUser();
+    static void LoadListItemUnlockByAds();
+    static void IncreaseUnlockByAds(std::int32_t itemId);
+    static std::int32_t GetCountUnlockByAds(std::int32_t itemId);
+    static void LoadListItemFreeTrial();
+    static void SetTimeItemFreeTrial(std::int32_t itemId, std::int64_t timeAt);
+    static std::int64_t GetTimeItemFreeTrial(std::int32_t itemId);
+    static void LoadListItemFreeTrialUnlock();
+    static void SetItemFreeTrialUnlock(std::int32_t itemId);
+    static std::int32_t GetItemFreeTrialUnlock(std::int32_t itemId);
+    static void RemoveItemFreeTrialUnlock(std::int32_t itemId);
+    // Coins and item in one store batch (see Inventory).
+    static PurchaseResult BuyItem(std::int32_t itemId);
+    static PurchaseResult UpgradeItem(std::int32_t itemId);
+    static bool IsFreeTrialAvailable(std::int32_t itemId, std::int64_t todayStart);
+    static bool StartFreeTrial(std::int32_t itemId, std::int64_t todayStart);
+    // A match ended or was left: a trial rifle in the slot gives way to the best owned one.
+    static void EndFreeTrialOfRifleInUse();
+    // One level-up when the experience allows it; true when a level was gained.
+    static bool CheckLevelUp();
+    static void SetLeaderboardIds(LeaderboardIds ids);
+    static void UpdateBestScore(std::int32_t newScore);
+    static void UpdateTopLevel(std::int32_t newLevel);
+    static void ShowLeaderBoard();
+    static std::int32_t GetRemoteConfigBonusKill();
+    static std::int32_t GetRemoteConfigBonusHeadshot();
+    static std::int32_t GetRemoteConfigForceUpdateVersion();
+    static std::int32_t GetRemoteConfigNoticeUpdateVersion();
+    static std::int32_t GetTimeOfBattle();
+    static std::int32_t GetEnableSendLocalPush();
+    static std::int32_t GetRemoteConfigGetShowFullAdsAfterCount();
+    static void RefreshRemoteConfig();
+    // Start-up: initialises the registered ads service with the hub as listener.
+    static void InitializeAds(const std::string& gameId);
+    static void LoadInterstitialAd();
+    static void ShowInterstitialAd();
+    // One ad occasion of a match (pacing by "show_full_ads_after_count").
+    static void CountAdOccasion();
 
 private:
     static GameMaster* LiveHub(std::string_view operation);
@@ -336,6 +398,11 @@ private:
     std::int32_t battleMode = 0, friendDrovikMode = 0, currMissionid = 0, itemIdRifleInUserTmp = 0;
     bool isFirstRun = true, isShowUpdateVersion = false, adRewardIsLoaded = false, loggedToGameCenter = false;
     LevelInfo currLevelInfo;
+
+    ItemCatalogue listItemInfo;
+    Inventory inventory{prefs, listItemInfo, static_cast<std::uint32_t>(random())};
+    LeaderboardIds leaderboardIds;
+    std::unique_ptr<InterstitialAds> interstitialAds;
 };
 
 }  // namespace sf
