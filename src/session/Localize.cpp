@@ -6,15 +6,23 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 
 namespace sf {
 namespace {
 
+// The running engine's text resources (which know where the game's data is
+// installed), else the data folder of this build.
+std::optional<std::string> ReadGameResource(const std::string& resourcePath) {
+    if (const Engine* engine = Engine::Current()) return engine->resources().LoadText(resourcePath);
+    return Localize::ReadDataFolderResource(resourcePath);
+}
+
 struct LoadedLanguage {
     int languageId = 0;
     TermTable terms;
-    Localize::ResourceLoader loader = Localize::ReadDataFolderResource;
+    Localize::ResourceLoader loader = ReadGameResource;
 };
 
 LoadedLanguage& Loaded() {
@@ -37,7 +45,7 @@ int Localize::languageId() { return Loaded().languageId; }
 const TermTable& Localize::Terms() { return Loaded().terms; }
 
 void Localize::SetResourceLoader(ResourceLoader loader) {
-    Loaded().loader = loader ? std::move(loader) : ResourceLoader(ReadDataFolderResource);
+    Loaded().loader = loader ? std::move(loader) : ResourceLoader(ReadGameResource);
 }
 
 std::optional<std::string> Localize::ReadDataFolderResource(const std::string& resourcePath) {

@@ -35,7 +35,8 @@ public:
     static int languageId();
     static const TermTable& Terms();
 
-    // Replaces the loader; an empty one restores the data-folder loader.
+    // Replaces the loader; an empty one restores the default, which reads through the
+    // running engine's text resources, or from the data folder when no engine runs.
     static void SetResourceLoader(ResourceLoader loader);
     // Reads resource "Data/X" from the data folder file "X.txt".
     static std::optional<std::string> ReadDataFolderResource(const std::string& resourcePath);

@@ -1,7 +1,10 @@
 // Localisation: the language file reader, loading and switching languages, the
 // key fallback, and label components that fill and refresh themselves.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "platform/core/Log.h"
@@ -164,6 +167,24 @@ TEST_F(LocalizeTest, EmptyTranslationEmptiesTheLabel) {
     object.AddComponent<Localize>("EMPTY");
     engine.StepFrame(0.02f);
     EXPECT_EQ(label->text, "");
+}
+
+TEST(LocalizeResources, ReadsThroughTheRunningEnginesResourceRoot) {
+    const auto root =
+        std::filesystem::temp_directory_path() / ("squadfall-localize-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Localize");
+    std::ofstream(root / "Localize" / "language_france.txt") << "ACCURACY := Installée\n";
+    {
+        Engine engine;
+        engine.resources().SetRoot(root);
+        EXPECT_FALSE(Localize::loadLanguage(2));
+        EXPECT_EQ(Localize::translate("ACCURACY"), "Installée");
+    }
+    std::filesystem::remove_all(root);
+    // Without an engine the build's own data folder is read.
+    EXPECT_FALSE(Localize::loadLanguage(2));
+    EXPECT_EQ(Localize::translate("ACCURACY"), "Précision");
+    Localize::loadLanguage(1);
 }
 
 TEST(SystemLanguage, PicksTheLanguageIndex) {
