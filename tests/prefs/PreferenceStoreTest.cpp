@@ -155,6 +155,31 @@ TEST(SqlitePreferenceStore, SecondDamageInTheSameSecondGetsItsOwnName) {
     EXPECT_EQ(ReadAll(folder.path / "preferences.db.corrupt-20260102T030405-1"), "second damaged file");
 }
 
+TEST(SqlitePreferenceStore, FileLockedByAnotherProcessIsLeftAlone) {
+    TempFolder folder;
+    const auto file = folder.path / "preferences.db";
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE kept(x); BEGIN EXCLUSIVE; INSERT INTO kept VALUES(1)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        LogCapture log;
+        SqlitePreferenceStore store(file, FixedMoment);
+        EXPECT_FALSE(store.IsOnDisk());
+        EXPECT_TRUE(store.SetInt("user_coin", 3));
+        EXPECT_TRUE(log.Contains("locked by another process"));
+    }
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos);
+        ++files;
+    }
+    EXPECT_GE(files, 1u);
+}
+
 TEST(SqlitePreferenceStore, UnusableFolderFallsBackToMemory) {
     TempFolder folder;
     // A plain file where the data folder should be: nothing can be created below it.
