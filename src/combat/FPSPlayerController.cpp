@@ -4,6 +4,7 @@
 #include "combat/CombatNetwork.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/GameObject.h"
+#include "platform/physics/PhysicsScene.h"
 #include "platform/ui/Image.h"
 
 namespace sf {
@@ -37,6 +38,34 @@ void FPSPlayerController::LeaveNetwork(std::int32_t enemyId) {
     }
     if (footstepSound) footstepSound->Stop();
     Destroy(gameObject(), kDestroyDelaySeconds);
+}
+
+Vector3 FPSPlayerController::TargetPoint() const {
+    const Transform& eye = cameraTransform ? *cameraTransform : transform();
+    const Vector3 origin = eye.position();
+    const Vector3 forward = eye.forward();
+    if (const PhysicsScene* physics = PhysicsScene::Find(engine())) {
+        if (const auto hit =
+                physics->Raycast(origin, forward, kAimDistance, kShotLayerMask, QueryTriggers::Collide))
+            return hit->point;
+    }
+    return origin + forward * kAimDistance;
+}
+
+void FPSPlayerController::ShakeCameraOnShot(CameraShake shake) {
+    pendingShake = shake;
+    hasPendingShake = true;
+}
+
+void FPSPlayerController::CallPunFire(Vector3 pos, Vector3 fwd, float velocity) {
+    if (CombatNetwork* network = Network())
+        network->SendCall(playerId, kPunFireCall, ReceiverGroup::Others,
+                          {Value(pos), Value(fwd), Value(velocity)});
+}
+
+void FPSPlayerController::CallReloadBullet() {
+    if (CombatNetwork* network = Network())
+        network->SendCall(playerId, kReloadBulletCall, ReceiverGroup::Others, {});
 }
 
 void FPSPlayerController::UpdateHP() {
