@@ -100,6 +100,7 @@ void Engine::StepFrame(float deltaSeconds) {
     timeValue.realtimeSinceStartup = clock->Seconds() - clockStart;
 
     mainThreadQueue->RunPending();
+    RunFrameStartHooks();
     ProcessSceneLoads();
     RunStarts();
     RunFixedSteps();
@@ -111,6 +112,33 @@ void Engine::StepFrame(float deltaSeconds) {
     FreeDestroyed();
 
     isInFrame = false;
+}
+
+int Engine::AddFrameStartHook(std::function<void()> hook) {
+    if (!hook) return 0;
+    frameStartHooks.emplace_back(++lastFrameStartHookId, std::move(hook));
+    return lastFrameStartHookId;
+}
+
+void Engine::RemoveFrameStartHook(int id) {
+    std::erase_if(frameStartHooks, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Engine::RunFrameStartHooks() {
+    // By id: a hook may add hooks (they run from the next frame) or remove any.
+    std::vector<int> ids;
+    for (const auto& entry : frameStartHooks) ids.push_back(entry.first);
+    for (const int id : ids) {
+        const auto found = std::find_if(frameStartHooks.begin(), frameStartHooks.end(),
+                                        [id](const auto& entry) { return entry.first == id; });
+        if (found == frameStartHooks.end()) continue;
+        const std::function<void()> hook = found->second;
+        try {
+            hook();
+        } catch (const std::exception& error) {
+            LogError(std::string("Exception in a frame start hook: ") + error.what());
+        }
+    }
 }
 
 void Engine::RunFor(float seconds, float deltaSeconds) {

@@ -1,6 +1,6 @@
 // The headless, deterministic game engine: owns every GameObject, runs the
-// frame (posted main-thread work, Start, fixed steps, Update, delayed calls,
-// routines, LateUpdate, end-of-frame destruction), the build list of scenes,
+// frame (posted main-thread work, pending scene loads, Start, fixed steps,
+// Update, delayed calls, routines, LateUpdate, end-of-frame destruction), the build list of scenes,
 // text resources and object templates. Tests drive it frame by frame with
 // StepFrame/RunFor; the game runs it in real time through FrameLoop.
 // One engine is "current" at a time (the first one created, until it dies) so
@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -62,9 +63,17 @@ public:
     // Called after FixedUpdate at every fixed step with the fixed delta; the physics
     // world steps here and delivers its contacts.
     void SetFixedStepHook(std::function<void(float)> hook) { fixedStepHook = std::move(hook); }
+    // Called at the start of every frame, after the posted main-thread work and
+    // before scene loads; input layers publish the frame's touches here.
+    // Returns an id for RemoveFrameStartHook.
+    int AddFrameStartHook(std::function<void()> hook);
+    void RemoveFrameStartHook(int id);
 
     // ---- Objects
     GameObject& CreateGameObject(std::string name);
+    // Destruction happens at the end of the current frame (of the next one when
+    // called between frames), or once delaySeconds of scaled time have passed.
+    // Destroying an object takes its children as they are at the request.
     void Destroy(GameObject& object, float delaySeconds = 0);
     void Destroy(Component& component, float delaySeconds = 0);
     // Keeps a root object (and its children) alive across scene loads.
@@ -138,6 +147,7 @@ private:
     void FlushAwakeBatch();
     void RunStarts();
     void RunFixedSteps();
+    void RunFrameStartHooks();
     template <class Hook>
     void RunFrameHook(std::vector<Component*>& list, Hook hook);
 
@@ -163,6 +173,8 @@ private:
     bool isQuitRequestedValue = false;
     bool isInFrame = false;
     std::function<void(float)> fixedStepHook;
+    std::vector<std::pair<int, std::function<void()>>> frameStartHooks;
+    int lastFrameStartHookId = 0;
 
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<Component*> fixedUpdateList;

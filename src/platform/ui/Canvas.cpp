@@ -97,17 +97,19 @@ GameObject* Canvas::HitTestBelow(GameObject& object, Vector2 position) const {
     return nullptr;
 }
 
-void Canvas::PointerDown(int pointerId, Vector2 screenPosition) {
-    if (!IsFinite(screenPosition)) return;
+GameObject* Canvas::PointerDown(int pointerId, Vector2 screenPosition) {
+    if (!IsFinite(screenPosition)) return nullptr;
     if (presses.count(pointerId)) PointerUp(pointerId, screenPosition);
     const Vector2 position = ScreenToCanvas(screenPosition);
     GameObject* target = HandlerFor(HitTest(position));
-    if (!target) return;
+    if (!target) return nullptr;
     Press& press = presses[pointerId];
     press.target = target->ref();
     press.event = {pointerId, position, position, {}};
     const PointerEvent event = press.event;
-    Send(target->ref(), [&](PointerHandler& handler) { handler.OnPointerDown(event); });
+    const ObjectRef<GameObject> taken = target->ref();
+    Send(taken, [&](PointerHandler& handler) { handler.OnPointerDown(event); });
+    return taken.Get();
 }
 
 void Canvas::PointerMove(int pointerId, Vector2 screenPosition) {
@@ -119,11 +121,14 @@ void Canvas::PointerMove(int pointerId, Vector2 screenPosition) {
     press.event.position = position;
     const PointerEvent event = press.event;
     const ObjectRef<GameObject> target = press.target;
-    if (!press.isDragging && (position - event.pressPosition).Magnitude() >= dragThreshold) {
-        press.isDragging = true;
+    Send(target, [&](PointerHandler& handler) { handler.OnPointerMove(event); });
+    // A handler may have released this pointer (and erased `press`).
+    found = presses.find(pointerId);
+    if (found == presses.end()) return;
+    if (!found->second.isDragging && (position - event.pressPosition).Magnitude() >= dragThreshold) {
+        found->second.isDragging = true;
         Send(target, [&](PointerHandler& handler) { handler.OnBeginDrag(event); });
     }
-    // A handler may have released this pointer (and erased `press`) above.
     found = presses.find(pointerId);
     if (found != presses.end() && found->second.isDragging) {
         Send(target, [&](PointerHandler& handler) { handler.OnDrag(event); });

@@ -29,8 +29,9 @@ public:
     // Canvas units a pointer must travel before it drags rather than clicks.
     float dragThreshold = 10;
 
-    // Pointer input, in screen pixels (y up).
-    void PointerDown(int pointerId, Vector2 screenPosition);
+    // Pointer input, in screen pixels (y up). PointerDown returns the widget that
+    // took the press, or null when nothing under it handles pointers.
+    GameObject* PointerDown(int pointerId, Vector2 screenPosition);
     void PointerMove(int pointerId, Vector2 screenPosition);
     void PointerUp(int pointerId, Vector2 screenPosition);
     // Press and release on one spot: what a tap does.

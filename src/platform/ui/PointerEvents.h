@@ -1,6 +1,7 @@
 // Pointer (touch or mouse) events that the Canvas hands to widgets: press,
 // release, click (released over the widget it was pressed on, without a drag),
-// and begin/drag/end once the pointer moved past the drag threshold. Positions
+// every move of a pressed pointer, and begin/drag/end once the pointer moved
+// past the drag threshold. Positions
 // are in canvas units. A component that wants them also derives from PointerHandler.
 #pragma once
 
@@ -21,6 +22,7 @@ public:
     virtual void OnPointerDown(const PointerEvent&) {}
     virtual void OnPointerUp(const PointerEvent&) {}
     virtual void OnPointerClick(const PointerEvent&) {}
+    virtual void OnPointerMove(const PointerEvent&) {}
     virtual void OnBeginDrag(const PointerEvent&) {}
     virtual void OnDrag(const PointerEvent&) {}
     virtual void OnEndDrag(const PointerEvent&) {}
