@@ -1,0 +1,202 @@
+// A whole start-up in one process: an engine on the manual clock with scenes 0
+// and 1, a hub over an in-memory store, the real cloud database core behind an
+// in-process HTTP client whose answers a test can hold back or spoil, and the
+// in-process platform services. Deterministic: frames are stepped by the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "cloud/CloudClient.h"
+#include "cloudd/core/CloudService.h"
+#include "platform/analytics/RecordingAnalytics.h"
+#include "platform/core/Log.h"
+#include "platform/device/InProcessDevice.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Services.h"
+#include "platform/http/InProcessHttpClient.h"
+#include "platform/leaderboard/InProcessLeaderboard.h"
+#include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/readiness/InProcessPlatformReadiness.h"
+#include "platform/remote_config/InProcessRemoteConfig.h"
+#include "session/GameMaster.h"
+#include "session/GameMasterStartUp.h"
+#include "session/StartUpScene.h"
+
+namespace sf::test {
+
+inline const std::string kRoot = "http://cloud.test/";
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::random_device device;
+        folder = std::filesystem::temp_directory_path() /
+                 ("squadfall-startup-" + std::to_string(device()) + "-" + std::to_string(device()));
+        std::filesystem::create_directories(folder);
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::filesystem::path& Path() const { return folder; }
+
+private:
+    std::filesystem::path folder;
+};
+
+// How the cloud misbehaves for the requests the test lets through.
+enum class CloudFault { None, Refused, ServerError, Garbage };
+
+// The real database core; requests can be held back (a very slow cloud) and answers spoiled.
+class TestCloud : public HttpClient {
+public:
+    TestCloud(const std::filesystem::path& folder, PostToMainThread post)
+        : service(Open(folder)), inner(Handler(), std::move(post)) {}
+
+    void Send(HttpRequest request, HttpCallback callback) override {
+        if (isHolding) {
+            held.emplace_back(std::move(request), std::move(callback));
+            return;
+        }
+        inner.Send(std::move(request), std::move(callback));
+    }
+    void Hold(bool hold) {
+        isHolding = hold;
+        if (hold) return;
+        auto waiting = std::move(held);
+        held.clear();
+        for (auto& [request, callback] : waiting) inner.Send(std::move(request), std::move(callback));
+    }
+    void SetFault(CloudFault value) {
+        fault = value;
+        inner.SetReachable(value != CloudFault::Refused);
+    }
+    std::vector<HttpRequest> Requests() const { return inner.SentRequests(); }
+    std::size_t HeldCount() const { return held.size(); }
+
+private:
+    static std::unique_ptr<cloudd::CloudService> Open(const std::filesystem::path& folder) {
+        auto rules = cloudd::AccessRules::Load(std::string(SQUADFALL_DATA_DIR) + "/Cloud/rules.json");
+        EXPECT_TRUE(rules);
+        cloudd::CloudSettings settings;
+        settings.dataDirectory = folder.string();
+        settings.rules = std::move(*rules);
+        settings.nowMilliseconds = [] { return std::int64_t{1766400000000}; };
+        settings.keySeed = 3;
+        return cloudd::CloudService::Open(std::move(settings));
+    }
+    HttpHandler Handler() {
+        return [this](const HttpServerRequest& request) {
+            if (fault == CloudFault::ServerError)
+                return HttpServerResponse{500, {}, "{\"error\":\"internal\"}"};
+            if (fault == CloudFault::Garbage) return HttpServerResponse{200, {}, "<html>oops"};
+            cloudd::CloudRequest cloudRequest;
+            cloudRequest.method = HttpMethodName(request.method);
+            cloudRequest.path = request.path;
+            for (const auto& [name, value] : request.query) cloudRequest.parameters.emplace(name, value);
+            cloudRequest.body = request.body;
+            cloudRequest.methodOverride = FindHeader(request.headers, "X-HTTP-Method-Override");
+            const cloudd::CloudResponse answer = service->Handle(cloudRequest);
+            HttpServerResponse response{answer.status, {}, answer.body};
+            for (const auto& [name, value] : answer.headers) response.headers.emplace_back(name, value);
+            return response;
+        };
+    }
+
+    std::unique_ptr<cloudd::CloudService> service;
+    InProcessHttpClient inner;
+    CloudFault fault = CloudFault::None;
+    bool isHolding = false;
+    std::deque<std::pair<HttpRequest, HttpCallback>> held;
+};
+
+inline PreferenceSecrets TestSecrets() {
+    return {"0123456789abcdefgh",
+            {"mixin-one-21-chars-xx", "mixin-two-21-chars-xx", "mixin-three-23-chars-xx",
+             "mixin-four-22-chars-xx"}};
+}
+
+// One device: its store and services; `Launch` starts a fresh run of the game on it.
+class StartUpTest : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 0.02f;
+
+    void Launch(bool isHeadless = true) {
+        Services::Clear();
+        startUpEngine = std::make_unique<Engine>();
+        hub = std::make_unique<GameMaster>(
+            store, GameMasterServices{deviceId, TestSecrets(), [] { return std::int64_t{63900000000}; }, 11});
+        client =
+            std::make_unique<CloudClient>(cloud,
+                                          CloudClientSettings{kRoot, kRoot + "getCurrTime", deviceId,
+                                                              [] { return std::int64_t{63900000000}; }, 5},
+                                          Poster(), nullptr);
+        device.SetDeviceUniqueIdentifier(deviceId);
+        Services::Set<CloudClient>(client.get());
+        Services::Set<Device>(&device);
+        Services::Set<PlatformReadiness>(&readiness);
+        Services::Set<Leaderboard>(&leaderboard);
+        Services::Set<Analytics>(&analytics);
+        StartUpSceneSettings settings;
+        settings.startUp.isHeadless = isHeadless;
+        settings.startUp.randomSeed = 21;
+        settings.startUp.loads.loadItemInfo = [this] { loadOrder.push_back("LoadItemInfo"); };
+        settings.startUp.loads.loadListUserItem = [this] { loadOrder.push_back("LoadListUserItem"); };
+        settings.remoteConfig = &remoteConfig;
+        startUpEngine->SetBuildList({StartUpSceneDefinition(settings), HomeHandOverSceneDefinition()});
+        startUpEngine->LoadScene(0);
+    }
+    void TearDown() override {
+        startUpEngine.reset();
+        client.reset();
+        hub.reset();
+        Services::Clear();
+    }
+    PostToMainThread Poster() {
+        return [this](std::function<void()> work) {
+            if (startUpEngine) startUpEngine->PostToMainThread(std::move(work));
+        };
+    }
+    Engine& engine() { return *startUpEngine; }
+    double Now() { return engine().time().unscaledTime; }
+
+    // Steps frames until the predicate holds or `seconds` more pass; the time it held, or -1.
+    double RunUntil(const std::function<bool()>& isDone, double seconds) {
+        const double end = Now() + seconds;
+        while (Now() < end) {
+            engine().StepFrame(kFrame);
+            if (isDone()) return Now();
+        }
+        return -1;
+    }
+    bool IsShown(std::string_view name) {
+        const GameObject* object = engine().Find(name, true);
+        return object != nullptr && object->activeInHierarchy();
+    }
+    std::string Pref(std::string_view key) { return GameMaster::Prefs()->GetString(key, ""); }
+
+    std::string deviceId = "0123456789abcdef0123456789abcdef";
+    TemporaryFolder folder;
+    std::unique_ptr<Engine> startUpEngine;
+    TestCloud cloud{folder.Path(), [this](std::function<void()> work) { Poster()(std::move(work)); }};
+    MemoryPreferenceStore store;
+    std::unique_ptr<GameMaster> hub;
+    std::unique_ptr<CloudClient> client;
+    InProcessDevice device;
+    InProcessPlatformReadiness readiness{[this](std::function<void()> work) { Poster()(std::move(work)); }};
+    InProcessLeaderboard leaderboard{[this](std::function<void()> work) { Poster()(std::move(work)); }};
+    InProcessRemoteConfig remoteConfig{[this](std::function<void()> work) { Poster()(std::move(work)); }};
+    RecordingAnalytics analytics;
+    std::vector<std::string> loadOrder;
+    LogCapture log;
+};
+
+}  // namespace sf::test
