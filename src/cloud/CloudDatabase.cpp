@@ -8,6 +8,8 @@
 namespace sf {
 namespace {
 
+constexpr int kStatusUnauthorized = 401;
+
 CloudAnswer ToAnswer(const HttpResponse& response) {
     if (!response.IsSuccess()) return std::nullopt;
     return response.body;
@@ -44,8 +46,21 @@ HttpCallback CloudDatabase::Guarded(HttpCallback callback) const {
 }
 
 void CloudDatabase::Send(HttpRequest request, HttpCallback callback) {
-    request.url = WithAuth(std::move(request.url));
-    http.Send(std::move(request), Guarded(std::move(callback)));
+    const std::string sentUrl = WithAuth(request.url);
+    const bool carriesToken = sentUrl != request.url;
+    request.url = sentUrl;
+    http.Send(
+        std::move(request),
+        Guarded([this, carriesToken, callback = std::move(callback)](const HttpResponse& response) {
+            // The database answers 401 to a token it does not know (its data was reset,
+            // or the account is gone). Keeping it would refuse every later request,
+            // the user check and a new creation included, so it is dropped.
+            if (carriesToken && response.responseCode == kStatusUnauthorized && HasAuthToken()) {
+                LogWarning("CloudDatabase: the database does not know this device's token; it is dropped");
+                ClearAuthToken();
+            }
+            if (callback) callback(response);
+        }));
 }
 
 void CloudDatabase::GetHttpRequest(std::string url, CloudAnswerCallback callback) {

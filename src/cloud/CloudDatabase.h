@@ -3,8 +3,9 @@
 // the device's access token. Once the device holds a token it goes, as the "auth"
 // query parameter, on every request to the database root (never to other hosts);
 // the token comes from the "X-Cloud-Token" answer header, is kept in the checked
-// profile store and is never written to the log. Answers arriving after this
-// object is gone are dropped. Main thread only.
+// profile store and is never written to the log; a token the database answers
+// 401 to is dropped, so the device can look itself up or start over. Answers
+// arriving after this object is gone are dropped. Main thread only.
 #pragma once
 
 #include <functional>

@@ -101,6 +101,26 @@ TEST_F(CloudDatabaseTest, TokenGoesOnDatabaseRequestsOnlyAndIsKept) {
     EXPECT_FALSE(CloudDatabase(http, kRoot, GameMaster::Prefs()).HasAuthToken());
 }
 
+TEST_F(CloudDatabaseTest, ATokenTheDatabaseRefusesIsDropped) {
+    GameMaster::Prefs()->SetString(kCloudAuthToken.key, "stale");
+    CloudDatabase device(http, kRoot, GameMaster::Prefs());
+    ASSERT_TRUE(device.HasAuthToken());
+    database.Answer(HttpMethod::Get, "/LastUserId.json", 401, "{\"error\":\"unknown auth token\"}");
+    device.GetHttpRequest(kRoot + "LastUserId.json", nullptr);
+    queue.Drain();
+    EXPECT_FALSE(device.HasAuthToken());
+    EXPECT_EQ(GameMaster::Prefs()->GetString(kCloudAuthToken.key, "unset"), "");
+
+    // A 401 to a request without a token (a rule wants one) leaves a later token alone.
+    device.GetHttpRequest(kRoot + "LastUserId.json", nullptr);
+    database.Answer(HttpMethod::Put, "/users/5.json", 200, "{}", {{"X-Cloud-Token", "fresh"}});
+    device.Send({HttpMethod::Put, kRoot + "users/5.json", {}, "{}", {}},
+                [&](const HttpResponse& response) { device.ReceiveAuthToken(response); });
+    queue.Drain();
+    EXPECT_TRUE(device.HasAuthToken());
+    EXPECT_EQ(http.SentRequests()[1].url, kRoot + "LastUserId.json");
+}
+
 TEST_F(CloudDatabaseTest, AnswersAfterTheDatabaseIsGoneAreDropped) {
     database.Answer(HttpMethod::Get, "/LastUserId.json", 200, "1");
     bool isCalled = false;

@@ -173,6 +173,21 @@ TEST_F(LoopbackCloudTest, ConcurrentCreationsNeverShareAnId) {
     EXPECT_EQ(Operate(HttpMethod::Get, "LastUserId.json").body, std::to_string(1000 + kDevices));
 }
 
+TEST_F(LoopbackCloudTest, ATokenFromAnEarlierDatabaseDoesNotLockTheDeviceOut) {
+    GameMaster::Prefs()->SetString(kCloudAuthToken.key, "token-of-a-reset-database");
+    const std::unique_ptr<CloudClient> device = MakeClient("device-S", 4);
+    const auto check = [&] {
+        std::optional<UserCheckResult> result;
+        device->userCheck().CheckUserExist("device-S", [&](UserCheckResult answer) { result = answer; });
+        EXPECT_TRUE(queue.DrainUntil([&] { return result.has_value(); }));
+        return result;
+    };
+    EXPECT_EQ(check(), UserCheckResult::Error);  // the start-up's error panel; Retry asks again
+    EXPECT_EQ(check(), UserCheckResult::NotFound);
+    EXPECT_EQ(Create(*device), UserCreationResult::Created);
+    EXPECT_TRUE(device->database().HasAuthToken());
+}
+
 TEST_F(LoopbackCloudTest, FailedReadsHandNothingToTheirCallbacks) {
     // Nothing has connected yet, so the server stops at once.
     server->Stop();
