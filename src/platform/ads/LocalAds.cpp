@@ -10,7 +10,9 @@ LocalAds::LocalAds(AdPresenter& presenter, PostToMainThread postToMainThread, Lo
     : presenter(presenter),
       postToMainThread(std::move(postToMainThread)),
       settings(std::move(settings)),
-      random(this->settings.seed) {
+      random(this->settings.seed),
+      failingLoads(std::max(0, this->settings.loadFailures)),
+      failingShows(std::max(0, this->settings.showFailures)) {
     SetFillRate(this->settings.fillRate);
 }
 
@@ -90,7 +92,8 @@ void LocalAds::Show(const std::string& placement) {
         if (alive.expired() || !isShowing) return;
         isShowing = false;
         if (listener) {
-            listener->OnShowComplete(placement, watchedToEnd ? AdShowCompletion::Completed : AdShowCompletion::Skipped);
+            listener->OnShowComplete(placement,
+                                     watchedToEnd ? AdShowCompletion::Completed : AdShowCompletion::Skipped);
         }
     });
 }

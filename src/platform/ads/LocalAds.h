@@ -5,25 +5,16 @@
 // Loads answer through the main-thread queue; show outcomes come from the presenter.
 #pragma once
 
-#include <map>
 #include <memory>
+#include <string>
 #include <random>
 #include <set>
 
 #include "platform/ads/Ads.h"
+#include "platform/ads/LocalAdsSettings.h"
 #include "platform/http/HttpClient.h"
 
 namespace sf {
-
-struct LocalAdsSettings {
-    // placement id -> kind; loads of other placements fail.
-    std::map<std::string, AdKind> placements = {{"Android_Interstitial", AdKind::Interstitial},
-                                                {"Android_Rewarded", AdKind::Rewarded}};
-    double fillRate = 1.0;  // chance that a load finds an ad, 0..1
-    unsigned int seed = 1;
-    double interstitialSeconds = 5.0;
-    double rewardedSeconds = 15.0;
-};
 
 class LocalAds : public Ads {
 public:
