@@ -44,6 +44,7 @@ void BuildStartUpScene(Engine& engine, const StartUpSceneSettings& settings) {
     GameObject& hub = engine.CreateGameObject("GameMaster");
     hub.AddComponent<FirebaseRemoteConfig>(settings.remoteConfig, settings.remoteConfigCache);
     GameMasterStartUp* startUp = hub.AddComponent<GameMasterStartUp>(settings.startUp);
+    if (settings.decorateHub) settings.decorateHub(hub);
 
     GameObject& canvas = CreateChild(engine, "Canvas", nullptr);
     startUp->objTxtInitGame = CreateLabel(engine, "txtInitGame", "INIT_GAME", &canvas, false).ref();

@@ -17,6 +17,8 @@ struct StartUpSceneSettings {
     StartUpSettings startUp;
     RemoteConfig* remoteConfig = nullptr;  // null: the remote values keep their defaults
     CheckedPrefs* remoteConfigCache = nullptr;
+    // Adds the run's own components to the hub's object (service pumps and the like).
+    std::function<void(GameObject& hub)> decorateHub;
 };
 
 void BuildStartUpScene(Engine& engine, const StartUpSceneSettings& settings);
