@@ -146,9 +146,14 @@ struct StartUpServices::Parts {
 
 std::unique_ptr<StartUpServices> StartUpServices::Create(Engine& engine,
                                                          const StartUpServicesOptions& options) {
-    const std::filesystem::path file = options.deploymentSettingsFile.empty()
-                                           ? DeploymentSettings::DefaultPath()
-                                           : options.deploymentSettingsFile;
+    std::filesystem::path file = options.deploymentSettingsFile;
+    if (file.empty()) {
+        // A deployment written into the data folder (by scripts/play, or an operator) wins over the shipped
+        // one.
+        std::error_code error;
+        file = options.dataFolder / kLocalDeploymentFile;
+        if (!std::filesystem::exists(file, error)) file = DeploymentSettings::DefaultPath();
+    }
     auto deployment = DeploymentSettings::LoadFromFile(file);
     if (!deployment) return nullptr;
     auto cloudSettings = CloudClientSettings::Read(*deployment);

@@ -16,10 +16,14 @@ namespace sf {
 
 class Engine;
 
+// A deployment settings file in the data folder that replaces the shipped one.
+inline constexpr const char* kLocalDeploymentFile = "deployment.json";
+
 struct StartUpServicesOptions {
     std::filesystem::path dataFolder;
     bool isHeadless = true;
-    std::filesystem::path deploymentSettingsFile;  // empty: the shipped default
+    // Empty: "deployment.json" in the data folder when there is one, else the shipped default.
+    std::filesystem::path deploymentSettingsFile;
 };
 
 class StartUpServices {
