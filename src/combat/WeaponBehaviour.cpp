@@ -96,8 +96,10 @@ void WeaponBehaviour::Sway() {
     if (!weaponModel) return;
     const Vector3 euler = weaponModel->localEulerAngles();
     const float roll = SignedAngle(euler.z);
-    const float target = std::clamp(rotateByX / 20.0f, -6.0f, 6.0f);
-    const float rate = rotateByX == 0 ? 3.0f : 2.0f;
+    // A turn speed that is not a number sways nothing rather than breaking the pose.
+    const float turn = std::isfinite(rotateByX) ? rotateByX : 0.0f;
+    const float target = std::clamp(turn / 20.0f, -6.0f, 6.0f);
+    const float rate = turn == 0 ? 3.0f : 2.0f;
     const float blend = std::clamp(rate * engine().time().deltaTime, 0.0f, 1.0f);
     weaponModel->SetLocalEulerAngles({euler.x, euler.y, roll + (target - roll) * blend});
 }
