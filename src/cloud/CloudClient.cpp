@@ -37,7 +37,7 @@ CloudClient::CloudClient(HttpClient& http, CloudClientSettings settings, PostToM
       clock(http, settings.serverTimeURL, settings.localClock, std::move(nextFrame)),
       check(cloudDatabase),
       creation(cloudDatabase, settings.deviceId, settings.randomSeed),
-      records(cloudDatabase, settings.localClock),
+      records(cloudDatabase, settings.deviceId, settings.localClock),
       recovery(cloudDatabase),
       social(socialLogin != nullptr ? std::make_unique<SocialProfile>(*socialLogin, records, recovery)
                                     : nullptr) {}

@@ -10,8 +10,9 @@
 
 namespace sf {
 
-UserRecords::UserRecords(CloudDatabase& database, LocalClock localClock)
+UserRecords::UserRecords(CloudDatabase& database, std::string deviceId, LocalClock localClock)
     : database(database),
+      deviceId(std::move(deviceId)),
       localClock(localClock ? std::move(localClock) : LocalClock(CurrentLocalTimeValue)) {}
 
 void UserRecords::UpdateUserData(const std::string& userId, const CloudJson& data) {
@@ -59,9 +60,28 @@ std::int32_t ReadBlockFlag(const CloudAnswer& answer) {
 void UserRecords::CheckBlockUser() {
     const std::string userId = GameMaster::UserId();
     if (userId.empty()) return;
+    if (database.HasAuthToken() || deviceId.empty()) {
+        ReadBlockFlagOf(userId);
+        return;
+    }
+    RecoverAuthToken(userId, [this, userId] { ReadBlockFlagOf(userId); });
+}
+
+void UserRecords::ReadBlockFlagOf(const std::string& userId) {
     database.GetHttpRequest(database.paths().BlackListEntry(userId), [](const CloudAnswer& answer) {
         GameMaster::SetUserIsBlocked(ReadBlockFlag(answer));
     });
+}
+
+void UserRecords::RecoverAuthToken(const std::string& userId, std::function<void()> then) {
+    database.Send({HttpMethod::Get, database.paths().UserCheck(deviceId), {}, {}, {}},
+                  [this, userId, then = std::move(then)](const HttpResponse& response) {
+                      const std::optional<CloudJson> users =
+                          response.IsSuccess() ? ParseCloudObject(response.body) : std::nullopt;
+                      // Only the token of this device's own record is taken.
+                      if (users && users->begin().key() == userId) database.ReceiveAuthToken(response);
+                      then();
+                  });
 }
 
 void UserRecords::DeleteAccount(std::function<void()> onDone) {

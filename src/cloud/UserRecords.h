@@ -20,7 +20,8 @@ using UserRecordCallback =
 
 class UserRecords {
 public:
-    UserRecords(CloudDatabase& database, LocalClock localClock);
+    // `deviceId` is what the device presents to get its token back (see CheckBlockUser).
+    UserRecords(CloudDatabase& database, std::string deviceId, LocalClock localClock);
 
     // Merges the members of `data` into "users/" + userId.
     void UpdateUserData(const std::string& userId, const CloudJson& data);
@@ -30,7 +31,10 @@ public:
     void GetUserInfoFromDB(const std::string& userId, UserRecordCallback callback);
 
     // Reads "BlackList/" + UserId into `UserIsBlocked`; nothing without a local user
-    // id. Every failure reads as not blocked.
+    // id. Every failure reads as not blocked. This is the first request of a
+    // returning player's run, so a device that holds a user id but no token (its
+    // token was refused, or it was never issued one) first gets it back by presenting
+    // its device id in the user check query.
     void CheckBlockUser();
 
     // Deletes the record and the user's friend lists and requests one after the
@@ -39,9 +43,12 @@ public:
     void DeleteAccount(std::function<void()> onDone);
 
 private:
+    void RecoverAuthToken(const std::string& userId, std::function<void()> then);
+    void ReadBlockFlagOf(const std::string& userId);
     void DeleteNext(std::vector<std::string> addresses, std::size_t next, std::function<void()> onDone);
 
     CloudDatabase& database;
+    const std::string deviceId;
     const LocalClock localClock;
 };
 

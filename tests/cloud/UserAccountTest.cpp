@@ -166,6 +166,24 @@ TEST_F(UserAccountTest, BlockFlagFollowsTheListAndFailuresClearIt) {
     }
 }
 
+TEST_F(UserAccountTest, AReturningPlayerWithoutATokenGetsItBackBeforeTheBlockCheck) {
+    ASSERT_EQ(Create(), UserCreationResult::Created);
+    ASSERT_EQ(Operate("PUT", "/BlackList/" + GameMaster::UserId() + ".json", "1").status, 200);
+    cloud.database().ClearAuthToken();
+    cloud.userRecords().CheckBlockUser();
+    queue.Drain();
+    EXPECT_TRUE(cloud.database().HasAuthToken());
+    EXPECT_EQ(GameMaster::UserIsBlocked(), 1);
+
+    // Another device's record is never taken for this user's.
+    cloud.database().ClearAuthToken();
+    GameMaster::SetUserId("777");
+    cloud.userRecords().CheckBlockUser();
+    queue.Drain();
+    EXPECT_FALSE(cloud.database().HasAuthToken());
+    EXPECT_EQ(GameMaster::UserIsBlocked(), 0);
+}
+
 TEST_F(UserAccountTest, RecoveryIndexIsAppendOnlyAndReadsBack) {
     ASSERT_EQ(Create(), UserCreationResult::Created);
     const std::string userId = GameMaster::UserId();
