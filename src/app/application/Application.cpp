@@ -10,6 +10,7 @@
 #include "app/application/LogFile.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
+#include "session/StartUpServices.h"
 
 namespace sf {
 
@@ -39,8 +40,11 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
     Log("Squadfall starting; data folder " + options.dataDir.string());
     if (!options.isHeadless) LogWarning("This build has no window yet; running headless");
 
+    // Declared before the engine so the scene objects that use the services go first.
+    std::unique_ptr<StartUpServices> services;
     Engine engine(EngineSettings{.clock = clock});
-    engine.SetBuildList(GameScenes());
+    services = StartUpServices::Create(engine, {options.dataDir, options.isHeadless});
+    engine.SetBuildList(services ? services->BuildList() : GameScenes());
     engine.LoadScene(0);
     FrameLoop loop(engine, *clock, wait);
     const FrameLoopStop reason = loop.Run(options.seconds, stopRequested);
