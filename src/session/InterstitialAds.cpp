@@ -7,6 +7,10 @@ namespace sf {
 InterstitialAds::InterstitialAds(Ads* ads, Analytics* analytics, InterstitialPacingValues values)
     : ads(ads), analytics(analytics), values(std::move(values)) {}
 
+InterstitialAds::~InterstitialAds() {
+    if (ads != nullptr) ads->ClearListener(this);
+}
+
 void InterstitialAds::InitializeAds(const std::string& gameId) {
     if (ads == nullptr) {
         LogError("Ads initialization skipped: no ads service");

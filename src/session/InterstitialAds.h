@@ -26,8 +26,11 @@ class InterstitialAds : public AdsListener {
 public:
     static constexpr int kMaximumLoadRetries = 3;
 
-    // `ads` or `analytics` may be null when the platform has none.
+    // `ads` or `analytics` may be null when the platform has none; both must outlive this.
     InterstitialAds(Ads* ads, Analytics* analytics, InterstitialPacingValues values);
+    ~InterstitialAds() override;
+    InterstitialAds(const InterstitialAds&) = delete;
+    InterstitialAds& operator=(const InterstitialAds&) = delete;
 
     // Initialises the ads service with this object as listener; the outcome is only logged.
     void InitializeAds(const std::string& gameId);

@@ -20,6 +20,7 @@ public:
     void Initialize(const std::string& gameId, bool isTestMode, AdsListener* listener) override {
         inner.Initialize(gameId, isTestMode, listener);
     }
+    void ClearListener(const AdsListener* listener) override { inner.ClearListener(listener); }
     bool IsInitialized() const override { return inner.IsInitialized(); }
     void Load(const std::string& placement) override {
         ++loads;
@@ -133,6 +134,17 @@ TEST_F(InterstitialAdsTest, AFailedShowLoadsANewAdAndOtherPlacementsAreIgnored) 
     ads.OnShowComplete("Android_Rewarded", AdShowCompletion::Completed);
     EXPECT_EQ(counting.loads, loadsBefore);
     EXPECT_TRUE(ads.IsInterstitialLoaded());
+}
+
+TEST_F(InterstitialAdsTest, AnAnswerArrivingAfterTheListenerIsGoneGoesNowhere) {
+    {
+        InterstitialAds shortLived(&counting, &analytics, {});
+        shortLived.InitializeAds("local-game");
+        Drain();
+        shortLived.LoadInterstitialAd();
+    }
+    Drain();  // the load's answer finds no listener instead of a destroyed one
+    EXPECT_TRUE(local.IsLoaded("Android_Interstitial"));
 }
 
 }  // namespace

@@ -40,8 +40,11 @@ class Ads {
 public:
     virtual ~Ads() = default;
 
-    // The listener must outlive the service (the hub lives for the whole run).
+    // The listener hears every outcome until it is replaced or cleared.
     virtual void Initialize(const std::string& gameId, bool isTestMode, AdsListener* listener) = 0;
+    // A listener that dies before the service (a hub destroyed at account deletion)
+    // clears itself, so answers still on their way go nowhere.
+    virtual void ClearListener(const AdsListener* listener) = 0;
     virtual bool IsInitialized() const = 0;
     virtual void Load(const std::string& placement) = 0;
     virtual bool IsLoaded(const std::string& placement) const = 0;

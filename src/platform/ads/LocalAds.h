@@ -6,9 +6,9 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <random>
 #include <set>
+#include <string>
 
 #include "platform/ads/Ads.h"
 #include "platform/ads/LocalAdsSettings.h"
@@ -21,6 +21,9 @@ public:
     LocalAds(AdPresenter& presenter, PostToMainThread postToMainThread, LocalAdsSettings settings = {});
 
     void Initialize(const std::string& gameId, bool isTestMode, AdsListener* listener) override;
+    void ClearListener(const AdsListener* oldListener) override {
+        if (listener == oldListener) listener = nullptr;
+    }
     bool IsInitialized() const override { return isInitialized; }
     void Load(const std::string& placement) override;
     bool IsLoaded(const std::string& placement) const override;
