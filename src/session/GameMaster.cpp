@@ -73,6 +73,19 @@ void GameMaster::LoadSettingParams() {
     if (hub->startTimePlayGame == 0) SetStartTimePlayGame(hub->localClock());
     hub->settingAutoShot = hub->ReadInt(kSettingAutoShot);
     hub->settingShadow = hub->ReadInt(kSettingShadow);
+    LoadCustomSettingControl();
+}
+
+void GameMaster::LoadCustomSettingControl() {
+    GameMaster* hub = LiveHub("LoadCustomSettingControl");
+    if (hub == nullptr) return;
+    for (std::size_t i = 0; i < kMatchControlCount; ++i) {
+        const ControlLayoutPreference& control = kControlLayout[i];
+        const std::string key = std::string(kSettingControlPrefix) + std::string(control.keyPart);
+        hub->controlLayout[i] = {hub->prefs.GetInt(key + "_anchor", control.anchor),
+                                 hub->prefs.GetInt(key + "_x", control.x),
+                                 hub->prefs.GetInt(key + "_y", control.y)};
+    }
 }
 
 void GameMaster::LoadUserData() {

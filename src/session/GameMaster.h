@@ -4,6 +4,7 @@
 // through the static operations, which work on `staticScript`.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,35 @@ namespace sf {
 class LevelInfoTable;
 enum class UserCheckResult;
 enum class UserCreationResult;
+
+// Where one on-screen match control sits: anchor side (1 left edge, 2 right edge)
+// and the offset of its pivot from that anchor corner, in canvas units.
+struct ControlPlacement {
+    std::int32_t anchor = 1;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const ControlPlacement&) const = default;
+};
+
+// The fourteen match controls, in the order of the stored layout.
+enum class MatchControl {
+    Fire2,
+    Joystick,
+    RestoreHp,
+    Grenade,
+    Fire1,
+    Jump,
+    MoveDown,
+    Reload,
+    Zoom,
+    HpBar,
+    ChatBtn,
+    ChatBox,
+    MiniMap,
+    UserCoin
+};
+inline constexpr std::size_t kMatchControlCount = 14;
+using ControlLayout = std::array<ControlPlacement, kMatchControlCount>;
 
 struct GameMasterServices {
     std::string deviceId;
@@ -67,6 +97,8 @@ public:
     // Uses a stored language 1 to 12, else picks one from the system language and
     // stores it; then loads that language's terms.
     static void ChooseAndLoadLanguage(std::string_view systemLanguage);
+    // The last step of LoadSettingParams: reads the 42 control layout keys with their defaults.
+    static void LoadCustomSettingControl();
 
     // Identity and accounts.
     static std::string UserId();
@@ -230,6 +262,62 @@ public:
     static LevelInfo CurrLevelInfo();
     static void SetCurrLevelInfo(const LevelInfo& value);
 
+    // Control layout of the match screens (anchor, x, y of each control). Saving
+    // assigns all fourteen and stores the 42 keys in one batch, in table order.
+    static ControlPlacement SettingControl(MatchControl control);
+    static ControlLayout SettingControlLayout();
+    static void SaveSettingControllerUI(const ControlLayout& layout);
+    static std::int32_t SettingControlFire2Anchor() { return SettingControl(MatchControl::Fire2).anchor; }
+    static std::int32_t SettingControlFire2X() { return SettingControl(MatchControl::Fire2).x; }
+    static std::int32_t SettingControlFire2Y() { return SettingControl(MatchControl::Fire2).y; }
+    static std::int32_t SettingControlJoystickAnchor() {
+        return SettingControl(MatchControl::Joystick).anchor;
+    }
+    static std::int32_t SettingControlJoystickX() { return SettingControl(MatchControl::Joystick).x; }
+    static std::int32_t SettingControlJoystickY() { return SettingControl(MatchControl::Joystick).y; }
+    static std::int32_t SettingControlRestoreHpAnchor() {
+        return SettingControl(MatchControl::RestoreHp).anchor;
+    }
+    static std::int32_t SettingControlRestoreHpX() { return SettingControl(MatchControl::RestoreHp).x; }
+    static std::int32_t SettingControlRestoreHpY() { return SettingControl(MatchControl::RestoreHp).y; }
+    static std::int32_t SettingControlGrenadeAnchor() { return SettingControl(MatchControl::Grenade).anchor; }
+    static std::int32_t SettingControlGrenadeX() { return SettingControl(MatchControl::Grenade).x; }
+    static std::int32_t SettingControlGrenadeY() { return SettingControl(MatchControl::Grenade).y; }
+    static std::int32_t SettingControlFire1Anchor() { return SettingControl(MatchControl::Fire1).anchor; }
+    static std::int32_t SettingControlFire1X() { return SettingControl(MatchControl::Fire1).x; }
+    static std::int32_t SettingControlFire1Y() { return SettingControl(MatchControl::Fire1).y; }
+    static std::int32_t SettingControlJumpAnchor() { return SettingControl(MatchControl::Jump).anchor; }
+    static std::int32_t SettingControlJumpX() { return SettingControl(MatchControl::Jump).x; }
+    static std::int32_t SettingControlJumpY() { return SettingControl(MatchControl::Jump).y; }
+    static std::int32_t SettingControlMoveDownAnchor() {
+        return SettingControl(MatchControl::MoveDown).anchor;
+    }
+    static std::int32_t SettingControlMoveDownX() { return SettingControl(MatchControl::MoveDown).x; }
+    static std::int32_t SettingControlMoveDownY() { return SettingControl(MatchControl::MoveDown).y; }
+    static std::int32_t SettingControlReloadAnchor() { return SettingControl(MatchControl::Reload).anchor; }
+    static std::int32_t SettingControlReloadX() { return SettingControl(MatchControl::Reload).x; }
+    static std::int32_t SettingControlReloadY() { return SettingControl(MatchControl::Reload).y; }
+    static std::int32_t SettingControlZoomAnchor() { return SettingControl(MatchControl::Zoom).anchor; }
+    static std::int32_t SettingControlZoomX() { return SettingControl(MatchControl::Zoom).x; }
+    static std::int32_t SettingControlZoomY() { return SettingControl(MatchControl::Zoom).y; }
+    static std::int32_t SettingControlHpBarAnchor() { return SettingControl(MatchControl::HpBar).anchor; }
+    static std::int32_t SettingControlHpBarX() { return SettingControl(MatchControl::HpBar).x; }
+    static std::int32_t SettingControlHpBarY() { return SettingControl(MatchControl::HpBar).y; }
+    static std::int32_t SettingControlChatBtnAnchor() { return SettingControl(MatchControl::ChatBtn).anchor; }
+    static std::int32_t SettingControlChatBtnX() { return SettingControl(MatchControl::ChatBtn).x; }
+    static std::int32_t SettingControlChatBtnY() { return SettingControl(MatchControl::ChatBtn).y; }
+    static std::int32_t SettingControlChatBoxAnchor() { return SettingControl(MatchControl::ChatBox).anchor; }
+    static std::int32_t SettingControlChatBoxX() { return SettingControl(MatchControl::ChatBox).x; }
+    static std::int32_t SettingControlChatBoxY() { return SettingControl(MatchControl::ChatBox).y; }
+    static std::int32_t SettingControlMiniMapAnchor() { return SettingControl(MatchControl::MiniMap).anchor; }
+    static std::int32_t SettingControlMiniMapX() { return SettingControl(MatchControl::MiniMap).x; }
+    static std::int32_t SettingControlMiniMapY() { return SettingControl(MatchControl::MiniMap).y; }
+    static std::int32_t SettingControlUserCoinAnchor() {
+        return SettingControl(MatchControl::UserCoin).anchor;
+    }
+    static std::int32_t SettingControlUserCoinX() { return SettingControl(MatchControl::UserCoin).x; }
+    static std::int32_t SettingControlUserCoinY() { return SettingControl(MatchControl::UserCoin).y; }
+
     // Cloud database, user records and the server clock. Defined in
     // cloud/GameMasterCloud.cpp: they forward to the registered CloudClient service
     // (without one they log an error; reads then hand nothing to their callback).
@@ -318,6 +406,7 @@ public:
     static void CountAdOccasion();
 
 private:
+    static ControlLayout DefaultControlLayout();
     static GameMaster* LiveHub(std::string_view operation);
     template <typename Field>
     static Field ReadField(Field GameMaster::*field, Field fallback, std::string_view name);
@@ -398,6 +487,7 @@ private:
     std::int32_t battleMode = 0, friendDrovikMode = 0, currMissionid = 0, itemIdRifleInUserTmp = 0;
     bool isFirstRun = true, isShowUpdateVersion = false, adRewardIsLoaded = false, loggedToGameCenter = false;
     LevelInfo currLevelInfo;
+    ControlLayout controlLayout = DefaultControlLayout();
 
     ItemCatalogue listItemInfo;
     Inventory inventory{prefs, listItemInfo, static_cast<std::uint32_t>(random())};

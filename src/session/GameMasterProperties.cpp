@@ -482,6 +482,42 @@ void GameMaster::SetCurrLevelInfo(const LevelInfo& value) {
     SetField(&GameMaster::currLevelInfo, value, "CurrLevelInfo");
 }
 
+ControlLayout GameMaster::DefaultControlLayout() {
+    ControlLayout layout;
+    for (std::size_t i = 0; i < kMatchControlCount; ++i) {
+        layout[i] = {kControlLayout[i].anchor, kControlLayout[i].x, kControlLayout[i].y};
+    }
+    return layout;
+}
+
+ControlPlacement GameMaster::SettingControl(MatchControl control) {
+    const auto index = static_cast<std::size_t>(control);
+    if (index >= kMatchControlCount) {
+        LogError("GameMaster.SettingControl: no control " + std::to_string(index));
+        return {};
+    }
+    return SettingControlLayout()[index];
+}
+
+ControlLayout GameMaster::SettingControlLayout() {
+    return ReadField(&GameMaster::controlLayout, DefaultControlLayout(), "SettingControlLayout");
+}
+
+void GameMaster::SaveSettingControllerUI(const ControlLayout& layout) {
+    GameMaster* hub = LiveHub("SaveSettingControllerUI");
+    if (hub == nullptr) return;
+    hub->controlLayout = layout;
+    // One batch, so a layout is never stored half old and half new.
+    std::vector<CheckedWrite> writes;
+    for (std::size_t i = 0; i < kMatchControlCount; ++i) {
+        const std::string key = std::string(kSettingControlPrefix) + std::string(kControlLayout[i].keyPart);
+        writes.push_back({key + "_anchor", layout[i].anchor});
+        writes.push_back({key + "_x", layout[i].x});
+        writes.push_back({key + "_y", layout[i].y});
+    }
+    hub->prefs.SetValues(writes);
+}
+
 // The level cap: once at 100 or above the level never changes again.
 std::int32_t GameMaster::UserLevel() {
     return ReadField(&GameMaster::userLevel, kUserLevel.defaultValue, "UserLevel");

@@ -72,9 +72,9 @@ inline constexpr IntPreference kFreeTrialGunCountdown{"free_trial_gun_countdown"
 
 // Daily reward and daily missions.
 inline constexpr IntPreference kFirstDailyReward{"first_daily_reward", 0};
-inline constexpr IntPreference kRewardDays[7] = {{"reward_day_1", 0}, {"reward_day_2", 0}, {"reward_day_3", 0},
-                                                 {"reward_day_4", 0}, {"reward_day_5", 0}, {"reward_day_6", 0},
-                                                 {"reward_day_7", 0}};
+inline constexpr IntPreference kRewardDays[7] = {
+    {"reward_day_1", 0}, {"reward_day_2", 0}, {"reward_day_3", 0}, {"reward_day_4", 0},
+    {"reward_day_5", 0}, {"reward_day_6", 0}, {"reward_day_7", 0}};
 inline constexpr TimePreference kLastTimeCheckDailyReward{"last_time_check_daily_reward"};
 inline constexpr TextPreference kListDailyMissionState{"list_daily_mission_state", ""};
 inline constexpr TextPreference kListDailyMissionValue{"list_daily_mission_value", ""};
@@ -100,8 +100,24 @@ inline constexpr IntPreference kSettingBloodEffect{"setting_blood_effect", 2};
 inline constexpr IntPreference kSettingLanguage{"setting_language", 0};
 inline constexpr IntPreference kSettingAutoShot{"setting_auto_shot", 1};
 inline constexpr IntPreference kSettingShadow{"setting_shadow", 1};
-// Control layout: this prefix, the control's name, then "_anchor", "_x" or "_y".
+// Control layout: this prefix, the control's key part, then "_anchor", "_x" or "_y".
 inline constexpr std::string_view kSettingControlPrefix = "setting_control_";
+
+// One on-screen match control: anchor side (1 left, 2 right) and offset x, y from
+// the anchor corner, as stored when nothing was saved.
+struct ControlLayoutPreference {
+    std::string_view keyPart;
+    std::int32_t anchor, x, y;
+};
+
+// The fourteen controls in the order the layout is saved and read.
+inline constexpr ControlLayoutPreference kControlLayout[14] = {
+    {"fire2", 1, 140, 415},     {"joystick", 1, 214, 223}, {"restorehp", 2, -84, 495},
+    {"grenade", 2, -93, 399},   {"fire1", 2, -249, 224},   {"jump", 2, -130, 88},
+    {"movedown", 2, -305, 70},  {"reload", 2, -94, 288},   {"zoom", 2, -227, 380},
+    {"hpbar", 1, 124, -25},     {"chatbtn", 1, 95, -108},  {"chatbox", 1, 332, -223},
+    {"minimap", 2, -132, -105}, {"usercoin", 1, 320, -24},
+};
 
 // Ads, rating and bonuses.
 inline constexpr IntPreference kShowAdsCounter{"show_ads_counter", 0};

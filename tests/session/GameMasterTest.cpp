@@ -338,6 +338,62 @@ TEST_F(GameMasterTest, WithoutAHubReadsGiveDefaultsAndWritesAreDropped) {
     EXPECT_FALSE(log.Errors().empty());
 }
 
+TEST_F(GameMasterTest, ControlLayoutStartsAtItsDefaultsAndIsSavedWholeInTableOrder) {
+    struct ControlRow {
+        MatchControl control;
+        const char* keyPart;
+        ControlPlacement stored;
+        std::int32_t (*anchor)();
+        std::int32_t (*x)();
+        std::int32_t (*y)();
+    };
+#define CONTROL_ROW(Name, keyPart, a, x, y)                                                \
+    {                                                                                      \
+        MatchControl::Name, keyPart, {a, x, y}, &GameMaster::SettingControl##Name##Anchor, \
+            &GameMaster::SettingControl##Name##X, &GameMaster::SettingControl##Name##Y     \
+    }
+    const ControlRow rows[] = {
+        CONTROL_ROW(Fire2, "fire2", 1, 140, 415),         CONTROL_ROW(Joystick, "joystick", 1, 214, 223),
+        CONTROL_ROW(RestoreHp, "restorehp", 2, -84, 495), CONTROL_ROW(Grenade, "grenade", 2, -93, 399),
+        CONTROL_ROW(Fire1, "fire1", 2, -249, 224),        CONTROL_ROW(Jump, "jump", 2, -130, 88),
+        CONTROL_ROW(MoveDown, "movedown", 2, -305, 70),   CONTROL_ROW(Reload, "reload", 2, -94, 288),
+        CONTROL_ROW(Zoom, "zoom", 2, -227, 380),          CONTROL_ROW(HpBar, "hpbar", 1, 124, -25),
+        CONTROL_ROW(ChatBtn, "chatbtn", 1, 95, -108),     CONTROL_ROW(ChatBox, "chatbox", 1, 332, -223),
+        CONTROL_ROW(MiniMap, "minimap", 2, -132, -105),   CONTROL_ROW(UserCoin, "usercoin", 1, 320, -24),
+    };
+#undef CONTROL_ROW
+    ASSERT_EQ(std::size(rows), kMatchControlCount);
+    ControlLayout saved;
+    {
+        auto hub = MakeHub();
+        for (const ControlRow& row : rows)
+            EXPECT_EQ(GameMaster::SettingControl(row.control), row.stored) << row.keyPart;
+        GameMaster::LoadSettingParams();
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            const ControlRow& row = rows[i];
+            SCOPED_TRACE(row.keyPart);
+            EXPECT_EQ((ControlPlacement{row.anchor(), row.x(), row.y()}), row.stored);
+            saved[i] = {3 - row.stored.anchor, -row.stored.x, row.stored.y + static_cast<std::int32_t>(i)};
+        }
+        store.ForgetWrites();
+        GameMaster::SaveSettingControllerUI(saved);
+        EXPECT_EQ(GameMaster::SettingControlLayout(), saved);
+        EXPECT_EQ(store.WrittenKeys().size(), 42u);
+        for (const ControlRow& row : rows) {
+            const std::string key = std::string("setting_control_") + row.keyPart;
+            const ControlPlacement& expected = saved[static_cast<std::size_t>(row.control)];
+            EXPECT_EQ(Reader().GetInt(key + "_anchor", 0), expected.anchor) << key;
+            EXPECT_EQ(Reader().GetInt(key + "_x", 0), expected.x) << key;
+            EXPECT_EQ(Reader().GetInt(key + "_y", 0), expected.y) << key;
+        }
+    }
+    auto hub = MakeHub();
+    GameMaster::LoadSettingParams();
+    EXPECT_EQ(GameMaster::SettingControlLayout(), saved);
+    EXPECT_EQ(GameMaster::SettingControlFire2Anchor(), 2);
+    EXPECT_EQ(GameMaster::SettingControlUserCoinX(), -320);
+}
+
 TEST_F(GameMasterTest, LanguageComesFromTheStoredSettingElseTheSystem) {
     Localize::SetResourceLoader([](const std::string& path) -> std::optional<std::string> {
         return "LANGUAGE := " + path.substr(path.find('_') + 1);
