@@ -13,6 +13,7 @@ namespace {
 constexpr std::int32_t kMaxActorNumber = 2'000'000;
 constexpr std::size_t kMaxListedRooms = 200;
 constexpr int kMaxLoggedDropsPerPeer = 5;
+constexpr double kExpiryIntervalSeconds = 0.25;
 
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
@@ -427,6 +428,15 @@ void RoomServer::CloseRoomIfEmpty(const std::string& name) {
 
 void RoomServer::Update(double now) {
     lastTime = now;
+    // The front calls this on every turn; slot expiry needs only a coarse clock.
+    if (now >= nextExpiryTime) {
+        nextExpiryTime = now + kExpiryIntervalSeconds;
+        ExpireDroppedPlayers(now);
+    }
+    SendRoomListIfDue(now);
+}
+
+void RoomServer::ExpireDroppedPlayers(double now) {
     std::vector<std::string> emptied;
     for (auto& [name, room] : rooms) {
         for (const std::int32_t actor : room->RemoveInactiveBefore(now - settings.playerTtlSeconds)) {
@@ -437,7 +447,9 @@ void RoomServer::Update(double now) {
         if (room->IsEmpty()) emptied.push_back(name);
     }
     for (const std::string& name : emptied) CloseRoomIfEmpty(name);
+}
 
+void RoomServer::SendRoomListIfDue(double now) {
     if (!isRoomListDirty || now < nextRoomListTime) return;
     isRoomListDirty = false;
     nextRoomListTime = now + settings.roomListIntervalSeconds;

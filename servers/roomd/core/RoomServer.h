@@ -120,6 +120,8 @@ private:
     // Takes the peer out of its room: a full leave, or a dropped player whose slot is kept.
     void ExitRoom(PeerState& state, bool keepSlot, double now);
     void AnnounceMasterIfChanged(Room& room);
+    void ExpireDroppedPlayers(double now);
+    void SendRoomListIfDue(double now);
     void CloseRoomIfEmpty(const std::string& name);
 
     bool IsValidName(const std::string& name) const;
@@ -138,6 +140,7 @@ private:
     std::uint64_t nextCreationOrder = 1;
     bool isRoomListDirty = false;
     double nextRoomListTime = 0;
+    double nextExpiryTime = 0;
     double lastTime = 0;
     std::vector<Delivery> deliveries;
     std::vector<PeerDisconnect> disconnects;

@@ -88,7 +88,8 @@ void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
     server.Update(Now());
     SendDeliveries();
     ApplyDisconnects();
-    enet_host_flush(host);
+    // No flush here: the next service sends everything queued in the same sweep over
+    // the peers, and with thousands of peers each sweep is the front's largest cost.
 }
 
 void EnetRoomFront::HandleConnect(ENetPeer* peer) {
