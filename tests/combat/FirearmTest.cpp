@@ -11,6 +11,7 @@
 #include "combat/OfflineTarget.h"
 #include "platform/animation/Animation.h"
 #include "platform/physics/Collider.h"
+#include "session/ItemDataReader.h"
 
 namespace sf::test {
 namespace {
@@ -121,6 +122,27 @@ TEST_F(FirearmTest, CatalogueStatsArmTheWeapon) {
     EXPECT_EQ(gun.bulletCapacity, 10);
     EXPECT_EQ(gun.bulletCapacityTotal, 10);
     EXPECT_FLOAT_EQ(gun.fireRate, 0.125f);
+}
+
+TEST_F(FirearmTest, ShippedCatalogueArmsEveryFirearmAtItsOwnedLevel) {
+    const ItemCatalogue shipped = LoadItemInfo(DefaultItemDataFile());
+    CatalogueCombatProfile profile(shipped);
+    ScopedService<CombatProfile> service(&profile);
+    for (const ItemKind kind : {ItemKind::Rifle, ItemKind::ShortGun, ItemKind::Sniper}) {
+        const std::vector<std::int32_t> ids = shipped.GetItemIdsOfKind(kind);
+        ASSERT_FALSE(ids.empty());
+        for (const std::int32_t id : ids) {
+            profile.ownedLevels[id] = shipped.GetMaxLevel(id);
+            GunController& gun = Arm<GunController>(id, 1);
+            const Item record = shipped.GetItemInfo(id, shipped.GetMaxLevel(id));
+            ASSERT_TRUE(gun.HasStats()) << id;
+            EXPECT_EQ(gun.damage, record.Damage) << id;
+            EXPECT_EQ(gun.bulletMax, record.BulletNumber) << id;
+            EXPECT_EQ(gun.bulletCapacity, record.Capacity) << id;
+            EXPECT_FLOAT_EQ(gun.fireRate, 60.0f / record.FireRate) << id;
+            scene.engine.Destroy(gun.gameObject());
+        }
+    }
 }
 
 TEST_F(FirearmTest, BadWeaponsAreRefusedAndNeverFire) {
