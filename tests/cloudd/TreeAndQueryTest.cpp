@@ -71,6 +71,8 @@ TEST_F(TreeAndQueryTest, KeyOrderPutsIntegerKeysFirstNumerically) {
     EXPECT_EQ(Get("/users.json?orderBy=%22%24key%22&startAt=%2210%22&endAt=%22a%22"),
               R"({"100":1,"012":1,"a":1})");
     EXPECT_EQ(Get("/users.json?orderBy=%22%24key%22&equalTo=%229%22"), R"({"9":1})");
+    EXPECT_EQ(Get("/users.json?orderBy=%22%24key%22&startAt=%229%22&endAt=%22100%22"), R"({"9":1,"100":1})");
+    EXPECT_EQ(Get("/users.json?orderBy=%22%24key%22&startAt=%22b%22&endAt=%22a%22"), "{}");
 }
 
 // Children ordered by a child value of mixed types: null, false, true, numbers, strings, objects,
@@ -99,6 +101,8 @@ TEST_F(TreeAndQueryTest, ChildOrderFollowsTypeRankAndMatchesTheIndex) {
         {"&startAt=%22a%22&limitToFirst=2", {"k8", "k1"}},
         {"&equalTo=null", {"k4"}},
         {"&equalTo=7", {}},
+        {"&startAt=%22b%22&endAt=3", {}},
+        {"&startAt=false&endAt=false", {"k6"}},
     };
     for (const std::string node : {"indexed", "scanned"}) {
         for (const Case& c : cases) {

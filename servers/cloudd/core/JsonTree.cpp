@@ -15,13 +15,17 @@ bool MatchesLocation(const std::vector<std::string>& location, const NodePath& p
     return true;
 }
 
-// Keeps the part of a sorted range the bounds and limits of the query select.
-template <class Iterator, class Less>
-std::pair<Iterator, Iterator> SelectRange(Iterator begin, Iterator end, const Query& query, Less less) {
+// Keeps the part of a sorted container the bounds and limits of the query select.
+// boundOf(value, isAfterKeys) finds a bound with the container's own search, so
+// only the answer is walked, never the whole node; isBefore orders two bound values.
+template <class Iterator, class BoundOf, class IsBefore>
+std::pair<Iterator, Iterator> SelectRange(Iterator begin, Iterator end, const Query& query, BoundOf boundOf,
+                                          IsBefore isBefore) {
     const std::optional<Json>& lower = query.equalTo ? query.equalTo : query.startAt;
     const std::optional<Json>& upper = query.equalTo ? query.equalTo : query.endAt;
-    if (lower) begin = std::lower_bound(begin, end, OrderBound{&*lower, false}, less);
-    if (upper) end = std::lower_bound(begin, end, OrderBound{&*upper, true}, less);
+    if (lower) begin = boundOf(*lower, false);
+    if (upper) end = boundOf(*upper, true);
+    if (lower && upper && isBefore(*upper, *lower)) return {end, end};
     if (query.limitToFirst) {
         Iterator last = begin;
         for (size_t taken = 0; taken < *query.limitToFirst && last != end; ++taken) ++last;
@@ -34,16 +38,7 @@ std::pair<Iterator, Iterator> SelectRange(Iterator begin, Iterator end, const Qu
     return {begin, end};
 }
 
-// Orders the children of an object node by key, for bounds given as key texts.
-struct KeyBoundLess {
-    template <class Item>
-    bool operator()(const Item& item, const OrderBound& bound) const {
-        const std::string& key = item.first;
-        const std::string& boundKey = bound.value->template get_ref<const std::string&>();
-        if (KeyLess()(key, boundKey)) return true;
-        return bound.isAfterKeys && key == boundKey;
-    }
-};
+bool IsValueBefore(const Json& left, const Json& right) { return CompareValues(left, right) < 0; }
 
 }  // namespace
 
@@ -170,9 +165,15 @@ Json JsonTree::RunQuery(const NodePath& path, const Query& query) const {
     const Json* node = Find(path);
     if (node == nullptr || !node->is_object()) return answer;
     if (query.orderKind == OrderKind::Key) {
-        const auto [begin, end] =
-            SelectRange(node->get_ref<const Json::object_t&>().begin(),
-                        node->get_ref<const Json::object_t&>().end(), query, KeyBoundLess());
+        const Json::object_t& children = node->get_ref<const Json::object_t&>();
+        const auto keyBound = [&children](const Json& bound, bool isAfterKeys) {
+            const std::string& key = bound.get_ref<const std::string&>();
+            return isAfterKeys ? children.upper_bound(key) : children.lower_bound(key);
+        };
+        const auto isKeyBefore = [](const Json& left, const Json& right) {
+            return KeyLess()(left.get_ref<const std::string&>(), right.get_ref<const std::string&>());
+        };
+        const auto [begin, end] = SelectRange(children.begin(), children.end(), query, keyBound, isKeyBefore);
         for (auto it = begin; it != end; ++it) answer.emplace(it->first, it->second);
         return answer;
     }
@@ -181,8 +182,12 @@ Json JsonTree::RunQuery(const NodePath& path, const Query& query) const {
         for (auto it = begin; it != end; ++it) answer.emplace(it->key, *node->find(it->key));
     };
     if (const ChildIndex* index = FindIndex(path, orderChild)) {
+        const ChildIndex::Entries& entries = index->Ordered();
+        const auto entryBound = [&entries](const Json& bound, bool isAfterKeys) {
+            return entries.lower_bound(OrderBound{&bound, isAfterKeys});
+        };
         const auto [begin, end] =
-            SelectRange(index->Ordered().begin(), index->Ordered().end(), query, OrderedChildLess());
+            SelectRange(entries.begin(), entries.end(), query, entryBound, IsValueBefore);
         copyChildren(begin, end);
         return answer;
     }
@@ -191,7 +196,11 @@ Json JsonTree::RunQuery(const NodePath& path, const Query& query) const {
     for (const auto& [key, child] : node->items())
         children.push_back({OrderingValueOf(child, orderChild), key});
     std::sort(children.begin(), children.end(), OrderedChildLess());
-    const auto [begin, end] = SelectRange(children.begin(), children.end(), query, OrderedChildLess());
+    const auto childBound = [&children](const Json& bound, bool isAfterKeys) {
+        return std::lower_bound(children.begin(), children.end(), OrderBound{&bound, isAfterKeys},
+                                OrderedChildLess());
+    };
+    const auto [begin, end] = SelectRange(children.begin(), children.end(), query, childBound, IsValueBefore);
     copyChildren(begin, end);
     return answer;
 }

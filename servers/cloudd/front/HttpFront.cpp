@@ -53,11 +53,17 @@ HttpFront::HttpFront(CloudService& service, HttpFrontSettings settings)
                                           return true;
                                       });
     };
-    server->Get(".*", handle);
+    // Body-less requests are answered before routing, which saves the regex match the
+    // routes cost; the others need routing, which is where the body is read.
+    server->set_pre_routing_handler([handle](const httplib::Request& request, httplib::Response& response) {
+        if (request.method != "GET" && request.method != "DELETE")
+            return httplib::Server::HandlerResponse::Unhandled;
+        handle(request, response);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     server->Put(".*", handle);
     server->Post(".*", handle);
     server->Patch(".*", handle);
-    server->Delete(".*", handle);
 
     // Errors found before routing (bad request line, oversized body, unknown method) answer JSON too.
     const httplib::Server::HandlerWithResponse fillError = [](const httplib::Request&,
