@@ -103,6 +103,42 @@ TEST(PhysicsSceneTest, TriggerCollidersReportEnterAndExitOnTheFixedStep) {
     EXPECT_NEAR(body->velocity().z, 5.0f, 1e-3f);
 }
 
+TEST(PhysicsSceneTest, ChildCollidersMoveWithTheirRigidBodyAndNeverPushIt) {
+    Engine engine;
+    GameObject& root = engine.CreateGameObject("Corpse");
+    root.transform().SetPosition({0, 3, 0});
+    root.AddComponent<Collider>(CollisionShape::Capsule(0.35f, 1.6f), Vector3{0, 0.8f, 0});
+    GameObject& head = engine.CreateGameObject("Head");
+    head.transform().SetParent(&root.transform(), false);
+    head.transform().SetLocalPosition({0, 1.55f, 0});  // overlaps the capsule top
+    head.AddComponent<Collider>(CollisionShape::Sphere(0.2f));
+    auto* body = root.AddComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    engine.RunFor(1, 0.02f);
+    EXPECT_NEAR(root.transform().position().y, 3.0f, 1e-4f) << "its own head does not push it";
+
+    body->SetVelocity({2, 0, 0});
+    engine.RunFor(1, 0.02f);
+    PhysicsScene& physics = PhysicsScene::Of(engine);
+    physics.SyncTransforms();
+    const auto hit = physics.Raycast({2, 4.55f, -5}, {0, 0, 1}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject, &head) << "the head collider follows the body";
+
+    // A kinematic body follows its transform and pushes what it meets.
+    body->SetIsKinematic(true);
+    GameObject& ball = engine.CreateGameObject("Ball");
+    ball.transform().SetPosition({3.2f, 3.8f, 0});
+    ball.AddComponent<Collider>(CollisionShape::Sphere(0.25f));
+    ball.AddComponent<Rigidbody>()->SetUseGravity(false);
+    for (int i = 0; i < 25; ++i) {
+        root.transform().SetPosition(root.transform().position() + Vector3{0.04f, 0, 0});
+        engine.StepFrame(0.02f);
+    }
+    EXPECT_NEAR(root.transform().position().x, 3.0f, 1e-3f);
+    EXPECT_GT(ball.transform().position().x, 3.4f);
+}
+
 TEST(PhysicsSceneTest, TheWorldDiesWithItsScene) {
     Engine engine;
     engine.SetBuildList({{"Map", [](Engine& e) { MakeFloor(e); }}, {"Home", [](Engine&) {}}});
