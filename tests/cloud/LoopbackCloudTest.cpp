@@ -188,6 +188,14 @@ TEST_F(LoopbackCloudTest, ATokenFromAnEarlierDatabaseDoesNotLockTheDeviceOut) {
     EXPECT_TRUE(device->database().HasAuthToken());
 }
 
+TEST_F(LoopbackCloudTest, ServerClockTakesTheServersTimeOnTheGamesScale) {
+    client->serverClock().UpdateCurrServerTime();
+    ASSERT_TRUE(queue.DrainUntil([] { return GameMaster::CurrServerTime() > 0; }));
+    // Both clocks count seconds from year one; they differ by the time zone at most.
+    EXPECT_LT(std::llabs(GameMaster::CurrServerTime() - CurrentLocalTimeValue()), 2 * 86400);
+    EXPECT_EQ(GameMaster::DeltaTimeWithServer(), hub.now - GameMaster::FirstTimeInstallApp());
+}
+
 TEST_F(LoopbackCloudTest, FailedReadsHandNothingToTheirCallbacks) {
     // Nothing has connected yet, so the server stops at once.
     server->Stop();
