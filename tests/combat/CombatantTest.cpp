@@ -171,6 +171,22 @@ TEST_F(CombatantTest, OwnerDeathShowsThePanelClearsBufferedCallsAndTellsTheOther
     EXPECT_FALSE(ownRef) << "destroyed 0.2 s after death";
 }
 
+TEST_F(CombatantTest, LeavingTheMatchTellsTheOthersWithoutAKiller) {
+    GameObject& own = scene.engine.CreateGameObject("Own");
+    auto* player = own.AddComponent<FPSPlayerController>();
+    player->SetHpMax(100);
+    player->SetPlayerId(kShooter);
+    scene.network.SetMine(kShooter, true);
+    scene.engine.StepFrame(CombatScene::kFrame);
+    player->RemoveFromNetwork();
+    EXPECT_TRUE(scene.match.killedPanels.empty());
+    EXPECT_EQ(scene.network.bufferRemovals(), 1);
+    ASSERT_EQ(scene.network.SentNamed(kDestroyOnNetworkCall).size(), 1u);
+    EXPECT_EQ(scene.network.SentNamed(kDestroyOnNetworkCall)[0].args[0].AsInt(), 0);
+    player->Die(kOther);
+    EXPECT_EQ(scene.network.SentNamed(kDestroyOnNetworkCall).size(), 1u) << "gone already";
+}
+
 TEST_F(CombatantTest, OwnerHitPointsReachRemoteBodiesAndStrangersAreIgnored) {
     TPSPlayerController& body = scene.AddRemoteBody(kVictim, {0, 0, 10}, 100);
     auto* bar = body.gameObject().AddComponent<Image>();

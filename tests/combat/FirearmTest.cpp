@@ -336,6 +336,30 @@ TEST_F(FirearmTest, ReloadsMoveRoundsFromTheReserve) {
     }
 }
 
+TEST_F(FirearmTest, ASecondReloadPressDoesNotRefillLaterAndAVanishedReserveUnlocks) {
+    GunController& gun = Arm<GunController>(kRifle, 1);
+    AimFrom({0, 1, 0});
+    gun.ReUpdateBullet(0, 100);
+    gun.Reload();
+    scene.engine.RunFor(2.0f, kFrame);
+    gun.Reload();  // pressed again mid-reload
+    scene.engine.RunFor(1.1f, kFrame);
+    ASSERT_EQ(gun.bulletLeft, 30);
+    gun.isShooting = true;
+    scene.engine.RunFor(0.5f, kFrame);
+    gun.isShooting = false;
+    const std::int32_t left = gun.bulletLeft;
+    scene.engine.RunFor(2.0f, kFrame);
+    EXPECT_EQ(gun.bulletLeft, left) << "no second, silent refill";
+    EXPECT_EQ(Sent(kReloadBulletCall).size(), 1u);
+
+    gun.Reload();
+    gun.ReUpdateBullet(4, 0);  // the reserve is taken while reloading
+    scene.engine.RunFor(3.1f, kFrame);
+    EXPECT_TRUE(gun.isReady) << "the weapon must not stay locked";
+    EXPECT_EQ(gun.bulletLeft, 4);
+}
+
 TEST_F(FirearmTest, EmptyWeaponClicksOnPressAndStaysSilentWhenHeld) {
     GunController& gun = Arm<GunController>(kRifle, 1);
     gun.ReUpdateBullet(0, 0);

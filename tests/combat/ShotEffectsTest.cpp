@@ -142,6 +142,17 @@ TEST_F(ShotEffectsTest, BloodFollowsTheSettingAndDistance) {
     }
 }
 
+TEST_F(ShotEffectsTest, BloodSettingIsReadFromTheProfile) {
+    scene.profile.settingBloodEffect = 0;
+    effects().LoadBloodSetting();
+    EXPECT_EQ(effects().showBloodEffect, 0);
+    effects().DrawBloodEffectHeadshot({0, 0, 1}, {0, 0, -1}, true);
+    EXPECT_EQ(scene.Count("BloodEffectsHeadshot"), 0);
+    scene.profile.settingBloodEffect = 1;
+    effects().LoadBloodSetting();
+    EXPECT_EQ(effects().showBloodEffect, 1);
+}
+
 TEST_F(ShotEffectsTest, BulletLaunchTurnsBySpreadAndReturnsItsLine) {
     const Vector3 line = effects().DrawbBulletFPS({0, 1, 0}, {0, 0, 1}, 100, {0, 10, 0});
     EXPECT_NEAR(line.x, std::sin(10 * kDegreesToRadians), 1e-4f);
