@@ -41,6 +41,17 @@ std::array<float, N> ReadFloats(const msgpack::object_ext& ext) {
     return floats;
 }
 
+// msgpack-cxx writes a float with an integral value (100.0f) as an integer, which would
+// arrive as an Int; a Float must stay a float32 on the wire, so its bytes are written here.
+void PackFloat32(msgpack::packer<msgpack::sbuffer>& packer, float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    const char bytes[5] = {static_cast<char>(0xca), static_cast<char>(bits >> 24),
+                           static_cast<char>(bits >> 16), static_cast<char>(bits >> 8),
+                           static_cast<char>(bits)};
+    packer.pack_bin_body(bytes, 5);  // appends raw bytes, no header
+}
+
 std::int32_t ReadInt32(const msgpack::object& object) {
     if (object.type == msgpack::type::POSITIVE_INTEGER) {
         if (object.via.u64 > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -96,7 +107,7 @@ void PackValue(msgpack::packer<msgpack::sbuffer>& packer, const Value& value) {
             packer.pack_int32(value.AsInt());
             break;
         case ValueType::Float:
-            packer.pack_float(value.AsFloat());
+            PackFloat32(packer, value.AsFloat());
             break;
         case ValueType::Text:
             packer.pack(value.AsText());
