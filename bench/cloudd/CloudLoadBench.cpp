@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -33,6 +34,21 @@ constexpr double kGoalP99Milliseconds = 10;
 const std::string kOperatorToken = "bench-operator-token";
 
 double baselineRequestsPerSecond = 0;
+
+// The cores the server may use: CLOUDD_BENCH_CORES ("2,3") or the first two. On a busy
+// machine pick idle ones; the figures mean "two cores" only when those two are free.
+std::vector<int> ServerCores() {
+    std::vector<int> cores;
+    const char* text = std::getenv("CLOUDD_BENCH_CORES");
+    std::string list = text != nullptr ? text : "0,1";
+    size_t start = 0;
+    while (start < list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        cores.push_back(std::atoi(list.substr(start, comma - start).c_str()));
+        start = comma + 1;
+    }
+    return cores;
+}
 
 struct MixRequest {
     std::string method, target, body;
@@ -104,8 +120,7 @@ public:
         if (pid == 0) {
             cpu_set_t cores;
             CPU_ZERO(&cores);
-            CPU_SET(0, &cores);
-            CPU_SET(1, &cores);
+            for (const int core : ServerCores()) CPU_SET(core, &cores);
             sched_setaffinity(0, sizeof cores, &cores);
             dup2(output[1], STDOUT_FILENO);
             close(output[0]);
