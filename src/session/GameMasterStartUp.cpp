@@ -18,7 +18,6 @@
 #include "platform/ui/Toggle.h"
 #include "session/FirebaseRemoteConfig.h"
 #include "session/GameMaster.h"
-#include "session/InterstitialAds.h"
 
 namespace sf {
 namespace {
@@ -120,7 +119,7 @@ Routine GameMasterStartUp::RunStartUpCode() {
     // 3. The platform services.
     GameMaster::InitFB();
     AudioListener::SetVolume(static_cast<float>(GameMaster::SettingSoundEffect()) / 100.0f);
-    if (settings.interstitialAds != nullptr) settings.interstitialAds->InitializeAds(settings.adsGameId);
+    GameMaster::InitializeAds(settings.adsGameId);
     isFirebaseInitialized = false;
     if (PlatformReadiness* readiness = FindService<PlatformReadiness>()) {
         readiness->CheckAndFixDependencies([self = ref()](DependencyStatus status) {
@@ -311,28 +310,23 @@ void GameMasterStartUp::LogInToGameCenterInHome() {
     });
 }
 
-void GameMasterStartUp::RunHomeDataLoads(const HomeDataLoads& loads) {
-    if (loads.loadItemInfo) loads.loadItemInfo();
-    GameMaster::LoadUserData();
-    for (const auto* load : {&loads.loadListUserItem, &loads.loadListItemUnlockByAds,
-                             &loads.loadListItemFreeTrial, &loads.loadListItemFreeTrialUnlock}) {
-        if (*load) (*load)();
-    }
-    GameMaster::LoadListDailyMission();
-}
-
 void GameMasterStartUp::LoadDataToHome() {
     Log("LoadDataToHome ----->>>>");
-    RunHomeDataLoads(settings.loads);
+    GameMaster::LoadItemInfo();
+    GameMaster::LoadUserData();
+    GameMaster::LoadListUserItem();
+    GameMaster::LoadListItemUnlockByAds();
+    GameMaster::LoadListItemFreeTrial();
+    GameMaster::LoadListItemFreeTrialUnlock();
+    GameMaster::LoadListDailyMission();
     SetActive(objIndicatorLoading, false);
     SetActive(objLoadingHomeScene, true);
 }
 
 void GameMasterStartUp::ReloadAllUserData() {
     GameMaster::LoadUserData();
-    if (staticScript != nullptr && staticScript->settings.loads.reloadListUserItem) {
-        staticScript->settings.loads.reloadListUserItem();
-    }
+    // The owned-item map is rebuilt from the stored list, which the recovery replaced.
+    GameMaster::LoadListUserItem();
 }
 
 void GameMasterStartUp::ShowLoadDataError() {

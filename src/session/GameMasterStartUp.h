@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <string>
 
@@ -20,28 +19,13 @@
 namespace sf {
 
 class FirebaseRemoteConfig;
-class InterstitialAds;
 class Toggle;
 class AudioSource;
 enum class UserCheckResult;
 enum class UserCreationResult;
 
-// The loads of the hand-over that live outside the hub (catalogue and inventory),
-// in the order `LoadDataToHome` runs them; an empty one is skipped.
-struct HomeDataLoads {
-    std::function<void()> loadItemInfo;
-    std::function<void()> loadListUserItem;
-    std::function<void()> loadListItemUnlockByAds;
-    std::function<void()> loadListItemFreeTrial;
-    std::function<void()> loadListItemFreeTrialUnlock;
-    // Empties the owned-item map and reads it again (`ReloadAllUserData`).
-    std::function<void()> reloadListUserItem;
-};
-
 struct StartUpSettings {
     std::string adsGameId;  // `AdsGameID`, a deployment setting
-    InterstitialAds* interstitialAds = nullptr;
-    HomeDataLoads loads;
     // Headless runs have nobody to press the gender panel: it picks male after a second.
     bool isHeadless = false;
     std::uint32_t randomSeed = std::random_device{}();
@@ -105,7 +89,6 @@ private:
     void ReceiveUserCreation(UserCreationResult result);
     void StartUserCheck();
     void GiveStarterInventory(bool isMale);
-    static void RunHomeDataLoads(const HomeDataLoads& loads);
 
     StartUpSettings settings;
     std::mt19937 random;

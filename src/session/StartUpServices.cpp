@@ -21,12 +21,10 @@
 #include "platform/social/LocalSocialLogin.h"
 #include "session/FirebaseRemoteConfig.h"
 #include "session/GameMaster.h"
-#include "session/InterstitialAds.h"
-#include "session/Inventory.h"
-#include "session/ItemDataReader.h"
 #include "session/LevelInfoReader.h"
 #include "session/LevelInfoTable.h"
 #include "session/PlatformServicePump.h"
+#include "session/Progression.h"
 #include "session/SocialLoginBinding.h"
 #include "session/StartUpScene.h"
 
@@ -52,13 +50,6 @@ struct StartUpServices::Parts {
                        options.dataFolder / "remote_config_cache.json", engine.MainThreadPoster()),
           analytics(options.dataFolder),
           ads(adPresenter, engine.MainThreadPoster()),
-          interstitialAds(&ads, &analytics,
-                          {[] { return GameMaster::ShowAdsCounter(); },
-                           [](std::int32_t value) { GameMaster::SetShowAdsCounter(value); },
-                           [] {
-                               FirebaseRemoteConfig* config = FirebaseRemoteConfig::staticInstance;
-                               return config != nullptr ? config->GetShowFullAdsAfterCount() : 0;
-                           }}),
           readiness(options.dataFolder, cloud.database().paths().databaseURL(), engine.MainThreadPoster()),
           leaderboard(http, cloud.database().paths().databaseURL(), options.dataFolder,
                       {[] { return GameMaster::Prefs()->GetString(kUserId.key, ""); },
@@ -101,27 +92,6 @@ struct StartUpServices::Parts {
         Services::Set<Notifications>(nullptr);
     }
 
-    HomeDataLoads Loads() {
-        HomeDataLoads loads;
-        loads.loadItemInfo = [this] {
-            catalogue = LoadItemInfo(DefaultItemDataFile());
-            inventory = std::make_unique<Inventory>(*GameMaster::Prefs(), catalogue);
-        };
-        loads.loadListUserItem = [this] { TakeStarterSkins(inventory->LoadListUserItem()); };
-        loads.loadListItemUnlockByAds = [this] { inventory->LoadListItemUnlockByAds(); };
-        loads.loadListItemFreeTrial = [this] { inventory->LoadListItemFreeTrial(); };
-        loads.loadListItemFreeTrialUnlock = [this] { inventory->LoadListItemFreeTrialUnlock(); };
-        loads.reloadListUserItem = [this] {
-            if (inventory) TakeStarterSkins(inventory->ReloadListUserItem());
-        };
-        return loads;
-    }
-    static void TakeStarterSkins(const std::optional<StarterSkins>& skins) {
-        if (!skins) return;
-        GameMaster::SetItemIdPolicerInUser(skins->policer);
-        GameMaster::SetItemIdGangterInUser(skins->gangter);
-    }
-
     DeploymentSettings deployment;
     LocalDevice device;
     SqlitePreferenceStore store;
@@ -135,12 +105,9 @@ struct StartUpServices::Parts {
     FileAnalytics analytics;
     HeadlessAdPresenter adPresenter;
     LocalAds ads;
-    InterstitialAds interstitialAds;
     LocalPlatformReadiness readiness;
     CloudLeaderboard leaderboard;
     LocalNotifications notifications;
-    ItemCatalogue catalogue;
-    std::unique_ptr<Inventory> inventory;
     bool isHeadless;
 };
 
@@ -165,6 +132,10 @@ std::unique_ptr<StartUpServices> StartUpServices::Create(Engine& engine,
     auto parts = std::make_unique<Parts>(engine, options, std::move(*deployment), std::move(*cloudSettings),
                                          std::move(*secrets));
     parts->Register();
+    const auto boardId = [&parts](std::string_view key) {
+        return parts->deployment.HasKey(key) ? parts->deployment.GetText(key).value_or("") : std::string();
+    };
+    GameMaster::SetLeaderboardIds({boardId("leaderboard_id"), boardId("leaderboard_id_top_level")});
     return std::unique_ptr<StartUpServices>(new StartUpServices(std::move(parts)));
 }
 
@@ -179,8 +150,6 @@ std::vector<SceneDefinition> StartUpServices::BuildList() const {
         return parts->deployment.HasKey(key) ? parts->deployment.GetText(key).value_or("") : std::string();
     };
     settings.startUp.adsGameId = optionalText("ads_game_id");
-    settings.startUp.interstitialAds = &parts->interstitialAds;
-    settings.startUp.loads = parts->Loads();
     settings.startUp.isHeadless = parts->isHeadless;
     settings.remoteConfig = &parts->remoteConfig;
     settings.remoteConfigCache = GameMaster::Prefs();

@@ -1,7 +1,7 @@
 // Everything one run of the game is wired from: the deployment settings, the
 // local platform services (device, preferences, HTTP, analytics, ads, remote
 // configuration, readiness, leaderboard, social login, notifications), the hub,
-// the cloud client, catalogue and inventory. Registers each service for the
+// the cloud client and the leaderboard ids. Registers each service for the
 // run, unregisters on destruction, and gives the build list that starts with
 // the start-up scene. Link the session library before the cloud library.
 #pragma once

@@ -148,8 +148,6 @@ protected:
         StartUpSceneSettings settings;
         settings.startUp.isHeadless = isHeadless;
         settings.startUp.randomSeed = 21;
-        settings.startUp.loads.loadItemInfo = [this] { loadOrder.push_back("LoadItemInfo"); };
-        settings.startUp.loads.loadListUserItem = [this] { loadOrder.push_back("LoadListUserItem"); };
         settings.remoteConfig = &remoteConfig;
         startUpEngine->SetBuildList({StartUpSceneDefinition(settings), HomeHandOverSceneDefinition()});
         startUpEngine->LoadScene(0);
@@ -195,7 +193,6 @@ protected:
     InProcessLeaderboard leaderboard{[this](std::function<void()> work) { Poster()(std::move(work)); }};
     InProcessRemoteConfig remoteConfig{[this](std::function<void()> work) { Poster()(std::move(work)); }};
     RecordingAnalytics analytics;
-    std::vector<std::string> loadOrder;
     LogCapture log;
 };
 

@@ -26,7 +26,9 @@ TEST_F(StartUpTest, AFreshInstallCreatesTheUserPicksAGenderAndReachesHomeThenRet
     EXPECT_TRUE(items.starts_with("1101:1,1201:1,1301:1,1401:1,2101:1,31")) << items;
     const int policeSkin = GameMaster::ItemIdPolicerInUser();
     EXPECT_TRUE(policeSkin >= 3101 && policeSkin <= 3105) << "headless picks male: " << policeSkin;
-    EXPECT_EQ(loadOrder, (std::vector<std::string>{"LoadItemInfo", "LoadListUserItem"}));
+    EXPECT_EQ(GameMaster::ListItemUser().Size(), 7u)
+        << "the hand-over loads the list the gender choice stored";
+    EXPECT_FALSE(GameMaster::ListItemInfo().IsEmpty()) << "and the catalogue";
 
     ASSERT_GT(RunUntil([&] { return engine().activeSceneIndex() == 1; }, 5), 0);
     EXPECT_TRUE(log.Contains("Home scene loaded"));
