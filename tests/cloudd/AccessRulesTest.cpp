@@ -53,6 +53,11 @@ TEST_F(AccessRulesTest, CreationHandsATokenOnceAndNeverReplacesARecord) {
               200);
     EXPECT_EQ(As(ann, "PUT", "/users/100012/last_login.json", "63900000000").status, 200);
     EXPECT_EQ(As(bob, "PUT", "/users/100012/coin.json", "999999").status, 403);
+    // A record is created whole: a stray field write does not bring back a deleted one.
+    EXPECT_EQ(service->Handle(MakeRequest("PUT", "/users/100099/last_login.json", "5")).status, 401);
+    EXPECT_EQ(As(bob, "DELETE", "/users/100013.json").status, 200);
+    EXPECT_EQ(As(bob, "PUT", "/users/100013/last_login.json", "5").status, 403);
+    EXPECT_EQ(As(bob, "GET", "/users/100013.json").body, "null");
     EXPECT_EQ(As("not-a-token", "GET", "/users/100012.json").status, 401);
     EXPECT_EQ(service->Handle(MakeRequest("GET", "/users/100012.json")).status, 401);
 }
@@ -109,6 +114,7 @@ TEST_F(AccessRulesTest, TheUserIdCounterTakesOnlyTheNextNumber) {
         EXPECT_EQ(service->Handle(MakeRequest("PUT", "/LastUserId.json", body)).status, 409) << body;
     }
     EXPECT_EQ(service->Handle(MakeRequest("DELETE", "/LastUserId.json")).status, 409);
+    EXPECT_EQ(service->Handle(MakeRequest("PATCH", "/LastUserId.json", R"({"x": 1})")).status, 409);
     EXPECT_EQ(service->Handle(MakeRequest("GET", "/LastUserId.json")).body, "1001");
 }
 
@@ -137,6 +143,10 @@ TEST_F(AccessRulesTest, FriendsRequestsAndMessagesFollowTheirOwners) {
     EXPECT_EQ(As(eve, "POST", "/messages/100012.json", message).status, 403);  // claims to be bob
     EXPECT_EQ(As(eve, "PUT", "/messages/100012/" + key + ".json", R"({"friend_id": 100014})").status, 403);
     EXPECT_EQ(As(bob, "GET", "/messages/100012.json").status, 403);
+    // Nor may a message be made piecewise, which would skip the sender check.
+    EXPECT_EQ(As(eve, "PATCH", "/messages/100012/forged.json", R"({"friend_id": 100013, "type": 1})").status,
+              403);
+    EXPECT_EQ(As(eve, "PUT", "/messages/100012/forged/friend_id.json", "100013").status, 403);
     const Json inbox =
         Json::parse(As(ann, "GET", "/messages/100012.json?orderBy=%22time%22&startAt=0&limitToLast=20").body);
     EXPECT_TRUE(inbox.contains(key));

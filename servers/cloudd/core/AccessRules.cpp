@@ -306,6 +306,11 @@ bool AccessRules::IsCounterAt(const Match& match, size_t depth) const {
     return level != nullptr && level->isCounter;
 }
 
+bool AccessRules::IsCreatedWholeAt(const Match& match, size_t depth) const {
+    const Level* level = match.At(depth);
+    return level != nullptr && (!level->tokenVariable.empty() || !level->senderChild.empty());
+}
+
 bool AccessRules::MayHideBelow(const NodePath& path) const {
     const Match match = MatchPath(path);
     const Level* level = match.At(path.Depth());

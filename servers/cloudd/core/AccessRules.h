@@ -64,6 +64,8 @@ public:
     std::string LookupChildAt(const NodePath& path) const;
     std::string SenderChildAt(const Match& match, size_t depth) const;
     bool IsCounterAt(const Match& match, size_t depth) const;
+    // True when the level says ".token" or ".sender": such a node is only ever created whole.
+    bool IsCreatedWholeAt(const Match& match, size_t depth) const;
 
     std::vector<IndexPattern> IndexPatterns() const;
     std::vector<std::pair<NodePath, Json>> InitialValues() const;

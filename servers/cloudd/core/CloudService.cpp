@@ -258,6 +258,18 @@ std::optional<CloudResponse> CloudService::CheckWrite(const WriteTarget& target,
     }
     const AccessRules::Match match = settings.rules.MatchPath(target.path);
     const size_t depth = target.path.Depth();
+    for (size_t above = 0; above < depth; ++above) {
+        // A counter is one number, and a record or message is created whole: a write
+        // below one must not turn a counter into an object or create a record that skips
+        // its checks (a message without its sender, a user record without its token).
+        if (settings.rules.IsCounterAt(match, above))
+            return ErrorResponse(409, "a counter holds a number only");
+        if (!target.value.is_null() && settings.rules.IsCreatedWholeAt(match, above) &&
+            tree.Find(target.path.Prefix(above)) == nullptr) {
+            return ErrorResponse(requester.userId ? 403 : 401, "/" + target.path.Prefix(above).Text() +
+                                                                   " does not exist; it is created whole");
+        }
+    }
     if (settings.rules.IsCounterAt(match, depth)) {
         const Json* stored = tree.Find(target.path);
         const int64_t current = stored && stored->is_number_integer() ? stored->get<int64_t>() : 0;
