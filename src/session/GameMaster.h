@@ -405,6 +405,14 @@ public:
     // One ad occasion of a match (pacing by "show_full_ads_after_count").
     static void CountAdOccasion();
 
+    // Start-up and hand-over helpers. Defined in session/GameMasterStartUp.cpp: the
+    // home menu's leaderboard sign-in, the reload after an account recovery, the
+    // start-up scene's click sound and one analytics event without parameters.
+    static void LogInToGameCenterInHome();
+    static void ReloadAllUserData();
+    static void PlaySoundClick();
+    static void LogEventAction(std::string_view name);
+
 private:
     static ControlLayout DefaultControlLayout();
     static GameMaster* LiveHub(std::string_view operation);
