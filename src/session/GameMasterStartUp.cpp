@@ -357,4 +357,9 @@ void GameMasterStartUp::LogEventAction(std::string_view name) {
     if (Analytics* analytics = FindService<Analytics>()) analytics->LogEvent(name);
 }
 
+void GameMaster::LogInToGameCenterInHome() { GameMasterStartUp::LogInToGameCenterInHome(); }
+void GameMaster::ReloadAllUserData() { GameMasterStartUp::ReloadAllUserData(); }
+void GameMaster::PlaySoundClick() { GameMasterStartUp::PlaySoundClick(); }
+void GameMaster::LogEventAction(std::string_view name) { GameMasterStartUp::LogEventAction(name); }
+
 }  // namespace sf
