@@ -415,6 +415,14 @@ TEST_F(GameMasterTest, LanguageComesFromTheStoredSettingElseTheSystem) {
         EXPECT_EQ(Localize::languageId(), 8);
         EXPECT_EQ(Localize::translate("LANGUAGE"), "russia");
     }
+    for (const std::int32_t outOfRange : {-1, 13}) {
+        Reader().SetInt("setting_language", outOfRange);
+        auto hub = MakeHub();
+        GameMaster::LoadSettingParams();
+        GameMaster::ChooseAndLoadLanguage("th-TH");
+        EXPECT_EQ(GameMaster::SettingLanguage(), 12) << outOfRange;
+        EXPECT_EQ(Reader().GetInt("setting_language", 0), 12);
+    }
     Localize::SetResourceLoader(nullptr);
 }
 
