@@ -129,6 +129,25 @@ TEST_F(StartUpTest, AFoundUserSkipsTheGenderPanelAndTheGenderChoiceKeepsARestore
     EXPECT_EQ(Pref("list_user_item"), "1101:3,3107:1,3205:1");
 }
 
+TEST_F(StartUpTest, AFailedLeaderboardSignInStillReachesHomeAndTheHomeSignInStoresTheIdentity) {
+    leaderboard.SetAuthenticationFails(true);
+    Launch();
+    ASSERT_GT(RunUntil([&] { return log.Contains("LoadDataToHome ----->>>>"); }, 40), 0);
+    EXPECT_TRUE(log.Contains("Login failed"));
+    EXPECT_TRUE(Pref("gc_user_id").empty());
+    EXPECT_TRUE(GameMaster::LoggedToGameCenter());
+
+    GameMaster::LogInToGameCenterInHome();
+    engine().StepFrame(kFrame);
+    EXPECT_TRUE(log.Contains("Login failed  in home"));
+    leaderboard.SetAuthenticationFails(false);
+    GameMaster::LogInToGameCenterInHome();
+    engine().StepFrame(kFrame);
+    EXPECT_TRUE(log.Contains("Login Sucess in home"));
+    EXPECT_EQ(Pref("gc_user_id"), leaderboard.LocalUser().id);
+    EXPECT_EQ(Pref("gc_user_name"), leaderboard.LocalUser().userName);
+}
+
 TEST_F(StartUpTest, TheLanguageComesFromTheSystemOnlyWhenNoneIsStored) {
     const std::pair<const char*, int> cases[] = {
         {"French", 2}, {"Chinese", 6}, {"ChineseSimplified", 1}, {"ChineseTraditional", 1},
