@@ -1,0 +1,27 @@
+// Shows ads as a full-screen panel of the UI: a canvas of its own ("PanelAd",
+// kept across scene loads) that blocks the screen beneath, with the title
+// "txtAdTitle", the seconds left "txtAdCountdown" and the close button
+// "btnCloseAd". An ad ends by itself after its seconds (watched to the end) or
+// when closed earlier (skipped, so a rewarded ad pays nothing). It counts down on
+// unscaled time, so a paused game still plays the ad.
+#pragma once
+
+#include "platform/ads/Ads.h"
+#include "platform/engine/Engine.h"
+
+namespace sf {
+
+class AdPanelPresenter : public AdPresenter {
+public:
+    explicit AdPanelPresenter(Engine& engine);
+
+    // A second ad while one is showing is finished at once as skipped (never stacked).
+    void ShowAd(const std::string& placement, AdKind kind, double seconds,
+                std::function<void(bool watchedToEnd)> onFinished) override;
+    bool IsShowing() const;
+
+private:
+    Engine& engine;
+};
+
+}  // namespace sf
