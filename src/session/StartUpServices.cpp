@@ -6,6 +6,7 @@
 #include "cloud/CloudDatabase.h"
 #include "platform/ads/HeadlessAdPresenter.h"
 #include "platform/ads/LocalAds.h"
+#include "platform/ads/LocalAdsSettings.h"
 #include "platform/analytics/FileAnalytics.h"
 #include "platform/core/Log.h"
 #include "platform/device/LocalDevice.h"
@@ -49,7 +50,7 @@ struct StartUpServices::Parts {
           remoteConfig(http, cloud.database().paths().databaseURL(),
                        options.dataFolder / "remote_config_cache.json", engine.MainThreadPoster()),
           analytics(options.dataFolder),
-          ads(adPresenter, engine.MainThreadPoster()),
+          ads(adPresenter, engine.MainThreadPoster(), ReadLocalAdsSettings(this->deployment)),
           readiness(options.dataFolder, cloud.database().paths().databaseURL(), engine.MainThreadPoster()),
           leaderboard(http, cloud.database().paths().databaseURL(), options.dataFolder,
                       {[] { return GameMaster::Prefs()->GetString(kUserId.key, ""); },
