@@ -245,6 +245,8 @@ void GameMasterStartUp::ShowSelectGender() {
 }
 
 void GameMasterStartUp::OnClickSelectGender() {
+    // A player who chose before the headless pick must not be handed over twice.
+    CancelInvoke("SelectGenderHeadless");
     PlaySoundClick();
     const Toggle* male = ToggleGenderMale.Get();
     const bool isMale = male != nullptr && male->isOn();
