@@ -95,7 +95,8 @@ void BasePlayerController::UpdateHpValue(std::int32_t) {}
 void BasePlayerController::ShowBlootEffect(std::int32_t) {}
 
 bool BasePlayerController::ApplyHit(std::int32_t damage, std::int32_t enemyId) {
-    if (!isRespawed || hp <= 0) return false;
+    // A body that died with hit points left (its owner reported the death) takes no more hits.
+    if (!isRespawed || hp <= 0 || state == kStateDead) return false;
     if (damage < 0) {
         // A negative hit would heal past the owner's value; it counts as no damage.
         LogWarning("Player body " + std::to_string(playerId) + ": negative damage " + std::to_string(damage) +

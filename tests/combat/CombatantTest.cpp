@@ -137,6 +137,15 @@ TEST_F(CombatantTest, HeadShotKillCountsAHeadShotAndAKill) {
     body.GetShot(100, kShooter);
     EXPECT_EQ(scene.match.headShots, 1);
     EXPECT_EQ(scene.match.kills, 2);
+
+    // A body whose owner reported its death keeps lying with hit points left; a
+    // head shot on it counts nothing.
+    TPSPlayerController& corpse = scene.AddRemoteBody(kOther + 1000, {0, 0, 10}, 100);
+    scene.network.Deliver(kOther + 1000, kDestroyOnNetworkCall, {Value(kOther)}, (kOther + 1000) / 1000);
+    corpse.GetShotByHead(1000, kShooter);
+    EXPECT_EQ(corpse.Hp(), 100);
+    EXPECT_EQ(scene.match.headShots, 1);
+    EXPECT_EQ(scene.match.kills, 2);
 }
 
 TEST_F(CombatantTest, OwnerDeathShowsThePanelClearsBufferedCallsAndTellsTheOthers) {
