@@ -70,6 +70,16 @@ TEST_F(ServerProcessTest, ServesTheRequestFormsOfTheGame) {
     const auto bad = client.Put("/users/100042/name.json" + Auth(token), "{oops", "application/json");
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->status, 400);
+    // A big node goes in as any content type and comes back whole, in chunks.
+    Json big = Json::object();
+    for (int i = 0; i < 4000; ++i) big[std::to_string(i)] = {{"name", std::string(40, 'x')}, {"n", i}};
+    const auto stored = client.Put("/users/100042/list_item.json" + Auth(token), DumpJson(big),
+                                   "application/x-www-form-urlencoded");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, 200);
+    const auto readBack = client.Get("/users/100042/list_item.json" + Auth(token));
+    ASSERT_TRUE(readBack);
+    EXPECT_EQ(readBack->body, DumpJson(big));
     const auto absent = client.Get("/users/999/name.json" + Auth(token));
     ASSERT_TRUE(absent);
     EXPECT_EQ(absent->body, "null");

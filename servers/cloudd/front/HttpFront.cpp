@@ -56,8 +56,16 @@ HttpFront::HttpFront(CloudService& service, HttpFrontSettings settings)
     // Body-less requests are answered before routing, which saves the regex match the
     // routes cost; the others need routing, which is where the body is read.
     server->set_pre_routing_handler([handle](const httplib::Request& request, httplib::Response& response) {
-        if (request.method != "GET" && request.method != "DELETE")
+        if (request.method != "GET" && request.method != "DELETE") {
+            // Every body is JSON whatever type it declares; left as a form (curl's default),
+            // cpp-httplib would parse it as one and refuse anything above 8 KiB.
+            auto& headers = const_cast<httplib::Request&>(request).headers;
+            const auto type = headers.find("Content-Type");
+            if (type != headers.end() && type->second.rfind("application/x-www-form-urlencoded", 0) == 0) {
+                type->second = "application/json";
+            }
             return httplib::Server::HandlerResponse::Unhandled;
+        }
         handle(request, response);
         return httplib::Server::HandlerResponse::Handled;
     });
