@@ -65,6 +65,15 @@ TEST_F(RoomServerTest, RefusesOperationsOutOfPlaceOrBeyondTheLimits) {
 
     server.HandleMessage(1, CreateRoomRequest{"solo", RoomOptions{true, true, 1, 20, {}}, {}, "", {}}, now);
     EXPECT_EQ(ReceivedOf<RoomJoinedEvent>(1).size(), 1u);
+    // Properties a few at a time still stop at the limit.
+    for (int batch = 0; batch < 3; ++batch) {
+        ValueMap properties;
+        for (int i = 0; i < 40; ++i) properties["p" + std::to_string(batch * 40 + i)] = i;
+        server.HandleMessage(1, SetRoomPropertiesRequest{properties}, now);
+        server.HandleMessage(1, SetPlayerPropertiesRequest{1, properties}, now);
+    }
+    EXPECT_EQ(server.FindRoom("solo")->Properties().size(), 40u);
+    EXPECT_EQ(ReceivedOf<PlayerPropertiesChangedEvent>(1).size(), 1u);
     Connect(2);
     Received(2);
     server.HandleMessage(2, JoinRoomRequest{"solo", "", {}, 0}, now);

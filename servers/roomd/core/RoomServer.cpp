@@ -239,13 +239,10 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const LeaveRoomRequest&) 
 void RoomServer::Handle(PeerId peer, PeerState& state, const SetRoomPropertiesRequest& request) {
     Room* room = RoomOf(state);
     if (!room) return Refuse(peer, state, "room properties without a room");
-    if (!IsValidPropertyMap(request.properties))
+    if (!IsValidPropertyMap(request.properties) || !FitsAfterMerge(room->Properties(), request.properties)) {
         return Refuse(peer, state, "room properties beyond the limits");
-    ValueMap changes = room->MergeProperties(request.properties);
-    if (room->Properties().size() > settings.maxPropertiesPerMap) {
-        LogWarning("roomd: room " + Quote(room->Name()) + " holds " +
-                   std::to_string(room->Properties().size()) + " properties");
     }
+    ValueMap changes = room->MergeProperties(request.properties);
     if (changes.empty()) return;
     if (room->TouchesLobbyProperties(changes)) isRoomListDirty = true;
     Send(room->ActivePeers(), RoomPropertiesChangedEvent{state.actorNumber, std::move(changes)});
@@ -259,10 +256,11 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const SetPlayerProperties
                       "actor " + std::to_string(state.actorNumber) +
                           " may not change the properties of actor " + std::to_string(request.actorNumber));
     }
-    if (!IsValidPropertyMap(request.properties))
-        return Refuse(peer, state, "player properties beyond the limits");
     RoomPlayerSlot* slot = room->FindPlayer(state.actorNumber);
     if (!slot) return;
+    if (!IsValidPropertyMap(request.properties) || !FitsAfterMerge(slot->properties, request.properties)) {
+        return Refuse(peer, state, "player properties beyond the limits");
+    }
     ValueMap changes = Room::MergeInto(slot->properties, request.properties);
     if (changes.empty()) return;
     Send(room->ActivePeers(), PlayerPropertiesChangedEvent{state.actorNumber, std::move(changes)});
@@ -508,6 +506,15 @@ bool RoomServer::IsValidPropertyMap(const ValueMap& properties) const {
     return std::all_of(properties.begin(), properties.end(), [&](const auto& entry) {
         return !entry.first.empty() && entry.first.size() <= settings.maxNameBytes;
     });
+}
+
+// Merging one request at a time must not let a peer grow a map without bound.
+bool RoomServer::FitsAfterMerge(const ValueMap& current, const ValueMap& changes) const {
+    std::size_t added = 0;
+    for (const auto& [key, value] : changes) {
+        if (!value.IsNull() && !current.contains(key)) ++added;
+    }
+    return current.size() + added <= settings.maxPropertiesPerMap;
 }
 
 Room* RoomServer::RoomOf(const PeerState& state) {

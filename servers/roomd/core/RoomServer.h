@@ -126,6 +126,7 @@ private:
 
     bool IsValidName(const std::string& name) const;
     bool IsValidPropertyMap(const ValueMap& properties) const;
+    bool FitsAfterMerge(const ValueMap& current, const ValueMap& changes) const;
     Room* RoomOf(const PeerState& state);
     void Fail(PeerId peer, RoomOperation operation, RoomErrorCode code, const std::string& message);
     void Refuse(PeerId peer, PeerState& state, const std::string& reason);
