@@ -1,6 +1,7 @@
 // Shot rays against a map of 2,000 static colliders, against a one-collider
 // baseline; and one fixed step with 10 moving players (body and head volumes)
-// and 50 dynamic bodies on a floor, against an empty-world step. Both measured
+// and 50 dynamic bodies on a floor (alone and inside that map), against an
+// empty-world step. Both measured
 // in the same run; the ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
@@ -83,10 +84,11 @@ void StepEmptyWorld(benchmark::State& state) {
     for (auto _ : state) world.Step(kStep);
 }
 
-void StepPlayersAndBodies(benchmark::State& state) {
+void RunStep(benchmark::State& state, int staticColliders) {
     std::mt19937 random(7);
     PhysicsWorld world;
     AddStatic(world, {0, -0.5f, 0}, {kMapHalfSize, 0.5f, kMapHalfSize}, kGroundLayer);
+    BuildMap(world, staticColliders, random);
     std::vector<BodyId> bodies, heads;
     for (int i = 0; i < kPlayers; ++i) {
         BodyDescription body;
@@ -127,8 +129,12 @@ void StepPlayersAndBodies(benchmark::State& state) {
 
 BENCHMARK(RaycastOneCollider);
 BENCHMARK(RaycastMapOf2000);
+void StepPlayersAndBodies(benchmark::State& state) { RunStep(state, 0); }
+void StepPlayersAndBodiesInMapOf2000(benchmark::State& state) { RunStep(state, kStaticColliders); }
+
 BENCHMARK(StepEmptyWorld)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepPlayersAndBodies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StepPlayersAndBodiesInMapOf2000)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -62,6 +62,9 @@ PhysicsWorld::Impl::Impl() {
     world.setGravity(btVector3(0, -9.81f, 0));
     // Resting stacks settle without solver splitting artefacts at 50 Hz.
     world.getSolverInfo().m_splitImpulse = true;
+    // Static bodies refresh their bounds only when moved (SetPose, SetEnabled), so
+    // a map of thousands of colliders costs nothing per step.
+    world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::Impl::~Impl() {
