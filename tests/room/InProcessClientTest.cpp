@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "RoomTestSupport.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Services.h"
 #include "platform/room/InProcessRoomClient.h"
+#include "platform/room/RoomServiceTicker.h"
 
 namespace sf {
 namespace {
@@ -283,6 +286,13 @@ TEST_F(InProcessRoomTest, StateStreamsReachOtherPlayersAtTheRoomSendRate) {
     main.RunAll();
     EXPECT_EQ(writes, 2);
     EXPECT_EQ(received, (std::vector<std::string>(2, "[1, 3, (0.5, 1), 87] from 1")));
+
+    // The engine's ticker drives the registered service once a frame.
+    Engine engine;
+    const ScopedService<RoomService> registered(host.client.get());
+    engine.CreateGameObject("RoomService").AddComponent<RoomServiceTicker>();
+    engine.RunFor(0.5f, 0.01f);
+    EXPECT_GT(writes, 2);
 }
 
 }  // namespace
