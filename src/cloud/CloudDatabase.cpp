@@ -47,15 +47,17 @@ HttpCallback CloudDatabase::Guarded(HttpCallback callback) const {
 
 void CloudDatabase::Send(HttpRequest request, HttpCallback callback) {
     const std::string sentUrl = WithAuth(request.url);
-    const bool carriesToken = sentUrl != request.url;
+    const std::string sentToken = sentUrl != request.url ? authToken : std::string();
     request.url = sentUrl;
     http.Send(
         std::move(request),
-        Guarded([this, carriesToken, callback = std::move(callback)](const HttpResponse& response) {
+        Guarded([this, sentToken, callback = std::move(callback)](const HttpResponse& response) {
             // The database answers 401 to a token it does not know (its data was reset,
             // or the account is gone). Keeping it would refuse every later request,
-            // the user check and a new creation included, so it is dropped.
-            if (carriesToken && response.responseCode == kStatusUnauthorized && HasAuthToken()) {
+            // the user check and a new creation included, so it is dropped, unless a
+            // newer token has arrived in the meantime.
+            if (!sentToken.empty() && response.responseCode == kStatusUnauthorized &&
+                authToken == sentToken) {
                 LogWarning("CloudDatabase: the database does not know this device's token; it is dropped");
                 ClearAuthToken();
             }

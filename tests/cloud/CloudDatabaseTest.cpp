@@ -121,6 +121,19 @@ TEST_F(CloudDatabaseTest, ATokenTheDatabaseRefusesIsDropped) {
     EXPECT_EQ(http.SentRequests()[1].url, kRoot + "LastUserId.json");
 }
 
+TEST_F(CloudDatabaseTest, ARefusalOfAnOlderTokenKeepsANewerOne) {
+    GameMaster::Prefs()->SetString(kCloudAuthToken.key, "old");
+    CloudDatabase device(http, kRoot, GameMaster::Prefs());
+    database.Answer(HttpMethod::Put, "/users/5.json", 200, "{}", {{"X-Cloud-Token", "new"}});
+    database.Answer(HttpMethod::Get, "/LastUserId.json", 401, "{}");
+    device.Send({HttpMethod::Put, kRoot + "users/5.json", {}, "{}", {}},
+                [&](const HttpResponse& response) { device.ReceiveAuthToken(response); });
+    device.GetHttpRequest(kRoot + "LastUserId.json", nullptr);  // sent with "old", answered after "new" came
+    queue.Drain();
+    EXPECT_TRUE(device.HasAuthToken());
+    EXPECT_EQ(GameMaster::Prefs()->GetString(kCloudAuthToken.key, ""), "new");
+}
+
 TEST_F(CloudDatabaseTest, AnswersAfterTheDatabaseIsGoneAreDropped) {
     database.Answer(HttpMethod::Get, "/LastUserId.json", 200, "1");
     bool isCalled = false;
