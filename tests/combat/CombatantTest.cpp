@@ -2,6 +2,8 @@
 // kill credit, the owner's and the remote body's death, and the remote calls.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
 #include <set>
 
 #include "CombatScene.h"
@@ -213,6 +215,44 @@ TEST_F(CombatantTest, OwnerHitPointsReachRemoteBodiesAndStrangersAreIgnored) {
     EXPECT_EQ(capture.Errors().size(), 4u);
     EXPECT_EQ(body.Hp(), 90);
     EXPECT_EQ(body.State(), BasePlayerController::kStateAlive);
+}
+
+TEST_F(CombatantTest, RandomRemoteCallsNeverBreakTheHitPointRange) {
+    TPSPlayerController& body = scene.AddRemoteBody(kVictim, {0, 0, 10}, 500);
+    std::mt19937 random(99);
+    const std::int32_t extremes[] = {0,
+                                     1,
+                                     -1,
+                                     499,
+                                     500,
+                                     501,
+                                     std::numeric_limits<std::int32_t>::max(),
+                                     std::numeric_limits<std::int32_t>::min()};
+    const auto randomValue = [&]() -> Value {
+        switch (random() % 5) {
+            case 0:
+                return Value(extremes[random() % std::size(extremes)]);
+            case 1:
+                return Value(static_cast<float>(random() % 1000) - 500.0f);
+            case 2:
+                return Value("x");
+            case 3:
+                return Value();
+            default:
+                return Value(Vector3{1, 2, 3});
+        }
+    };
+    const char* const names[] = {kGetShotCall, kUpdateNetworkHpCall, kDestroyOnNetworkCall, "Unknown"};
+    LogCapture quiet;
+    for (int i = 0; i < 2000 && body.State() == BasePlayerController::kStateAlive; ++i) {
+        ValueList args;
+        for (std::uint32_t n = random() % 4; n > 0; --n) args.push_back(randomValue());
+        // Senders vary; the owner's own reports are left out so the body lives long.
+        scene.network.Deliver(kVictim, names[random() % 4], args,
+                              3 + static_cast<std::int32_t>(random() % 3));
+        ASSERT_GE(body.Hp(), 0);
+        ASSERT_LE(body.Hp(), body.HpMax());
+    }
 }
 
 TEST_F(CombatantTest, RemoteDeathPlaysItsAnimationFallsAndGoesAfterSixSeconds) {
