@@ -24,3 +24,10 @@ find_library(DETOUR_LIBRARY Detour REQUIRED)
 add_library(squadfall_recast INTERFACE)
 target_include_directories(squadfall_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(squadfall_recast INTERFACE ${RECAST_LIBRARY} ${DETOUR_LIBRARY})
+
+# The desktop client: window, GL, text shaping and rasterising, PNG screenshots.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
