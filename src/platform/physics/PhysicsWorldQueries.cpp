@@ -1,4 +1,6 @@
 // The query half of PhysicsWorld: rays, shape casts, overlaps, penetrations.
+#include <LinearMath/btAabbUtil2.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -52,9 +54,16 @@ RaycastHit MakeHit(const PhysicsBody& body, const btVector3& point, const btVect
 }
 
 struct ClosestRay : btCollisionWorld::RayResultCallback {
-    ClosestRay(const PhysicsWorld::Impl& impl, const QueryFilter& filter) : impl(impl), filter(filter) {}
+    ClosestRay(const PhysicsWorld::Impl& impl, const QueryFilter& filter, const btVector3& from,
+               const btVector3& to)
+        : impl(impl), filter(filter), from(from), to(to) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return impl.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+        if (!impl.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter)) return false;
+        // Bullet tests every collider along the whole ray; one whose bounds start
+        // beyond the nearest hit so far cannot be nearer.
+        btScalar entry = m_closestHitFraction;
+        btVector3 normal;
+        return btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, entry, normal);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool isNormalInWorldSpace) override {
         m_closestHitFraction = result.m_hitFraction;
@@ -66,6 +75,8 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
     }
     const PhysicsWorld::Impl& impl;
     const QueryFilter& filter;
+    btVector3 from;
+    btVector3 to;
     btVector3 normal;
 };
 
@@ -189,7 +200,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
     if (!CheckCast("Raycast", origin, direction, maxDistance) || maxDistance == 0) return std::nullopt;
     const btVector3 from = ToBullet(origin);
     const btVector3 to = ToBullet(origin + direction.Normalized() * maxDistance);
-    ClosestRay callback(*impl, filter);
+    ClosestRay callback(*impl, filter, from, to);
     impl->world.rayTest(from, to, callback);
     const PhysicsBody* body = BodyOf(callback.m_collisionObject);
     if (!body) return std::nullopt;
