@@ -115,14 +115,14 @@ void Localize::fillText() {
 }
 
 void Localize::Awake() {
-    textField = GetComponent<TextLabel>();
+    textField = GetComponent<Label>();
     fillText();
 }
 
 void Localize::Start() {
     // A label added to the object after this component is found here, before the first frame.
     if (textField != nullptr) return;
-    textField = GetComponent<TextLabel>();
+    textField = GetComponent<Label>();
     if (textField == nullptr) {
         LogWarning("Localize: object '" + gameObject().name() + "' has no label for \"" + key + "\"");
         return;

@@ -11,17 +11,10 @@
 #include <string_view>
 
 #include "platform/engine/Component.h"
+#include "platform/ui/Label.h"
 #include "session/LanguageFile.h"
 
 namespace sf {
-
-// What a translated label must offer; the UI label widget on the same object implements it.
-class TextLabel {
-public:
-    virtual ~TextLabel() = default;
-    virtual std::string GetText() const = 0;
-    virtual void SetText(std::string_view text) = 0;
-};
 
 class Localize : public Component {
 public:
@@ -62,7 +55,7 @@ public:
     void OnEnable() override;
 
     std::string key;
-    TextLabel* textField = nullptr;
+    Label* textField = nullptr;
 };
 
 }  // namespace sf

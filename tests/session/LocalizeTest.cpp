@@ -109,39 +109,33 @@ TEST_F(LocalizeTest, FaultyFilesKeepWhatWasReadAndSayWhy) {
     EXPECT_GE(log.Errors().size(), 4u);
 }
 
-class FakeLabel : public Component, public TextLabel {
-public:
-    std::string GetText() const override { return text; }
-    void SetText(std::string_view value) override { text = value; }
-    std::string text = "scene text";
-};
 
 TEST_F(LocalizeTest, LabelsFillOnCreationActivationAndRefresh) {
     Localize::loadLanguage(1);
     Engine engine;
     GameObject& object = engine.CreateGameObject("accuracy label");
-    FakeLabel* label = object.AddComponent<FakeLabel>();
+    Label* label = object.AddComponent<Label>("scene text");
     object.AddComponent<Localize>("ACCURACY");
     GameObject& other = engine.CreateGameObject("english only label");
-    FakeLabel* otherLabel = other.AddComponent<FakeLabel>();
+    Label* otherLabel = other.AddComponent<Label>("scene text");
     other.AddComponent<Localize>("ONLY_ENGLISH");
     engine.StepFrame(0.02f);
-    EXPECT_EQ(label->text, "Accuracy");
-    EXPECT_EQ(otherLabel->text, "Only here");
+    EXPECT_EQ(label->text(), "Accuracy");
+    EXPECT_EQ(otherLabel->text(), "Only here");
 
     // A language change alone touches no label; the refresh of all labels does.
     Localize::loadLanguage(2);
-    EXPECT_EQ(label->text, "Accuracy");
+    EXPECT_EQ(label->text(), "Accuracy");
     other.SetActive(false);
     Localize::FillAllTexts();
-    EXPECT_EQ(label->text, "Précision");
-    EXPECT_EQ(otherLabel->text, "Only here");  // no French term: the label keeps its text
+    EXPECT_EQ(label->text(), "Précision");
+    EXPECT_EQ(otherLabel->text(), "Only here");  // no French term: the label keeps its text
 
     Localize::loadLanguage(1);
-    otherLabel->text = "changed";
+    otherLabel->SetText("changed");
     other.SetActive(true);
     engine.StepFrame(0.02f);
-    EXPECT_EQ(otherLabel->text, "Only here");
+    EXPECT_EQ(otherLabel->text(), "Only here");
 }
 
 TEST_F(LocalizeTest, LabelAddedAfterTheComponentIsFilledBeforeTheFirstFrame) {
@@ -149,9 +143,9 @@ TEST_F(LocalizeTest, LabelAddedAfterTheComponentIsFilledBeforeTheFirstFrame) {
     Engine engine;
     GameObject& object = engine.CreateGameObject("late label");
     object.AddComponent<Localize>("ACCURACY");
-    FakeLabel* label = object.AddComponent<FakeLabel>();
+    Label* label = object.AddComponent<Label>("scene text");
     engine.StepFrame(0.02f);
-    EXPECT_EQ(label->text, "Accuracy");
+    EXPECT_EQ(label->text(), "Accuracy");
 
     LogCapture log;
     engine.CreateGameObject("no label").AddComponent<Localize>("ACCURACY");
@@ -163,10 +157,10 @@ TEST_F(LocalizeTest, EmptyTranslationEmptiesTheLabel) {
     Localize::loadLanguage(1);
     Engine engine;
     GameObject& object = engine.CreateGameObject("empty label");
-    FakeLabel* label = object.AddComponent<FakeLabel>();
+    Label* label = object.AddComponent<Label>("scene text");
     object.AddComponent<Localize>("EMPTY");
     engine.StepFrame(0.02f);
-    EXPECT_EQ(label->text, "");
+    EXPECT_EQ(label->text(), "");
 }
 
 TEST(LocalizeResources, ReadsThroughTheRunningEnginesResourceRoot) {
