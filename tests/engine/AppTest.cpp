@@ -69,9 +69,13 @@ TEST(FrameLoopTest, RunsToTheTimeLimitAtTheTargetRateOrUntilQuit) {
     EXPECT_EQ(loop.Run(std::nullopt), FrameLoopStop::Quit);
 }
 
-TEST(ApplicationTest, RunsTheEmptyStartSceneAndWritesTheLogFile) {
+TEST(ApplicationTest, FallsBackToTheEmptyStartSceneAndWritesTheLogFile) {
     const auto dataDir =
         std::filesystem::temp_directory_path() / ("sf-app-" + std::to_string(::getpid())) / "data";
+    // Unusable deployment settings: the run falls back to the empty scene and
+    // reaches nothing outside this process.
+    std::filesystem::create_directories(dataDir);
+    std::ofstream(dataDir / "deployment.json") << "{}";
     SteppedLoop stepped;
     AppOptions options;
     options.isHeadless = true;
