@@ -50,10 +50,14 @@ void BasePlayerController::SetPlayerId(std::int32_t id) {
     CombatNetwork* network = Network();
     if (!network || id <= 0) return;
     registeredViewId = id;
-    network->RegisterView(id, [self = ref(), this](const RoomCall& call) {
-        if (!self) return;  // the body is gone
-        if (!HandleRemoteCall(call))
-            LogWarning("Player body " + std::to_string(playerId) + " has no remote call \"" + call.name +
+    network->RegisterView(id, [self = ref(), body = this](const RoomCall& call) {
+        // Copied first: a death inside the call unregisters the view, which may
+        // destroy this handler while it runs.
+        const ObjectRef<Component> alive = self;
+        BasePlayerController* const target = body;
+        if (!alive) return;  // the body is gone
+        if (!target->HandleRemoteCall(call))
+            LogWarning("Player body " + std::to_string(call.viewId) + " has no remote call \"" + call.name +
                        "\"");
     });
 }
