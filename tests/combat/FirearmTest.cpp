@@ -452,6 +452,39 @@ TEST_F(FirearmTest, OfflineShotsFallOffWithDistanceAndHitZombies) {
     }
 }
 
+TEST_F(FirearmTest, ModelSwaysWithTheTurnAndTheFlashLastsATenthOfASecond) {
+    GunController& gun = Arm<GunController>(kRifle, 1);
+    GameObject& model = scene.engine.CreateGameObject("Model");
+    model.transform().SetParent(&gun.transform(), false);
+    model.transform().SetLocalEulerAngles({10, 20, 0});
+    gun.weaponModel = &model.transform();
+    gun.rotateByX = 60;  // target roll 3 degrees, blended at 2 x frame time
+    scene.engine.StepFrame(kFrame);
+    Vector3 euler = model.transform().localEulerAngles();
+    EXPECT_NEAR(euler.z, 3.0f * 2 * kFrame, 1e-3f);
+    EXPECT_NEAR(euler.x, 10.0f, 1e-3f) << "pitch and yaw are kept";
+    EXPECT_NEAR(euler.y, 20.0f, 1e-3f);
+    gun.rotateByX = -600;  // clamped to -6 degrees
+    scene.engine.RunFor(3, kFrame);
+    EXPECT_NEAR(model.transform().localEulerAngles().z, 360.0f - 6.0f, 0.05f);
+
+    GameObject& flash = scene.engine.CreateGameObject("Flash");
+    GameObject& light = scene.engine.CreateGameObject("Light");
+    flash.SetActive(false);
+    light.SetActive(false);
+    gun.effect = &flash;
+    gun.lightEffect = &light;
+    AimFrom({0, 1, 0});
+    gun.Fire();
+    EXPECT_TRUE(flash.activeSelf());
+    EXPECT_TRUE(light.activeSelf());
+    scene.engine.RunFor(0.125f, kFrame);
+    EXPECT_FALSE(flash.activeSelf());
+    EXPECT_FALSE(light.activeSelf());
+    EXPECT_TRUE(shooter->hasPendingShake);
+    EXPECT_FLOAT_EQ(shooter->pendingShake.amount, 0.12f) << "the rifle's kick";
+}
+
 TEST_F(FirearmTest, ChickenHitIsDestroyedWithAFlag) {
     GameObject& chicken = scene.AddBox("Chicken", {0, 0.3f, 6}, {0.3f, 0.3f, 0.3f}, 9);
     GunController& gun = Arm<GunController>(kRifle, 1);
