@@ -86,6 +86,7 @@ TEST_F(RoomServerTest, ASessionBackOnANewConnectionReplacesTheStaleOne) {
     Connect(2);
     server.HandleMessage(2, JoinRoomRequest{"room", "Bob", {}, 0}, now);
     const std::uint64_t token = ReceivedOf<RoomJoinedEvent>(2).at(0).rejoinToken;
+    server.HandleMessage(2, RpcRequest{7, "SpawnOnNetwork", RpcTarget::OthersBuffered, {2001}}, now);
     Received(1);
 
     // The old connection has not timed out yet when the player is back.
@@ -98,6 +99,11 @@ TEST_F(RoomServerTest, ASessionBackOnANewConnectionReplacesTheStaleOne) {
     ASSERT_EQ(disconnects.size(), 1u);
     EXPECT_EQ(disconnects[0].peer, 2u);
     EXPECT_EQ(disconnects[0].cause, DisconnectCause::ReplacedBySession);
+    EXPECT_TRUE(joined[0].players.size() == 2 && server.FindRoom("room")->BufferedCalls().empty())
+        << "the old connection's body is not replayed";
+    const auto left = ReceivedOf<PlayerLeftEvent>(1);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].isInactive);
     // The stale connection closing later takes nothing with it.
     server.DisconnectPeer(2, DisconnectCause::ConnectionLost, now);
     EXPECT_EQ(server.FindRoom("room")->ActivePlayerCount(), 2);

@@ -364,6 +364,10 @@ void RoomServer::RejoinRoom(PeerId peer, PeerState& state, Room& room, RoomPlaye
             Kick(stalePeer, stale->second, DisconnectCause::ReplacedBySession,
                  "the session continues elsewhere");
         }
+        // As after a drop: the old connection's body must not reach later joiners, and
+        // the others hear that this player went before it comes back.
+        room.RemoveBufferedCalls(actor);
+        Send(room.ActivePeers(stalePeer), PlayerLeftEvent{actor, true});
     }
     RoomPlayerSlot* kept = room.FindPlayer(actor);
     if (!kept)
