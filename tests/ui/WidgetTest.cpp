@@ -227,6 +227,13 @@ TEST_F(WidgetTest, ScrollListsStackItemsAndScroll) {
     list->SetNormalizedPosition(1);
     EXPECT_FLOAT_EQ(top(4) - 60, 260);  // the last item rests on the bottom edge
 
+    // A finger dragging the list down by 70 units scrolls back by as much.
+    canvas->PointerDown(0, {640, 300});
+    canvas->PointerMove(0, {640, 270});
+    canvas->PointerMove(0, {640, 230});
+    canvas->PointerUp(0, {640, 230});
+    EXPECT_NEAR(list->normalizedPosition(), 1 - 70.0f / 140, 1e-5);
+
     list->ClearItems();
     engine.StepFrame(0.02f);
     EXPECT_EQ(list->itemCount(), 0u);

@@ -38,6 +38,14 @@ void ScrollList::SetNormalizedPosition(float normalized) {
     Layout();
 }
 
+void ScrollList::OnDrag(const PointerEvent& event) {
+    const float length = scrollableLength();
+    if (length <= 0) return;
+    // Content follows the finger: dragging up shows what is further down a column.
+    const float moved = isVertical ? event.delta.y : -event.delta.x;
+    SetNormalizedPosition(position + moved / length);
+}
+
 float ScrollList::scrollableLength() const {
     const RectTransform* list = content();
     const RectTransform* viewport = GetComponent<RectTransform>();

@@ -2,15 +2,17 @@
 // content object holds one child per item, laid out in a column (or a row)
 // with spacing; the scroll position moves the content inside the viewport,
 // normalized from 0 (the start: top, or left) to 1 (the end), opening at 0.
+// Dragging the list (not one of its buttons) scrolls it with the finger.
 #pragma once
 
 #include "platform/engine/Component.h"
 #include "platform/engine/ObjectRef.h"
+#include "platform/ui/PointerEvents.h"
 #include "platform/ui/RectTransform.h"
 
 namespace sf {
 
-class ScrollList : public Component {
+class ScrollList : public Component, public PointerHandler {
 public:
     bool isVertical = true;
     float spacing = 0;
@@ -33,6 +35,7 @@ public:
     float scrollableLength() const;
 
     void LateUpdate() override { Layout(); }
+    void OnDrag(const PointerEvent& event) override;
 
 private:
     ObjectRef<RectTransform> contentValue;
