@@ -1,0 +1,165 @@
+#include "client/InputBridge.h"
+
+#include <algorithm>
+
+#include "client/PlayerInput.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Services.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ScrollList.h"
+#include "platform/ui/TextInput.h"
+
+namespace sf {
+namespace {
+
+// Canvas units one wheel notch scrolls.
+constexpr float kWheelStep = 60;
+
+}  // namespace
+
+InputBridge::InputBridge(Engine& engine) : engine(engine), pointerInput(engine) {}
+
+Vector2 InputBridge::ToPixels(float x, float y, Vector2 pixelsPerPoint, Vector2 drawableSize) const {
+    // SDL counts y down from the top; the game counts pixels up from the bottom.
+    return {x * pixelsPerPoint.x, drawableSize.y - y * pixelsPerPoint.y};
+}
+
+bool InputBridge::PollEvents(SDL_Window* window, Vector2 drawableSize) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    const Vector2 pixelsPerPoint{drawableSize.x / std::max(width, 1), drawableSize.y / std::max(height, 1)};
+    bool isOpen = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) isOpen = false;
+        HandleEvent(event, pixelsPerPoint, drawableSize);
+    }
+    TextInput* focused = FocusedTextInput();
+    if (focused && !isTextInputOn) SDL_StartTextInput();
+    if (!focused && isTextInputOn) SDL_StopTextInput();
+    isTextInputOn = focused != nullptr;
+    playerMapping.Apply(Services::Has<PlayerInput>() ? Services::Get<PlayerInput>() : nullptr);
+    return isOpen;
+}
+
+void InputBridge::HandleEvent(const SDL_Event& event, Vector2 pixelsPerPoint, Vector2 drawableSize) {
+    bool isOverWidget = false;
+    switch (event.type) {
+        case SDL_MOUSEMOTION: {
+            if (event.motion.which == SDL_TOUCH_MOUSEID) return;  // the finger events carry it
+            const Vector2 at = ToPixels(static_cast<float>(event.motion.x),
+                                        static_cast<float>(event.motion.y), pixelsPerPoint, drawableSize);
+            if (auto* list = static_cast<ScrollList*>(draggedList.Get())) {
+                if (const RectTransform* content = list->content()) {
+                    if (const Canvas* canvas = content->canvas()) {
+                        const Vector2 step = canvas->ScreenToCanvas(at - lastMouse);
+                        Scroll(*list, list->isVertical ? step.y : -step.x);
+                    }
+                }
+            }
+            lastMouse = at;
+            pointerInput.MouseMove(at);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.which == SDL_TOUCH_MOUSEID) return;
+            const int button = event.button.button == SDL_BUTTON_LEFT     ? 0
+                               : event.button.button == SDL_BUTTON_RIGHT  ? 1
+                               : event.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                          : -1;
+            if (button < 0) return;
+            const Vector2 at = ToPixels(static_cast<float>(event.button.x),
+                                        static_cast<float>(event.button.y), pixelsPerPoint, drawableSize);
+            pointerInput.MouseMove(at);
+            lastMouse = at;
+            pointerInput.MouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+            if (button == 0) {
+                ScrollList* list = event.type == SDL_MOUSEBUTTONDOWN ? ScrollListAt(at) : nullptr;
+                draggedList = list ? list->ref() : ObjectRef<Component>();
+            }
+            for (const Canvas* canvas : engine.FindObjectsOfType<Canvas>()) {
+                if (canvas->HitTest(canvas->ScreenToCanvas(at))) isOverWidget = true;
+            }
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            if (ScrollList* list = ScrollListAt(lastMouse)) {
+                Scroll(*list, -static_cast<float>(event.wheel.y) * kWheelStep);
+                return;  // the wheel scrolled a list, not the weapons
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const Vector2 at{event.tfinger.x * drawableSize.x, (1 - event.tfinger.y) * drawableSize.y};
+            if (event.type == SDL_FINGERDOWN) {
+                // The game numbers fingers from 0 as phones do; SDL's ids are large.
+                int id = 0;
+                while (std::any_of(fingerIds.begin(), fingerIds.end(),
+                                   [id](const auto& entry) { return entry.second == id; }))
+                    ++id;
+                fingerIds[event.tfinger.fingerId] = id;
+                pointerInput.TouchDown(id, at);
+                return;
+            }
+            const auto found = fingerIds.find(event.tfinger.fingerId);
+            if (found == fingerIds.end()) return;
+            if (event.type == SDL_FINGERMOTION) {
+                pointerInput.TouchMove(found->second, at);
+            } else {
+                pointerInput.TouchUp(found->second, at);
+                fingerIds.erase(found);
+            }
+            return;
+        }
+        case SDL_TEXTINPUT:
+            if (TextInput* field = FocusedTextInput()) field->Type(event.text.text);
+            return;
+        case SDL_KEYDOWN:
+            if (TextInput* field = FocusedTextInput()) {
+                const SDL_Keycode key = event.key.keysym.sym;
+                if (key == SDLK_BACKSPACE) field->DeleteLastCharacter();
+                if (key == SDLK_RETURN && field->multiLine) field->Type("\n");
+                if ((key == SDLK_RETURN && !field->multiLine) || key == SDLK_ESCAPE) field->EndEdit();
+                if (key == SDLK_v && (SDL_GetModState() & KMOD_CTRL) && SDL_HasClipboardText()) {
+                    char* text = SDL_GetClipboardText();
+                    field->Type(text);
+                    SDL_free(text);
+                }
+                return;  // typing is not playing
+            }
+            break;
+        default:
+            break;
+    }
+    playerMapping.HandleEvent(event, isOverWidget);
+}
+
+ScrollList* InputBridge::ScrollListAt(Vector2 screenPixels) const {
+    // The list's own rectangle is its viewport; the innermost list under the pointer wins.
+    ScrollList* found = nullptr;
+    for (ScrollList* list : engine.FindObjectsOfType<ScrollList>()) {
+        const RectTransform* viewport = list->GetComponent<RectTransform>();
+        const Canvas* canvas = viewport ? viewport->canvas() : nullptr;
+        if (!viewport || !canvas || !canvas->isActiveAndEnabled()) continue;
+        if (viewport->rect().Contains(canvas->ScreenToCanvas(screenPixels))) found = list;
+    }
+    return found;
+}
+
+TextInput* InputBridge::FocusedTextInput() const {
+    for (TextInput* field : engine.FindObjectsOfType<TextInput>()) {
+        if (field->isFocused()) return field;
+    }
+    return nullptr;
+}
+
+void InputBridge::Scroll(ScrollList& list, float canvasUnits) {
+    const float length = list.scrollableLength();
+    if (length <= 0) return;
+    list.SetNormalizedPosition(std::clamp(list.normalizedPosition() + canvasUnits / length, 0.0f, 1.0f));
+}
+
+}  // namespace sf

@@ -1,0 +1,51 @@
+// Turns the window's SDL events into the game's input: mouse and touch become
+// the pointer events of PointerInput (so the widgets and the joystick get them),
+// the mouse wheel and drags scroll the list under the pointer, typed text goes
+// to the focused text field, and keyboard and mouse drive the player through
+// the PlayerInput service when a match registers one (see KeyboardMouseMapping).
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+
+#include "client/KeyboardMouseMapping.h"
+#include "platform/core/Math.h"
+#include "platform/engine/ObjectRef.h"
+#include "platform/ui/PointerInput.h"
+
+namespace sf {
+
+class Component;
+class Engine;
+class ScrollList;
+class TextInput;
+
+class InputBridge {
+public:
+    explicit InputBridge(Engine& engine);
+
+    // Takes every waiting event; false once the window was asked to close.
+    bool PollEvents(SDL_Window* window, Vector2 drawableSize);
+    // One event, with positions scaled from window points to drawable pixels.
+    void HandleEvent(const SDL_Event& event, Vector2 pixelsPerPoint, Vector2 drawableSize);
+
+    PointerInput& pointer() { return pointerInput; }
+
+private:
+    Vector2 ToPixels(float x, float y, Vector2 pixelsPerPoint, Vector2 drawableSize) const;
+    ScrollList* ScrollListAt(Vector2 screenPixels) const;
+    TextInput* FocusedTextInput() const;
+    void Scroll(ScrollList& list, float canvasUnits);
+
+    Engine& engine;
+    PointerInput pointerInput;
+    KeyboardMouseMapping playerMapping;
+    std::map<SDL_FingerID, int> fingerIds;
+    ObjectRef<Component> draggedList;
+    Vector2 lastMouse;
+    bool isTextInputOn = false;
+};
+
+}  // namespace sf
