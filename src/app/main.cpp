@@ -7,6 +7,7 @@
 
 #include "app/application/AppOptions.h"
 #include "app/application/Application.h"
+#include "client/ClientWindow.h"
 
 namespace {
 
@@ -30,6 +31,6 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
-    sf::Application application(*parsed.options);
+    sf::Application application(*parsed.options, nullptr, {}, sf::OpenClientWindow);
     return application.Run(&stopRequested);
 }

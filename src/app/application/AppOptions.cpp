@@ -44,6 +44,9 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
             if (!options.seconds)
                 return {std::nullopt,
                         "--seconds needs a number of seconds of at least 0, not '" + arguments[i] + "'"};
+        } else if (argument == "--screenshot") {
+            if (!hasValue || arguments[i + 1].empty()) return {std::nullopt, "--screenshot needs a PNG file"};
+            options.screenshotFile = arguments[++i];
         } else if (argument == "--data-dir") {
             if (!hasValue || arguments[i + 1].empty()) return {std::nullopt, "--data-dir needs a folder"};
             options.dataDir = arguments[++i];
@@ -51,6 +54,8 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
             return {std::nullopt, "unknown option '" + argument + "'"};
         }
     }
+    if (options.isHeadless && !options.screenshotFile.empty())
+        return {std::nullopt, "--screenshot needs a window; leave out --headless"};
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir(environment);
     if (options.dataDir.empty() && !options.isHelpRequested) {
         return {std::nullopt, "no data folder: set HOME or XDG_DATA_HOME, or pass --data-dir"};
@@ -59,8 +64,9 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
 }
 
 std::string AppUsage() {
-    return "usage: squadfall [--headless] [--seconds S] [--data-dir DIR] [--log]\n"
+    return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--data-dir DIR] [--log]\n"
            "  --headless      run without a window\n"
+           "  --screenshot F  write the window's last frame to the PNG file F when the run ends\n"
            "  --seconds S     run S seconds of game time, then quit\n"
            "  --data-dir DIR  where the profile and the log live (default $XDG_DATA_HOME/squadfall)\n"
            "  --log           also write the log to the terminal\n";

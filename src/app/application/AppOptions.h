@@ -1,5 +1,6 @@
 // The command line of the squadfall executable:
-//   --headless      run without a window (the only mode until the desktop client exists)
+//   --headless      run without a window
+//   --screenshot F  with a window: write what it shows to the PNG file F when the run ends
 //   --seconds S     run S seconds of game time, then quit cleanly (S >= 0)
 //   --data-dir DIR  where the profile and the log live; default $XDG_DATA_HOME/squadfall,
 //                   or ~/.local/share/squadfall when XDG_DATA_HOME is unset or not absolute
@@ -19,6 +20,7 @@ struct AppOptions {
     bool isHeadless = false;
     std::optional<double> seconds;
     std::filesystem::path dataDir;
+    std::filesystem::path screenshotFile;
     bool logToTerminal = false;
     bool isHelpRequested = false;
 };

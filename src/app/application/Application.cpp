@@ -14,8 +14,12 @@
 
 namespace sf {
 
-Application::Application(AppOptions optionsIn, const Clock* clockIn, std::function<void(double)> waitIn)
-    : options(std::move(optionsIn)), clock(clockIn ? clockIn : &steadyClock), wait(std::move(waitIn)) {
+Application::Application(AppOptions optionsIn, const Clock* clockIn, std::function<void(double)> waitIn,
+                         FramePresenterFactory openPresenterIn)
+    : options(std::move(optionsIn)),
+      clock(clockIn ? clockIn : &steadyClock),
+      wait(std::move(waitIn)),
+      openPresenter(std::move(openPresenterIn)) {
     if (!clockIn && !wait) {
         wait = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
     }
@@ -38,12 +42,19 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
     }
 
     Log("Squadfall starting; data folder " + options.dataDir.string());
-    if (!options.isHeadless) LogWarning("This build has no window yet; running headless");
+    const bool hasWindow = !options.isHeadless && openPresenter;
+    if (!options.isHeadless && !openPresenter) LogWarning("This build has no window; running headless");
 
     // Declared before the engine so the scene objects that use the services go first.
     std::unique_ptr<StartUpServices> services;
     Engine engine(EngineSettings{.clock = clock});
-    services = StartUpServices::Create(engine, {options.dataDir, options.isHeadless});
+    // Declared after the engine: the window leaves before the engine does.
+    std::unique_ptr<FramePresenter> presenter;
+    if (hasWindow) {
+        presenter = openPresenter(engine, options);
+        if (!presenter) return 1;
+    }
+    services = StartUpServices::Create(engine, {options.dataDir, !hasWindow});
     engine.SetBuildList(services ? services->BuildList() : GameScenes());
     engine.LoadScene(0);
     FrameLoop loop(engine, *clock, wait);
@@ -51,6 +62,7 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
     Log(std::string("Squadfall stopped (") + FrameLoopStopName(reason) + ") after " +
         std::to_string(engine.time().frameCount) + " frames and " +
         std::to_string(engine.time().unscaledTime) + " s");
+    if (presenter && !presenter->Finish()) return 1;
     return 0;
 }
 

@@ -7,15 +7,17 @@
 #include <functional>
 
 #include "app/application/AppOptions.h"
+#include "app/application/FramePresenter.h"
 #include "platform/engine/Clock.h"
 
 namespace sf {
 
 class Application {
 public:
-    // A null clock means the steady system clock and real sleeps.
+    // A null clock means the steady system clock and real sleeps. Without
+    // --headless the presenter factory opens the window (none: run headless).
     explicit Application(AppOptions options, const Clock* clock = nullptr,
-                         std::function<void(double)> wait = {});
+                         std::function<void(double)> wait = {}, FramePresenterFactory openPresenter = {});
 
     int Run(const std::atomic<bool>* stopRequested = nullptr);
 
@@ -24,6 +26,7 @@ private:
     SteadyClock steadyClock;
     const Clock* clock;
     std::function<void(double)> wait;
+    FramePresenterFactory openPresenter;
 };
 
 }  // namespace sf
