@@ -149,7 +149,7 @@ public:
     ClientGroup(std::uint16_t port, int firstRoom, int rooms, std::atomic<Phase>& phase) : phase(phase) {
         host = enet_host_create(nullptr, static_cast<std::size_t>(rooms * kPlayersPerRoom), kRoomChannelCount,
                                 0, 0);
-        host->maximumPacketSize = 64 * 1024;
+        host->maximumPacketSize = kMaxServerPacketBytes;
         ENetAddress address{};
         enet_address_set_host_ip(&address, "127.0.0.1");
         address.port = port;

@@ -74,10 +74,32 @@ TEST_F(RoomServerTest, RefusesOperationsOutOfPlaceOrBeyondTheLimits) {
     }
     EXPECT_EQ(server.FindRoom("solo")->Properties().size(), 40u);
     EXPECT_EQ(ReceivedOf<PlayerPropertiesChangedEvent>(1).size(), 1u);
+    server.HandleMessage(1, SetRoomPropertiesRequest{{{"big", std::string(5000, 'x')}}}, now);
+    EXPECT_FALSE(server.FindRoom("solo")->Properties().contains("big")) << "beyond the byte budget";
     Connect(2);
     Received(2);
     server.HandleMessage(2, JoinRoomRequest{"solo", "", {}, 0}, now);
     EXPECT_EQ(ReceivedOf<OperationFailedEvent>(2).at(0).code, RoomErrorCode::RoomFull);
+}
+
+TEST_F(RoomServerTest, WhatOnePlayerStoresNeverMakesTheRoomUnreadableForJoiners) {
+    // As deep as a client packet allows, and as large as the budget allows.
+    Value deep = 1;
+    for (int i = 0; i < 12; ++i) deep = ValueList{deep};
+    Connect(1);
+    server.HandleMessage(1, CreateRoomRequest{"room", {}, {{"r", std::string(3900, 'r')}}, "", {{"d", deep}}},
+                         now);
+    ASSERT_EQ(ReceivedOf<RoomJoinedEvent>(1).size(), 1u);
+    for (PeerId peer = 2; peer <= 32; ++peer) {
+        Connect(peer);
+        server.HandleMessage(peer, JoinRoomRequest{"room", "", {{"p", std::string(3900, 'p')}}, 0}, now);
+    }
+    for (Delivery& delivery : server.TakeDeliveries()) {
+        std::string error;
+        const Packet packet = EncodeServerMessage(delivery.message);
+        EXPECT_TRUE(DecodeServerMessage(packet, error)) << error << " (" << packet.size() << " bytes)";
+    }
+    EXPECT_EQ(server.FindRoom("room")->ActivePlayerCount(), 32);
 }
 
 TEST_F(RoomServerTest, ASessionBackOnANewConnectionReplacesTheStaleOne) {

@@ -97,7 +97,7 @@ public:
         ENetAddress address{};
         enet_address_set_host_ip(&address, "127.0.0.1");
         address.port = port;
-        host->maximumPacketSize = 64 * 1024;
+        host->maximumPacketSize = kMaxServerPacketBytes;
         peer = enet_host_connect(host, &address, kRoomChannelCount, 0);
         ENetEvent event;
         const auto deadline = Deadline(5000);

@@ -12,6 +12,7 @@ namespace {
 // View ids are actor number * 1000 + n, so actor numbers must stay well inside int32.
 constexpr std::int32_t kMaxActorNumber = 2'000'000;
 constexpr std::size_t kMaxListedRooms = 200;
+constexpr std::size_t kRoomListBytes = kMaxServerPacketBytes / 2;
 constexpr int kMaxLoggedDropsPerPeer = 5;
 constexpr double kExpiryIntervalSeconds = 0.25;
 
@@ -134,16 +135,7 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const JoinLobbyRequest&) 
     }
     state.isInLobby = true;
     Send(peer, LobbyJoinedEvent{});
-    RoomListEvent list;
-    std::vector<const Room*> listed;
-    for (const auto& [name, room] : rooms) {
-        if (room->Options().isVisible) listed.push_back(room.get());
-    }
-    std::sort(listed.begin(), listed.end(),
-              [](const Room* a, const Room* b) { return a->CreationOrder() < b->CreationOrder(); });
-    if (listed.size() > kMaxListedRooms) listed.resize(kMaxListedRooms);
-    for (const Room* room : listed) list.rooms.push_back(room->ListEntry());
-    Send(peer, std::move(list));
+    Send(peer, BuildRoomList());
 }
 
 void RoomServer::Handle(PeerId peer, PeerState& state, const CreateRoomRequest& request) {
@@ -374,7 +366,8 @@ void RoomServer::RejoinRoom(PeerId peer, PeerState& state, Room& room, RoomPlaye
         return Fail(peer, RoomOperation::JoinRoom, RoomErrorCode::RoomNotFound, "the player slot is gone");
     kept->isInactive = false;
     kept->peer = peer;
-    Room::MergeInto(kept->properties, playerProperties);
+    if (FitsAfterMerge(kept->properties, playerProperties))
+        Room::MergeInto(kept->properties, playerProperties);
     state.roomName = room.Name();
     state.actorNumber = actor;
     state.isInLobby = false;
@@ -460,16 +453,7 @@ void RoomServer::SendRoomListIfDue(double now) {
         if (state.isInLobby && state.roomName.empty() && !state.isClosing) lobby.push_back(peer);
     }
     if (lobby.empty()) return;
-    std::vector<const Room*> listed;
-    for (const auto& [name, room] : rooms) {
-        if (room->Options().isVisible) listed.push_back(room.get());
-    }
-    std::sort(listed.begin(), listed.end(),
-              [](const Room* a, const Room* b) { return a->CreationOrder() < b->CreationOrder(); });
-    if (listed.size() > kMaxListedRooms) listed.resize(kMaxListedRooms);
-    RoomListEvent list;
-    for (const Room* room : listed) list.rooms.push_back(room->ListEntry());
-    Send(std::move(lobby), std::move(list));
+    Send(std::move(lobby), BuildRoomList());
 }
 
 void RoomServer::Shutdown() {
@@ -507,6 +491,7 @@ bool RoomServer::IsValidName(const std::string& name) const {
 
 bool RoomServer::IsValidPropertyMap(const ValueMap& properties) const {
     if (properties.size() > settings.maxPropertiesPerMap) return false;
+    if (EncodedSize(Value(properties)) > settings.maxPropertyBytes) return false;
     return std::all_of(properties.begin(), properties.end(), [&](const auto& entry) {
         return !entry.first.empty() && entry.first.size() <= settings.maxNameBytes;
     });
@@ -514,11 +499,29 @@ bool RoomServer::IsValidPropertyMap(const ValueMap& properties) const {
 
 // Merging one request at a time must not let a peer grow a map without bound.
 bool RoomServer::FitsAfterMerge(const ValueMap& current, const ValueMap& changes) const {
-    std::size_t added = 0;
-    for (const auto& [key, value] : changes) {
-        if (!value.IsNull() && !current.contains(key)) ++added;
+    ValueMap merged = current;
+    Room::MergeInto(merged, changes);
+    return merged.size() <= settings.maxPropertiesPerMap &&
+           EncodedSize(Value(std::move(merged))) <= settings.maxPropertyBytes;
+}
+
+// The visible rooms, oldest first, as many as fit comfortably in one message.
+RoomListEvent RoomServer::BuildRoomList() const {
+    std::vector<const Room*> listed;
+    for (const auto& [name, room] : rooms) {
+        if (room->Options().isVisible) listed.push_back(room.get());
     }
-    return current.size() + added <= settings.maxPropertiesPerMap;
+    std::sort(listed.begin(), listed.end(),
+              [](const Room* a, const Room* b) { return a->CreationOrder() < b->CreationOrder(); });
+    RoomListEvent list;
+    std::size_t bytes = 0;
+    for (const Room* room : listed) {
+        RoomListEntry entry = room->ListEntry();
+        bytes += entry.name.size() + EncodedSize(Value(entry.lobbyProperties)) + 16;
+        if (list.rooms.size() >= kMaxListedRooms || bytes > kRoomListBytes) break;
+        list.rooms.push_back(std::move(entry));
+    }
+    return list;
 }
 
 Room* RoomServer::RoomOf(const PeerState& state) {

@@ -27,6 +27,9 @@ struct RoomServerSettings {
     double playerTtlSeconds = 60;  // how long a dropped player's slot waits for a rejoin
     std::size_t maxBufferedCallsPerRoom = 2000;
     std::size_t maxPropertiesPerMap = 64;
+    // Encoded bytes of one property map (the room's, or one player's), so every room
+    // joined and every room list fits in one server message.
+    std::size_t maxPropertyBytes = 4096;
     std::size_t maxNameBytes = 64;
     double packetsPerSecond = 200;  // sustained rate per peer before it counts as flooding
     double packetBurst = 400;
@@ -122,6 +125,7 @@ private:
     void AnnounceMasterIfChanged(Room& room);
     void ExpireDroppedPlayers(double now);
     void SendRoomListIfDue(double now);
+    RoomListEvent BuildRoomList() const;
     void CloseRoomIfEmpty(const std::string& name);
 
     bool IsValidName(const std::string& name) const;

@@ -9,8 +9,9 @@
 namespace sf {
 namespace {
 
-// Larger than any valid packet, so oversized ones still reach the core to be counted.
-constexpr std::size_t kTransportPacketLimit = 64 * 1024;
+// Room for the largest server message; client packets beyond their own limit still
+// reach the core, to be counted.
+constexpr std::size_t kTransportPacketLimit = kMaxServerPacketBytes;
 
 PeerId PeerIdOf(const ENetPeer* peer) {
     return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));

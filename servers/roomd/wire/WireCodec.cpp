@@ -10,6 +10,9 @@ namespace wire {
 namespace {
 
 constexpr std::size_t kMaxDepth = 16;
+// A server message embeds client values a few levels deeper (a player's properties
+// inside the player list of a joined room).
+constexpr std::size_t kMaxServerDepth = kMaxDepth + 8;
 constexpr std::int8_t kExtVector2 = 1;
 constexpr std::int8_t kExtVector3 = 2;
 constexpr std::int8_t kExtQuaternion = 3;
@@ -249,20 +252,19 @@ Packet Encode(const Variant& message) {
 }
 
 template <typename Variant>
-std::optional<Variant> Decode(std::span<const std::uint8_t> packet, std::string& error) {
+std::optional<Variant> Decode(std::span<const std::uint8_t> packet, std::size_t maxBytes,
+                              std::size_t maxDepth, std::string& error) {
     if (packet.empty()) {
         error = "empty packet";
         return std::nullopt;
     }
-    if (packet.size() > kMaxPacketBytes) {
-        error = "packet of " + std::to_string(packet.size()) + " bytes exceeds " +
-                std::to_string(kMaxPacketBytes);
+    if (packet.size() > maxBytes) {
+        error = "packet of " + std::to_string(packet.size()) + " bytes exceeds " + std::to_string(maxBytes);
         return std::nullopt;
     }
     try {
         std::size_t offset = 0;
-        const msgpack::unpack_limit limits(kMaxPacketBytes, kMaxPacketBytes, kMaxPacketBytes, kMaxPacketBytes,
-                                           kMaxPacketBytes, wire::kMaxDepth);
+        const msgpack::unpack_limit limits(maxBytes, maxBytes, maxBytes, maxBytes, maxBytes, maxDepth);
         const msgpack::object_handle handle = msgpack::unpack(
             reinterpret_cast<const char*>(packet.data()), packet.size(), offset, nullptr, nullptr, limits);
         if (offset != packet.size()) {
@@ -294,15 +296,22 @@ std::optional<Variant> Decode(std::span<const std::uint8_t> packet, std::string&
 
 }  // namespace
 
+std::size_t EncodedSize(const Value& value) {
+    msgpack::sbuffer buffer;
+    msgpack::packer<msgpack::sbuffer> packer(buffer);
+    wire::PackValue(packer, value);
+    return buffer.size();
+}
+
 Packet EncodeClientMessage(const ClientMessage& message) { return Encode(message); }
 Packet EncodeServerMessage(const ServerMessage& message) { return Encode(message); }
 
 std::optional<ClientMessage> DecodeClientMessage(std::span<const std::uint8_t> packet, std::string& error) {
-    return Decode<ClientMessage>(packet, error);
+    return Decode<ClientMessage>(packet, kMaxPacketBytes, wire::kMaxDepth, error);
 }
 
 std::optional<ServerMessage> DecodeServerMessage(std::span<const std::uint8_t> packet, std::string& error) {
-    return Decode<ServerMessage>(packet, error);
+    return Decode<ServerMessage>(packet, kMaxServerPacketBytes, wire::kMaxServerDepth, error);
 }
 
 RoomChannel ChannelOf(const ClientMessage& message) {

@@ -13,7 +13,8 @@
 //                 | map with only str keys (Map; the empty map too) | map with only int32
 //                 keys (IntMap) | ext 1: Vector2, ext 2: Vector3, ext 3: Quaternion, whose
 //                 payloads are 2, 3 or 4 little-endian float32 in the order x, y, z, w
-// A packet is refused when it is larger than kMaxPacketBytes, nests deeper than 16,
+// A packet is refused when it is larger than kMaxPacketBytes (kMaxServerPacketBytes
+// for server messages), nests deeper than 16 (24 for server messages),
 // has bytes after the packet, an unknown kind, a body of the wrong shape, an
 // out-of-range number, duplicate map keys or mixed map key types.
 //
@@ -33,6 +34,8 @@
 namespace sf {
 
 constexpr std::size_t kMaxPacketBytes = 8192;
+// Server messages gather what many clients sent (a joined room's players, the room list).
+constexpr std::size_t kMaxServerPacketBytes = 256 * 1024;
 
 enum class RoomChannel : std::uint8_t { Reliable = 0, Stream = 1 };
 constexpr std::size_t kRoomChannelCount = 2;
@@ -45,6 +48,9 @@ Packet EncodeServerMessage(const ServerMessage& message);
 // Empty when the packet cannot be read; `error` then says why.
 std::optional<ClientMessage> DecodeClientMessage(std::span<const std::uint8_t> packet, std::string& error);
 std::optional<ServerMessage> DecodeServerMessage(std::span<const std::uint8_t> packet, std::string& error);
+
+// Bytes of a value on the wire, for budgets of stored properties.
+std::size_t EncodedSize(const Value& value);
 
 RoomChannel ChannelOf(const ClientMessage& message);
 RoomChannel ChannelOf(const ServerMessage& message);

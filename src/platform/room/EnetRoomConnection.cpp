@@ -10,7 +10,7 @@
 namespace sf {
 namespace {
 
-constexpr std::size_t kTransportPacketLimit = 64 * 1024;
+constexpr std::size_t kTransportPacketLimit = kMaxServerPacketBytes;
 constexpr std::uint32_t kWaitMilliseconds = 5;
 constexpr auto kGoodbyeGrace = std::chrono::milliseconds(200);
 
