@@ -9,6 +9,7 @@
 #include "platform/ui/ToggleGroup.h"
 #include "session/FirebaseRemoteConfig.h"
 #include "session/LoadingHomeScene.h"
+#include "session/Localize.h"
 
 namespace sf {
 namespace {
@@ -47,19 +48,23 @@ void BuildStartUpScene(Engine& engine, const StartUpSceneSettings& settings) {
     if (settings.decorateHub) settings.decorateHub(hub);
 
     GameObject& canvas = CreateChild(engine, "Canvas", nullptr);
-    startUp->objTxtInitGame = CreateLabel(engine, "txtInitGame", "INIT_GAME", &canvas, false).ref();
-    startUp->objTxtLoadConfig = CreateLabel(engine, "txtLoadConfig", "LOAD_CONFIG", &canvas, false).ref();
+    startUp->objTxtInitGame =
+        CreateLabel(engine, "txtInitGame", "Initializing game...", &canvas, false).ref();
+    startUp->objTxtLoadConfig =
+        CreateLabel(engine, "txtLoadConfig", "Loading configuration...", &canvas, false).ref();
     startUp->objTxtConnectServer =
-        CreateLabel(engine, "txtConnectServer", "CONNECT_SERVER", &canvas, false).ref();
+        CreateLabel(engine, "txtConnectServer", "Connecting to server...", &canvas, false).ref();
     startUp->objIndicatorLoading = CreateChild(engine, "IndicatorLoading", &canvas, false).ref();
 
-    GameObject& error = CreateLabel(engine, "LoadDataError", "NETWORK_ERROR", &canvas, true);
-    CreateButton(engine, "btnRetry", "RETRY", error, &GameMasterStartUp::OnClickRetryLoadData);
-    CreateButton(engine, "btnSkip", "SKIP", error, &GameMasterStartUp::OnSkipCheckData);
+    GameObject& error = CreateLabel(engine, "LoadDataError", "Cannot connect to the server", &canvas, true);
+    // The language is loaded after the scene is built; the panel translates itself when shown.
+    error.AddComponent<Localize>("CAN_NOT_CONNECT");
+    CreateButton(engine, "btnRetry", "Retry", error, &GameMasterStartUp::OnClickRetryLoadData);
+    CreateButton(engine, "btnSkip", "Skip", error, &GameMasterStartUp::OnSkipCheckData);
     error.SetActive(false);
     startUp->objLoadDataError = error.ref();
 
-    GameObject& gender = CreateLabel(engine, "PanelSelectGender", "SELECT_GENDER", &canvas, true);
+    GameObject& gender = CreateLabel(engine, "PanelSelectGender", "Choose your character", &canvas, true);
     auto* group = gender.AddComponent<ToggleGroup>();
     for (const char* name : {"ToggleGenderMale", "ToggleGenderFemale"}) {
         auto* toggle = CreateChild(engine, name, &gender).AddComponent<Toggle>();
