@@ -33,6 +33,7 @@ struct Touch {
 
 class PointerInput {
 public:
+    // Hooks into the engine's frame start; it must not outlive the engine.
     explicit PointerInput(Engine& engine);
     ~PointerInput();
     PointerInput(const PointerInput&) = delete;
