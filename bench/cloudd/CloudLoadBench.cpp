@@ -224,7 +224,7 @@ void BM_LoadOverHttp(benchmark::State& state) {
                             .count());
                     if (!result || result->status != 200) {
                         ++failures;
-                        std::fprintf(stderr, "failed: %s %s -> %d\n", mix.method.c_str(), mix.target.c_str(),
+                        std::fprintf(stderr, "failed: client %d request %d: %s %s -> %d\n", c, i, mix.method.c_str(), mix.target.c_str(),
                                      result ? result->status : -static_cast<int>(result.error()));
                     }
                 }
@@ -241,6 +241,7 @@ void BM_LoadOverHttp(benchmark::State& state) {
         state.counters["req_per_s"] = requestsPerSecond;
         state.counters["p50_ms"] = p50;
         state.counters["p99_ms"] = p99;
+        state.counters["max_ms"] = all.back();
         state.counters["failures"] = static_cast<double>(failures.load());
         state.counters["vs_goal_req"] = requestsPerSecond / kGoalRequestsPerSecond;
         state.counters["vs_goal_p99"] = p99 / kGoalP99Milliseconds;

@@ -1,8 +1,12 @@
 #include "cloudd/front/HttpFront.h"
 
+#include <dirent.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/core/Log.h"
 
@@ -13,6 +17,34 @@ namespace {
 constexpr size_t kChunkBytes = 64 * 1024;
 
 std::string ErrorBody(std::string_view message) { return DumpJson(Json{{"error", std::string(message)}}); }
+
+// cpp-httplib listens with a backlog of 5, so a burst of new connections (every phone
+// after a network change, or 64 load-test clients) overflows it and the refused
+// handshakes stall for seconds. Listening again on the bound socket raises the backlog;
+// the library keeps the socket to itself, so find it among our descriptors by its port.
+void RaiseListenBacklog(int port) {
+    DIR* descriptors = opendir("/proc/self/fd");
+    if (descriptors == nullptr) return;
+    while (const dirent* entry = readdir(descriptors)) {
+        const int descriptor = std::atoi(entry->d_name);
+        if (descriptor <= 2 || descriptor == dirfd(descriptors)) continue;
+        int isListening = 0;
+        socklen_t length = sizeof isListening;
+        if (getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &isListening, &length) != 0 || !isListening) {
+            continue;
+        }
+        sockaddr_storage address{};
+        socklen_t addressLength = sizeof address;
+        if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0) continue;
+        int boundPort = -1;
+        if (address.ss_family == AF_INET)
+            boundPort = ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+        if (address.ss_family == AF_INET6)
+            boundPort = ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+        if (boundPort == port) listen(descriptor, SOMAXCONN);
+    }
+    closedir(descriptors);
+}
 
 }  // namespace
 
@@ -99,8 +131,10 @@ HttpFront::HttpFront(CloudService& service, HttpFrontSettings settings)
 HttpFront::~HttpFront() { Stop(); }
 
 int HttpFront::Bind(const std::string& host, int port) {
-    if (port == 0) return server->bind_to_any_port(host);
-    return server->bind_to_port(host, port) ? port : -1;
+    const int bound =
+        port == 0 ? server->bind_to_any_port(host) : (server->bind_to_port(host, port) ? port : -1);
+    if (bound > 0) RaiseListenBacklog(bound);
+    return bound;
 }
 
 bool HttpFront::Run() { return server->listen_after_bind(); }
