@@ -148,6 +148,22 @@ TEST_F(StartUpTest, AFailedLeaderboardSignInStillReachesHomeAndTheHomeSignInStor
     EXPECT_EQ(Pref("gc_user_name"), leaderboard.LocalUser().userName);
 }
 
+TEST_F(StartUpTest, AfterAnAccountDeletionAFreshHubRunsTheWholeStartUpAgain) {
+    Launch();
+    ASSERT_GT(RunUntil([&] { return engine().activeSceneIndex() == 1; }, 40), 0);
+    const std::string first = Pref("user_id");
+
+    // What the settings page does once the deletion is confirmed.
+    store.DeleteAll();
+    engine().Destroy(GameMasterStartUp::staticScript->gameObject());
+    engine().LoadScene(0);
+    log.Clear();
+    ASSERT_GT(RunUntil([&] { return engine().activeSceneIndex() == 1; }, 40), 0);
+    EXPECT_TRUE(log.Contains("Create new user or restore user exit"));
+    EXPECT_EQ(Pref("user_id"), first) << "the cloud records were kept here, so the device's user is found again";
+    EXPECT_EQ(engine().FindObjectsOfType<GameMasterStartUp>().size(), 1u) << "one hub, not two";
+}
+
 TEST_F(StartUpTest, TheLanguageComesFromTheSystemOnlyWhenNoneIsStored) {
     const std::pair<const char*, int> cases[] = {
         {"French", 2}, {"Chinese", 6}, {"ChineseSimplified", 1}, {"ChineseTraditional", 1},
