@@ -17,6 +17,14 @@ constexpr std::size_t kMaximumDisplayed = 50;
 constexpr std::size_t kMaximumScheduled = 500;
 constexpr std::size_t kMaximumTextBytes = 4096;
 
+// The texts come from a file on disk: control bytes become spaces so a text cannot forge log lines.
+std::string ForLog(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    }
+    return text;
+}
+
 std::int64_t ToSeconds(std::chrono::system_clock::time_point time) {
     return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
 }
@@ -233,7 +241,7 @@ int LocalNotifications::FireDue() {
             ++it;
             continue;
         }
-        Log("Notification: " + it->notification.title + ": " + it->notification.text);
+        Log("Notification: " + ForLog(it->notification.title) + ": " + ForLog(it->notification.text));
         displayed.push_back(std::move(*it));
         it = scheduled.erase(it);
         ++fired;
