@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/device/InProcessDevice.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -238,6 +240,19 @@ TEST_F(WidgetTest, ScrollListsStackItemsAndScroll) {
     engine.StepFrame(0.02f);
     EXPECT_EQ(list->itemCount(), 0u);
     EXPECT_FLOAT_EQ(list->scrollableLength(), 0);
+}
+
+TEST_F(WidgetTest, CanvasFollowsTheDeviceScreen) {
+    InProcessDevice device;
+    const ScopedService<Device> registered(&device);
+    device.SetScreenSize({2400, 1080});
+    engine.StepFrame(0.02f);
+    EXPECT_EQ(canvas->screenSize(), (Vector2{2400, 1080}));
+    EXPECT_FLOAT_EQ(canvas->size().y, 720);  // matching the height keeps 720 units
+    canvas->followsDeviceScreen = false;
+    device.SetScreenSize({1280, 720});
+    engine.StepFrame(0.02f);
+    EXPECT_EQ(canvas->screenSize(), (Vector2{2400, 1080}));
 }
 
 TEST_F(WidgetTest, ImagesClampTheirFill) {

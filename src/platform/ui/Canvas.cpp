@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/device/Device.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Services.h"
 #include "platform/ui/Image.h"
 
 namespace sf {
@@ -66,6 +68,14 @@ void Canvas::SetScreenSize(Vector2 pixels) {
         return;
     }
     screenSizeValue = pixels;
+}
+
+void Canvas::FollowDeviceScreen() {
+    if (!followsDeviceScreen || !Services::Has<Device>()) return;
+    const Device* device = Services::Get<Device>();
+    const ScreenSize screen = device ? device->GetScreenSize() : ScreenSize{};
+    if (screen.width <= 0 || screen.height <= 0) return;
+    screenSizeValue = {static_cast<float>(screen.width), static_cast<float>(screen.height)};
 }
 
 float Canvas::scaleFactor() const {

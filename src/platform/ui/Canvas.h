@@ -3,7 +3,9 @@
 // pointer input: a press goes to the topmost active widget under it (later
 // siblings draw on top) that handles pointers or blocks them, and every later
 // event of that pointer goes to the same widget. Several pointers at once are
-// kept apart by id, as touches are.
+// kept apart by id, as touches are. While followsDeviceScreen is set (the
+// default) it takes the screen size from the Device service, when one is
+// registered, as it wakes and at every frame.
 #pragma once
 
 #include <map>
@@ -28,6 +30,7 @@ public:
     Vector2 ScreenToCanvas(Vector2 pixels) const;
     // Canvas units a pointer must travel before it drags rather than clicks.
     float dragThreshold = 10;
+    bool followsDeviceScreen = true;
 
     // Pointer input, in screen pixels (y up). PointerDown returns the widget that
     // took the press, or null when nothing under it handles pointers.
@@ -40,6 +43,8 @@ public:
     // The topmost widget at a canvas point that takes pointer input, or null.
     GameObject* HitTest(Vector2 canvasPosition) const;
 
+    void Awake() override { FollowDeviceScreen(); }
+    void Update() override { FollowDeviceScreen(); }
     void OnDisable() override;
 
 private:
@@ -50,6 +55,7 @@ private:
     };
 
     GameObject* HitTestBelow(GameObject& object, Vector2 position) const;
+    void FollowDeviceScreen();
     void CancelPresses();
 
     Vector2 referenceResolutionValue{1280, 720};
