@@ -71,7 +71,7 @@ private:
     bool hasExited = false;
 };
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
+[[maybe_unused]] std::string ReadWholeFile(const std::filesystem::path& path) {
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();
@@ -79,6 +79,9 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 }
 
 TEST(EndToEnd, AFreshInstallAndAReturningPlayerReachHomeThroughARealCloud) {
+#ifndef CLOUDD_BINARY
+    GTEST_SKIP() << "cloudd is not part of this build";
+#else
     TemporaryFolder folder;
     ChildProcess cloudd({CLOUDD_BINARY, "--port", "0", "--data", (folder.Path() / "cloud").string(),
                          "--rules", std::string(SQUADFALL_DATA_DIR) + "/Cloud/rules.json"});
@@ -121,6 +124,7 @@ TEST(EndToEnd, AFreshInstallAndAReturningPlayerReachHomeThroughARealCloud) {
     EXPECT_NE(second.find("Load home scene when user exited"), std::string::npos) << second;
     EXPECT_EQ(second.find("Create new user"), std::string::npos) << second;
     EXPECT_NE(second.find("Home scene loaded"), std::string::npos) << second;
+#endif
 }
 
 }  // namespace
