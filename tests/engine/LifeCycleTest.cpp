@@ -130,5 +130,24 @@ TEST(LifeCycleTest, DestroyingAndAddingInsideUpdateIsSafe) {
     EXPECT_EQ(events, (Events{"New:Start", "New:FixedUpdate", "New:Update", "New:LateUpdate"}));
 }
 
+TEST(LifeCycleTest, DelayedDestroyWaitsOnScaledTime) {
+    Engine engine;
+    GameObject& effect = engine.CreateGameObject("BloodEffectsBody");
+    auto* part = engine.CreateGameObject("Part").AddComponent<UpdateAction>();
+    engine.Destroy(effect, 0.3f);
+    engine.Destroy(*part, 0.1f);
+    const auto effectRef = effect.ref();
+    const auto partRef = part->ref();
+    engine.RunFor(0.2f, 0.1f);
+    EXPECT_FALSE(partRef);
+    EXPECT_TRUE(effectRef);
+    engine.SetTimeScale(0);
+    engine.RunFor(1, 0.1f);
+    EXPECT_TRUE(effectRef);
+    engine.SetTimeScale(1);
+    engine.StepFrame(0.1f);
+    EXPECT_FALSE(effectRef);
+}
+
 }  // namespace
 }  // namespace sf
