@@ -2,14 +2,14 @@
 // room against decoding the packet alone (the baseline, same run). Then the loopback
 // load test: simulated clients in full rooms of 10 players, each streaming state at
 // 20 Hz on the unreliable channel and sending one reliable call a second to the
-// others, against an ENet front whose loop runs on one thread pinned to one core.
+// others, against an ENet front whose loop runs on one thread (so at most one core;
+// threads are not pinned, so a busy shared machine does not trap them on a busy core).
 // Goal: at least 200 full rooms with p99 relay latency under 5 ms and no reliable loss.
 // Latency is the time from a client's send to another client's receipt, both on the
 // same steady clock, so it includes both ENet stacks and the client's own decoding.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -104,13 +104,6 @@ public:
 };
 
 // ---- Loopback load
-
-void PinToCore(int core) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(core % static_cast<int>(std::thread::hardware_concurrency()), &set);
-    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-}
 
 double ThreadCpuSeconds() {
     rusage usage{};
@@ -304,7 +297,6 @@ LoadResult RunLoad(int rooms, double loadSeconds) {
     std::atomic<bool> isMeasuring{false};
     std::atomic<std::uint64_t> roomsOpen{0};  // published by the server thread, which owns the server
     std::thread serverThread([&] {
-        PinToCore(0);
         pthread_setname_np(pthread_self(), "roomd-server");
         double cpuAtStart = 0;
         bool wasMeasuring = false;
@@ -331,10 +323,7 @@ LoadResult RunLoad(int rooms, double loadSeconds) {
     }
     std::vector<std::thread> clientThreads;
     for (std::size_t i = 0; i < groups.size(); ++i) {
-        clientThreads.emplace_back([&, i] {
-            PinToCore(static_cast<int>(i) + 1);
-            groups[i]->Run();
-        });
+        clientThreads.emplace_back([&, i] { groups[i]->Run(); });
     }
 
     // Seat everyone (bounded), then load, then let the reliable traffic drain.
