@@ -94,7 +94,8 @@ public:
         DrawFrame();
         bool isWritten = true;
         if (!screenshotFile.empty()) {
-            const RgbaImage image = renderer->ReadPixels(DrawableSize());
+            glReadBuffer(GL_BACK);
+            const RgbaImage image = FrameRenderer::ReadPixels(DrawableSize());
             isWritten = WritePngFile(screenshotFile, image);
             if (isWritten) Log("Screenshot written to " + screenshotFile.string());
         }
@@ -122,6 +123,7 @@ private:
         DrawFrame();
         SDL_GL_SwapWindow(window);
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        if (engine.activeSceneName().empty()) return;  // the frame before the first scene
         FrameStatistics& statistics = frameTimes[engine.activeSceneName()];
         statistics.seconds += spent.count();
         ++statistics.frames;

@@ -50,14 +50,6 @@ void InputBridge::HandleEvent(const SDL_Event& event, Vector2 pixelsPerPoint, Ve
             if (event.motion.which == SDL_TOUCH_MOUSEID) return;  // the finger events carry it
             const Vector2 at = ToPixels(static_cast<float>(event.motion.x),
                                         static_cast<float>(event.motion.y), pixelsPerPoint, drawableSize);
-            if (auto* list = static_cast<ScrollList*>(draggedList.Get())) {
-                if (const RectTransform* content = list->content()) {
-                    if (const Canvas* canvas = content->canvas()) {
-                        const Vector2 step = canvas->ScreenToCanvas(at - lastMouse);
-                        Scroll(*list, list->isVertical ? step.y : -step.x);
-                    }
-                }
-            }
             lastMouse = at;
             pointerInput.MouseMove(at);
             break;
@@ -75,10 +67,6 @@ void InputBridge::HandleEvent(const SDL_Event& event, Vector2 pixelsPerPoint, Ve
             pointerInput.MouseMove(at);
             lastMouse = at;
             pointerInput.MouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
-            if (button == 0) {
-                ScrollList* list = event.type == SDL_MOUSEBUTTONDOWN ? ScrollListAt(at) : nullptr;
-                draggedList = list ? list->ref() : ObjectRef<Component>();
-            }
             for (const Canvas* canvas : engine.FindObjectsOfType<Canvas>()) {
                 if (canvas->HitTest(canvas->ScreenToCanvas(at))) isOverWidget = true;
             }

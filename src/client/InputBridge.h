@@ -1,6 +1,6 @@
 // Turns the window's SDL events into the game's input: mouse and touch become
-// the pointer events of PointerInput (so the widgets and the joystick get them),
-// the mouse wheel and drags scroll the list under the pointer, typed text goes
+// the pointer events of PointerInput (so the widgets, the joystick and list
+// drags get them), the mouse wheel scrolls the list under the pointer, typed text goes
 // to the focused text field, and keyboard and mouse drive the player through
 // the PlayerInput service when a match registers one (see KeyboardMouseMapping).
 #pragma once
@@ -12,12 +12,10 @@
 
 #include "client/KeyboardMouseMapping.h"
 #include "platform/core/Math.h"
-#include "platform/engine/ObjectRef.h"
 #include "platform/ui/PointerInput.h"
 
 namespace sf {
 
-class Component;
 class Engine;
 class ScrollList;
 class TextInput;
@@ -43,7 +41,6 @@ private:
     PointerInput pointerInput;
     KeyboardMouseMapping playerMapping;
     std::map<SDL_FingerID, int> fingerIds;
-    ObjectRef<Component> draggedList;
     Vector2 lastMouse;
     bool isTextInputOn = false;
 };

@@ -1,0 +1,74 @@
+// Draws every widget tree on top of the scene, canvas by canvas, in hierarchy
+// order (later siblings over earlier ones): images with their tint and fill
+// amount, buttons, toggles, sliders, text inputs with a caret while focused,
+// the joystick, and labels shaped and rasterised through the glyph atlas,
+// wrapped to their rectangle. Scroll lists clip their items to their viewport.
+// Canvas units become pixels by each canvas's scale factor for the window.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/FontLibrary.h"
+#include "client/GlProgram.h"
+#include "client/GlyphAtlas.h"
+#include "client/TextShaper.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
+
+namespace sf {
+
+class Canvas;
+class Engine;
+class GameObject;
+
+class UiRenderer {
+public:
+    // Null (after a logged reason) when the shader or the fonts cannot be loaded.
+    static std::unique_ptr<UiRenderer> Create();
+    ~UiRenderer();
+
+    // Starts a frame of drawing into a target of this many pixels.
+    void Begin(Vector2 targetPixels);
+    // A top-to-bottom gradient over the whole target (the menus' backdrop).
+    void DrawBackdrop(Color top, Color bottom);
+    void DrawCanvases(const Engine& engine);
+    // Text in a pixel rectangle (y up), vertically centred, wrapped to its width.
+    void DrawText(std::string_view text, float pixelSize, const UiRect& area, TextAlignment alignment,
+                  Color color);
+    void DrawSolid(const UiRect& area, Color color);
+    // Sends what is batched to the GPU.
+    void Flush();
+
+    TextShaper& shaper() { return textShaper; }
+    GlyphAtlas& atlas() { return glyphAtlas; }
+
+private:
+    struct Vertex {
+        float x, y, u, v, r, g, b, a;
+    };
+    UiRenderer(std::unique_ptr<GlProgram> program, std::unique_ptr<FontLibrary> fonts);
+
+    void AddQuad(const UiRect& pixels, const UiRect& texels, Color top, Color bottom);
+    void DrawObject(const GameObject& object, float scale);
+    void DrawWidgets(const GameObject& object, const UiRect& pixels, float scale);
+    const ShapedText& ShapeCached(std::string_view text, int pixelSize, float maxWidth);
+    void SetClip(const UiRect* pixels);
+
+    std::unique_ptr<GlProgram> program;
+    GLint projectionLocation = -1, atlasLocation = -1;
+    std::unique_ptr<FontLibrary> fonts;
+    TextShaper textShaper;
+    GlyphAtlas glyphAtlas;
+    GlMesh batch;
+    std::vector<Vertex> vertices;
+    Vector2 target;
+    std::vector<UiRect> clips;
+    std::map<std::pair<std::string, std::pair<int, int>>, ShapedText> shapedCache;
+};
+
+}  // namespace sf
