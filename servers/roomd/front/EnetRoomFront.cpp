@@ -12,6 +12,7 @@ namespace {
 // Room for the largest server message; client packets beyond their own limit still
 // reach the core, to be counted.
 constexpr std::size_t kTransportPacketLimit = kMaxServerPacketBytes;
+constexpr int kSocketBufferBytes = 4 * 1024 * 1024;  // the system may grant less
 
 PeerId PeerIdOf(const ENetPeer* peer) {
     return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
@@ -43,6 +44,9 @@ bool EnetRoomFront::Start(std::string& error) {
         return false;
     }
     host->maximumPacketSize = kTransportPacketLimit;
+    // Thousands of peers share this one socket; ENet's default buffers overflow in a busy turn.
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     ENetAddress bound{};
     if (enet_socket_get_address(host->socket, &bound) != 0) {
         error = "cannot read the bound port";
