@@ -3,21 +3,26 @@
 // when hurt, and the owner's death (killed panel, buffered calls removed,
 // "DestroyOnNetwork" to the others, body gone 0.2 s later), plus what its
 // weapons use: the aim point, the camera kick and the fire and reload messages.
-// Movement and controls of the first-person player build on this.
+// Movement, weapons and controls come from FirstPersonPlayer; this body adds
+// spawn protection, the HUD bar, healing and pickups and the network messages.
 #pragma once
 
 #include "combat/BasePlayerController.h"
 #include "combat/FirstPersonAim.h"
+#include "combat/FirstPersonPlayer.h"
 
 namespace sf {
 
 class AudioSource;
 class Image;
 
-class FPSPlayerController : public BasePlayerController, public FirstPersonAim {
+class FPSPlayerController : public BasePlayerController, public FirstPersonPlayer {
 public:
     static constexpr float kSpawnProtectionSeconds = 3.0f;
     static constexpr float kDestroyDelaySeconds = 0.2f;
+    static constexpr float kReloadAfterSpawnSeconds = 0.2f;
+
+    FPSPlayerController() : FirstPersonPlayer(true) {}
 
     // The HUD's hit-point bar and the footstep sound; either may be absent.
     Image* hpBar = nullptr;
@@ -29,6 +34,10 @@ public:
     bool hasPendingShake = false;
 
     void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    // Health packs ("Item") and ammunition boxes ("ItemBullet").
+    void OnTriggerEnter(GameObject& other) override;
 
     void Die(std::int32_t enemyId) override;
     void UpdateHP() override;
@@ -42,11 +51,35 @@ public:
     void CallPunFire(Vector3 pos, Vector3 fwd, float velocity);
     void CallReloadBullet();
 
+    void CallMeleeAttack();
+    void DoThrowGrenade(Vector3 pos, Vector3 fwd);
+
     // Leaves the match: the death sequence without the killed panel, killer 0.
     void RemoveFromNetwork();
 
+    // Heals by `val`, never above hpMax, and tells the other devices.
+    void RestoreHp(std::int32_t val);
+    // Sets the rifle's magazine and reserve (the rescue ammunition offer).
+    void ResecureBulletBox(std::int32_t bonusBullet, std::int32_t bonusBullelToal);
+    // Reloads the rifle when this life starts with a part-empty magazine.
+    void ReloadWhenRespawn();
+
+protected:
+    Component& Body() override { return *this; }
+    const Component& Body() const override { return *this; }
+    Fields MovementFields() override {
+        return {state,        moveState, weaponType, moveSpreed, m_CurrentMovement, m_CurrentTurnSpeed,
+                moveJoystick, isFire};
+    }
+    bool IsProtected() const override { return !isRespawed; }
+    void SendToOthers(const std::string& name, ValueList args) override;
+    void FeedTransformView() override;
+    void LinkWeapon(std::int32_t slot, WeaponBehaviour& weapon) override;
+
 private:
     void LeaveNetwork(std::int32_t enemyId);
+    void TakeHealthPack(GameObject& pack);
+    void TakeAmmunitionBox(GameObject& box);
 };
 
 }  // namespace sf
