@@ -152,6 +152,17 @@ TEST_F(TreeAndQueryTest, WritesSurviveReopening) {
     Send("PUT", "/users/12/deep.json", R"("flat")");
     Send("POST", "/messages/12.json", R"({"time": 5})");
     Send("DELETE", "/users/12/coin.json");
+    // Every change of shape: primitive under a primitive, object over primitive, smaller object over object.
+    Send("PUT", "/shape/a.json", "5");
+    Send("PUT", "/shape/a/b/c.json", "1");
+    Send("PUT", "/shape/p.json", "\"text\"");
+    Send("PUT", "/shape/p.json", R"({"x": 1, "y": 2})");
+    Send("PUT", "/shape/p.json", R"({"y": 3})");
+    Send("PATCH", "/shape.json", R"({"q": 1, "q2": {"r": 1}})");
+    Send("PATCH", "/shape.json", R"({"q": 2, "q2": null})");
+    Send("PUT", "/shape/z.json", "1");
+    Send("PUT", "/shape/z.json", "null");
+    EXPECT_EQ(Get("/shape.json"), R"({"a":{"b":{"c":1}},"p":{"y":3},"q":2})");
     const std::string before = Get("/.json");
     service.reset();
     service = OpenService(directory.Path(), OpenRules(), &now);

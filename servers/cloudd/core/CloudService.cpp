@@ -65,6 +65,11 @@ std::string UserIdText(const Json& value) {
     return "";
 }
 
+StoredShape ShapeOf(const Json* node) {
+    if (node == nullptr) return StoredShape::Absent;
+    return node->is_object() ? StoredShape::Object : StoredShape::Primitive;
+}
+
 Json ShallowOf(const Json& value) {
     if (!value.is_object()) return value;
     Json shallow = Json::object();
@@ -312,8 +317,13 @@ CloudResponse CloudService::Write(std::vector<WriteTarget> targets, const Reques
             if (!tokenUser.empty() && !target.value.is_null() && tree.Find(target.path) == nullptr) {
                 response.headers[kTokenHeader] = MintToken(tokenUser, newTokens);
             }
-            tree.Set(target.path, target.value);
-            changes.push_back({std::move(target.path), std::move(target.value)});
+            StoredChange change{target.path, target.value, ShapeOf(tree.Find(target.path)), false};
+            for (size_t depth = 0; depth < target.path.Depth() && !change.isPrimitiveAbove; ++depth) {
+                const Json* above = tree.Find(target.path.Prefix(depth));
+                change.isPrimitiveAbove = above != nullptr && !above->is_object();
+            }
+            tree.Set(target.path, std::move(target.value));
+            changes.push_back(std::move(change));
         }
         ticket = storage->Enqueue(std::move(changes), newTokens);
     }

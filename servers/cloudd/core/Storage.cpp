@@ -210,13 +210,23 @@ bool Storage::CommitBatches(const std::vector<Batch>& batches) {
 bool Storage::WriteChange(const StoredChange& change) {
     const std::string path = change.path.Text();
     // A primitive on the way down would shadow the new node; drop it.
-    for (size_t depth = 0; depth < change.path.Depth(); ++depth) {
-        if (!deleteExact->Run({change.path.Prefix(depth).Text()})) return false;
+    if (change.isPrimitiveAbove) {
+        for (size_t depth = 0; depth < change.path.Depth(); ++depth) {
+            if (!deleteExact->Run({change.path.Prefix(depth).Text()})) return false;
+        }
     }
     if (change.path.IsRoot()) {
         if (!deleteAll->Run({})) return false;
-    } else if (!deleteExact->Run({path}) || !deleteRange->Run({path + "/", path + "0"})) {
-        return false;
+    } else {
+        const bool mayBeLeaf =
+            change.before == StoredShape::Unknown || change.before == StoredShape::Primitive;
+        const bool mayHaveRows =
+            change.before == StoredShape::Unknown || change.before == StoredShape::Object;
+        // A primitive replaced by a primitive is overwritten by the insert below.
+        const bool isOverwritten =
+            change.before == StoredShape::Primitive && !change.value.is_null() && !change.value.is_object();
+        if (mayBeLeaf && !isOverwritten && !deleteExact->Run({path})) return false;
+        if (mayHaveRows && !deleteRange->Run({path + "/", path + "0"})) return false;
     }
     // Insert every leaf below the node, depth first.
     struct Pending {

@@ -24,10 +24,17 @@ struct sqlite3;
 
 namespace sf::cloudd {
 
-// The node at path now holds value (null: the node is gone).
+// What was stored at a path before a change, so a change writes only the rows it must.
+enum class StoredShape { Unknown, Absent, Primitive, Object };
+
+// The node at path now holds value (null: the node is gone). before and
+// isPrimitiveAbove describe the tree before the change; Unknown clears every row
+// the node and its ancestors could have.
 struct StoredChange {
     NodePath path;
     Json value;
+    StoredShape before = StoredShape::Unknown;
+    bool isPrimitiveAbove = true;
 };
 
 struct StoredToken {
