@@ -40,6 +40,7 @@ void JoinRoomManager::Start() {
     // Our room service never loads scenes for its clients, so there is no scene sync to turn off.
     if (RoomService* service = Service()) {
         service->AddListener(this);
+        service->SetLogLevel(LogLevel::Error);
         isListening = true;
     }
     SetShown(connectErrorDesc, false);

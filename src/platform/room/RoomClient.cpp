@@ -70,7 +70,7 @@ RoomClient::~RoomClient() {
 
 bool RoomClient::Connect(const std::string& version, bool autoJoin) {
     if (state != RoomClientState::Disconnected) {
-        LogWarning(std::string("Room service: connect while ") + DescribeRoomClientState(state));
+        Note(LogLevel::Warning, std::string("Room service: connect while ") + DescribeRoomClientState(state));
         return false;
     }
     gameVersion = version;
@@ -106,7 +106,8 @@ void RoomClient::HandleClosed(DisconnectCause cause) {
     if (state == RoomClientState::Connecting && noticedCause == DisconnectCause::None) {
         reported = DisconnectCause::ConnectFailed;
     }
-    LogWarning(std::string("Room service: disconnected (") + DescribeDisconnectCause(reported) + ")");
+    Note(LogLevel::Warning,
+         std::string("Room service: disconnected (") + DescribeDisconnectCause(reported) + ")");
     LeaveRoomState();
     state = RoomClientState::Disconnected;
     Report([reported](RoomServiceListener& listener) { listener.OnDisconnected(reported); });
@@ -140,7 +141,7 @@ void RoomClient::HandleMessage(ServerMessage message) {
 void RoomClient::Handle(const ConnectResponse& message) {
     if (state != RoomClientState::Connecting) return;
     if (!message.isAccepted) {
-        LogError("Room service: connection refused: " + message.reason);
+        Note(LogLevel::Error, "Room service: connection refused: " + message.reason);
         connectionValue->Close();
         state = RoomClientState::Disconnected;
         const DisconnectCause cause =
@@ -173,7 +174,7 @@ void RoomClient::Handle(const RoomListEvent& message) {
 
 void RoomClient::Handle(const DisconnectNoticeEvent& message) {
     noticedCause = message.cause;
-    LogWarning("Room service: the server closes the connection: " + message.reason);
+    Note(LogLevel::Warning, "Room service: the server closes the connection: " + message.reason);
 }
 
 // ---- Rooms
@@ -238,7 +239,8 @@ void RoomClient::Handle(const RoomJoinedEvent& message) {
 void RoomClient::Handle(const OperationFailedEvent& message) {
     if (state != RoomClientState::Joining) return;
     state = stateBeforeJoin;
-    LogWarning(std::string("Room service: ") + DescribeErrorCode(message.code) + ": " + message.message);
+    Note(LogLevel::Warning,
+         std::string("Room service: ") + DescribeErrorCode(message.code) + ": " + message.message);
     const RoomErrorCode code = message.code;
     const std::string text = message.message;
     switch (message.operation) {
@@ -272,7 +274,8 @@ void RoomClient::Handle(const LeftRoomEvent&) {
 
 void RoomClient::LeaveRoomState() {
     if (!held.empty()) {
-        Log("Room service: " + std::to_string(held.size()) + " held messages of the room left were dropped");
+        Note(LogLevel::Info,
+             "Room service: " + std::to_string(held.size()) + " held messages of the room left were dropped");
     }
     held.clear();
     room.reset();
@@ -289,7 +292,7 @@ bool RoomClient::SetRoomProperties(const ValueMap& changes) {
 bool RoomClient::SetRoomOpen(bool isOpen, bool isVisible) {
     if (!RequireRoom("open or close the room")) return false;
     if (!IsMasterClient()) {
-        LogWarning("Room service: only the master client may open, close or hide the room");
+        Note(LogLevel::Warning, "Room service: only the master client may open, close or hide the room");
         return false;
     }
     Send(SetRoomStateRequest{isOpen, isVisible});
@@ -339,7 +342,7 @@ std::int32_t RoomClient::AllocateViewId() {
         nextViewSlot = nextViewSlot % (kViewIdsPerPlayer - 1) + 1;
         if (allocatedViewIds.insert(base + slot).second) return base + slot;
     }
-    LogError("Room service: every view id of the local player is in use");
+    Note(LogLevel::Error, "Room service: every view id of the local player is in use");
     return 0;
 }
 
@@ -410,8 +413,8 @@ void RoomClient::Deliver(const ServerMessage& message) {
     if (const auto* call = std::get_if<RpcEvent>(&message)) {
         const auto view = views.find(call->viewId);
         if (view == views.end() || !view->second.onCall) {
-            LogWarning("Room service: remote call \"" + call->name + "\" for view " +
-                       std::to_string(call->viewId) + ", which is not here");
+            Note(LogLevel::Warning, "Room service: remote call \"" + call->name + "\" for view " +
+                                        std::to_string(call->viewId) + ", which is not here");
             return;
         }
         view->second.onCall(RoomCall{call->senderActorNumber, call->viewId, call->name, call->args});
@@ -483,8 +486,13 @@ void RoomClient::Report(Call call) {
 
 bool RoomClient::Require(RoomClientState expected, const char* operation) const {
     if (state == expected) return true;
-    LogWarning(std::string("Room service: cannot ") + operation + " while " + DescribeRoomClientState(state));
+    Note(LogLevel::Warning,
+         std::string("Room service: cannot ") + operation + " while " + DescribeRoomClientState(state));
     return false;
+}
+
+void RoomClient::Note(LogLevel level, const std::string& line) const {
+    if (level >= logLevel) LogLine(level, line);
 }
 
 bool RoomClient::RequireRoom(const char* operation) const {

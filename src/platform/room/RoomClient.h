@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/room/RoomConnection.h"
 #include "platform/room/RoomService.h"
 
@@ -67,6 +68,7 @@ public:
     void RemoveListener(RoomServiceListener* listener) override;
 
     void Tick(double nowSeconds) override;
+    void SetLogLevel(LogLevel level) override { logLevel = level; }
 
     // Held room traffic waiting for delivery to resume.
     std::size_t heldMessageCount() const { return held.size(); }
@@ -96,6 +98,7 @@ private:
     void ApplyToLocalPlayer(const ValueMap& changes);
     void LeaveRoomState();
     void Send(const ClientMessage& message);
+    void Note(LogLevel level, const std::string& line) const;
     template <class Call>
     void Report(Call call);
 
@@ -123,6 +126,7 @@ private:
     std::int32_t nextViewSlot = 1;
     double nextStreamTime = 0;
 
+    LogLevel logLevel = LogLevel::Info;
     bool isPaused = false;
     bool isDrainPosted = false;
     std::deque<ServerMessage> held;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/room/RoomServiceListener.h"
 #include "platform/room/RoomTypes.h"
 
@@ -100,6 +101,8 @@ public:
 
     // Called once per frame: sends the owned views' state updates when due.
     virtual void Tick(double nowSeconds) = 0;
+    // The least severe of the service's own log lines that are written.
+    virtual void SetLogLevel(LogLevel level) = 0;
 };
 
 }  // namespace sf
