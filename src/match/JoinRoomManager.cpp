@@ -2,7 +2,6 @@
 
 #include "match/BattleMaps.h"
 #include "match/RoomInviteList.h"
-#include "platform/analytics/Analytics.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
@@ -150,7 +149,7 @@ void JoinRoomManager::OnDisconnected(DisconnectCause cause) {
     SetShown(loading360, false);
     SetShown(btnRetry, true);
     if (btnCancel) btnCancel->SetAnchoredPosition(kCancelBesideRetry);
-    if (Analytics* analytics = Services::Get<Analytics>()) analytics->LogEvent("NETWORK_CONNECT_FAILED");
+    GameMaster::LogEventAction("NETWORK_CONNECT_FAILED");
 }
 
 void JoinRoomManager::OnJoinedRoom() {
@@ -177,11 +176,13 @@ void JoinRoomManager::OnJoinedRoom() {
 }
 
 void JoinRoomManager::OnClickCancelConnect() {
+    GameMaster::PlaySoundClick();
     if (RoomService* service = Service()) service->Disconnect();
     SetShown(ConnectToServerUI, false);
 }
 
 void JoinRoomManager::OnClickRetryConnect() {
+    GameMaster::PlaySoundClick();
     ResetOverlay();
     Connect();
 }
