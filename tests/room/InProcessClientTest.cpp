@@ -264,6 +264,16 @@ TEST_F(InProcessRoomTest, DroppedClientIsReportedAndRejoinsItsOwnSlot) {
     EXPECT_EQ(host.client->FindPlayer(3), nullptr);
 }
 
+TEST_F(InProcessRoomTest, ALongSessionWithoutTimeMovingIsNotTakenForAFlood) {
+    Player& host = AddPlayerInNewRoom("room");
+    Player& guest = AddPlayerInRoom("room");
+    for (int i = 0; i < 2000; ++i)
+        host.client->SendRemoteCall(kSceneView, "Step", ReceiverGroup::Others, {i});
+    main.RunAll();
+    EXPECT_EQ(guest.calls.calls.size(), 2000u);
+    EXPECT_TRUE(host.client->IsInRoom());
+}
+
 TEST_F(InProcessRoomTest, StateStreamsReachOtherPlayersAtTheRoomSendRate) {
     Player& host = AddPlayerInNewRoom("room");
     Player& guest = AddPlayerInRoom("room");

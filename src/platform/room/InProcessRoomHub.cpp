@@ -67,6 +67,13 @@ private:
     PeerId peer = 0;
 };
 
+RoomServerSettings InProcessRoomHub::DefaultSettings() {
+    RoomServerSettings settings;
+    settings.packetsPerSecond = 1e12;
+    settings.packetBurst = 1e12;
+    return settings;
+}
+
 InProcessRoomHub::InProcessRoomHub(RoomServerSettings settings) : roomServer(std::move(settings)) {}
 
 InProcessRoomHub::~InProcessRoomHub() {

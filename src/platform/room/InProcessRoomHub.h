@@ -14,7 +14,10 @@ namespace sf {
 
 class InProcessRoomHub {
 public:
-    explicit InProcessRoomHub(RoomServerSettings settings = {});
+    // The hub's clock moves only with AdvanceTime, so by default it has no flood limit:
+    // a test that never moves time would otherwise be cut off after a burst of packets.
+    static RoomServerSettings DefaultSettings();
+    explicit InProcessRoomHub(RoomServerSettings settings = DefaultSettings());
     ~InProcessRoomHub();
     InProcessRoomHub(const InProcessRoomHub&) = delete;
     InProcessRoomHub& operator=(const InProcessRoomHub&) = delete;

@@ -37,7 +37,7 @@ PreferenceSecrets TestSecrets() {
 
 class JoinRoomManagerTest : public ::testing::Test {
 protected:
-    explicit JoinRoomManagerTest(RoomServerSettings settings = {})
+    explicit JoinRoomManagerTest(RoomServerSettings settings = InProcessRoomHub::DefaultSettings())
         : hub(std::move(settings)),
           device(hub, engine.MainThreadPoster()),
           other(hub, engine.MainThreadPoster()),
