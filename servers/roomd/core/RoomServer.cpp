@@ -22,8 +22,11 @@ std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
 RoomServer::RoomServer(RoomServerSettings settingsIn) : settings(std::move(settingsIn)) {
     if (!settings.randomSource) {
-        auto engine = std::make_shared<std::mt19937_64>(std::random_device{}());
-        settings.randomSource = [engine] { return (*engine)(); };
+        // Rejoin tokens stand for a player's slot, so they come from the system's
+        // unpredictable source, never from a generator whose state a peer could learn.
+        settings.randomSource = [device = std::make_shared<std::random_device>()] {
+            return (static_cast<std::uint64_t>((*device)()) << 32) | (*device)();
+        };
     }
 }
 

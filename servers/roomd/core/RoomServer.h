@@ -35,7 +35,7 @@ struct RoomServerSettings {
     double packetBurst = 400;
     int maxMalformedPackets = 20;  // per peer, then it is disconnected
     double roomListIntervalSeconds = 1;
-    // Source of rejoin tokens; the default draws from std::random_device.
+    // Source of rejoin tokens; the default is the system's unpredictable source.
     std::function<std::uint64_t()> randomSource;
 };
 
