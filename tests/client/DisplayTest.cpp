@@ -1,0 +1,290 @@
+// The client on a real (virtual) display: xvfb-run with software OpenGL. The
+// game runs in real time, so each run lasts its --seconds; the label test
+// runs this binary again under xvfb-run to get a GL context of its own.
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "client/OffscreenTarget.h"
+#include "client/PngFile.h"
+#include "client/UiRenderer.h"
+
+extern char** environ;
+
+namespace sf::test {
+namespace {
+
+constexpr const char* kChildVariable = "SQUADFALL_CLIENT_TEST_UNDER_XVFB";
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::random_device device;
+        folder = std::filesystem::temp_directory_path() /
+                 ("squadfall-client-" + std::to_string(device()) + "-" + std::to_string(device()));
+        std::filesystem::create_directories(folder);
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::filesystem::path& Path() const { return folder; }
+
+private:
+    std::filesystem::path folder;
+};
+
+// A child process whose standard output (and error) goes to a pipe read line by line, or to a file.
+class ChildProcess {
+public:
+    ChildProcess(std::vector<std::string> arguments, const std::filesystem::path& outputFile = {},
+                 const std::vector<std::string>& extraEnvironment = {}) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        int pipeEnds[2] = {-1, -1};
+        if (outputFile.empty()) {
+            if (::pipe(pipeEnds) != 0) return;
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+            posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        }
+        std::vector<std::string> environment = extraEnvironment;
+        for (char** at = environ; *at; ++at) environment.emplace_back(*at);
+        std::vector<char*> envp;
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
+        if (pipeEnds[0] >= 0) output = ::fdopen(pipeEnds[0], "r");
+    }
+    ~ChildProcess() {
+        if (pid > 0 && !hasExited) {
+            ::kill(pid, SIGTERM);
+            Wait();
+        }
+        if (output != nullptr) ::fclose(output);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool IsStarted() const { return pid > 0; }
+    std::string ReadLine() {
+        if (output == nullptr) return {};
+        char buffer[512];
+        return std::fgets(buffer, sizeof(buffer), output) != nullptr ? std::string(buffer) : std::string();
+    }
+    int Wait() {
+        int status = 0;
+        if (pid > 0 && !hasExited && ::waitpid(pid, &status, 0) == pid) hasExited = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid = -1;
+    FILE* output = nullptr;
+    bool hasExited = false;
+};
+
+bool HasXvfbRun() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+const std::vector<std::string> kSoftwareGl{"LIBGL_ALWAYS_SOFTWARE=1"};
+
+std::vector<std::string> UnderXvfb(std::vector<std::string> command) {
+    std::vector<std::string> wrapped{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24"};
+    wrapped.insert(wrapped.end(), command.begin(), command.end());
+    return wrapped;
+}
+
+// A windowed run that writes a screenshot; returns its output.
+std::string RunWithScreenshot(const std::filesystem::path& dataDir, const std::filesystem::path& png,
+                              const char* seconds, const std::filesystem::path& outputFile) {
+    ChildProcess game(UnderXvfb({SQUADFALL_BINARY, "--screenshot", png.string(), "--seconds", seconds,
+                                 "--log", "--data-dir", dataDir.string()}),
+                      outputFile, kSoftwareGl);
+    EXPECT_TRUE(game.IsStarted());
+    EXPECT_EQ(game.Wait(), 0);
+    return ReadWholeFile(outputFile);
+}
+
+struct PixelCounts {
+    std::size_t bright = 0;  // near-white pixels: text and light widgets
+    std::size_t colours = 0;
+};
+
+PixelCounts CountPixels(const RgbaImage& image) {
+    PixelCounts counts;
+    std::set<std::uint32_t> seen;
+    for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+        const auto r = image.pixels[i], g = image.pixels[i + 1], b = image.pixels[i + 2];
+        if (r > 200 && g > 200 && b > 200) ++counts.bright;
+        if (seen.size() < 100000) seen.insert(static_cast<std::uint32_t>(r << 16 | g << 8 | b));
+    }
+    counts.colours = seen.size();
+    return counts;
+}
+
+void PrintFrameTimes(const std::string& output) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Frame time in scene") != std::string::npos) std::cout << "  " << line << "\n";
+    }
+}
+
+TEST(Display, WithoutADisplayTheGameSaysHowToRunHeadless) {
+    TemporaryFolder folder;
+    const std::filesystem::path output = folder.Path() / "out.txt";
+    // No X or Wayland server to reach: the window cannot open.
+    ChildProcess game({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+                       SQUADFALL_BINARY, "--seconds", "1", "--data-dir", folder.Path().string()},
+                      output);
+    ASSERT_TRUE(game.IsStarted());
+    EXPECT_NE(game.Wait(), 0);
+    EXPECT_NE(ReadWholeFile(output).find("--headless"), std::string::npos) << ReadWholeFile(output);
+}
+
+TEST(Display, TheStartUpSceneScreenshotShowsItsStatusLine) {
+    if (!HasXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
+    TemporaryFolder folder;
+    const std::filesystem::path png = folder.Path() / "start.png";
+    const std::string output =
+        RunWithScreenshot(folder.Path() / "game", png, "1.5", folder.Path() / "out.txt");
+    const auto image = ReadPngFile(png);
+    ASSERT_TRUE(image) << output;
+    EXPECT_EQ(image->width, 1280);
+    EXPECT_EQ(image->height, 720);
+    const PixelCounts counts = CountPixels(*image);
+    EXPECT_GT(counts.bright, 300u) << "no status line was drawn";
+    EXPECT_GT(counts.colours, 20u);
+    PrintFrameTimes(output);
+}
+
+TEST(Display, AReturningPlayerReachesTheHomeSceneInTheWindow) {
+    if (!HasXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
+    TemporaryFolder folder;
+    ChildProcess cloudd({CLOUDD_BINARY, "--port", "0", "--data", (folder.Path() / "cloud").string(),
+                         "--rules", std::string(SQUADFALL_DATA_DIR) + "/Cloud/rules.json"});
+    ASSERT_TRUE(cloudd.IsStarted());
+    std::string port;
+    while (port.empty()) {
+        const std::string line = cloudd.ReadLine();
+        if (line.empty()) break;
+        if (const auto at = line.find("listening on 127.0.0.1:"); at != std::string::npos) {
+            port = line.substr(at + 23, line.find_first_not_of("0123456789", at + 23) - at - 23);
+        }
+    }
+    ASSERT_FALSE(port.empty()) << "cloudd did not report its port";
+    const std::filesystem::path game = folder.Path() / "game";
+    std::filesystem::create_directories(game);
+    std::ifstream shipped(std::string(SQUADFALL_DATA_DIR) + "/Deploy/settings.json");
+    nlohmann::json deployment = nlohmann::json::parse(shipped);
+    deployment["cloud_database_url"] = "http://127.0.0.1:" + port + "/";
+    deployment["server_time_url"] = "http://127.0.0.1:" + port + "/getCurrTime";
+    std::ofstream(game / "deployment.json") << deployment.dump();
+
+    // A headless first run makes the player (it picks the gender itself); the windowed run returns.
+    {
+        ChildProcess first({SQUADFALL_BINARY, "--headless", "--seconds", "10", "--data-dir", game.string()},
+                           folder.Path() / "first.txt");
+        ASSERT_EQ(first.Wait(), 0) << ReadWholeFile(folder.Path() / "first.txt");
+    }
+    const std::filesystem::path png = folder.Path() / "home.png";
+    const std::string output = RunWithScreenshot(game, png, "6", folder.Path() / "second.txt");
+    EXPECT_NE(output.find("Home scene loaded"), std::string::npos) << output;
+    EXPECT_NE(output.find("Frame time in scene Home"), std::string::npos) << output;
+    const auto image = ReadPngFile(png);
+    ASSERT_TRUE(image) << output;
+    EXPECT_GT(CountPixels(*image).colours, 20u) << "the home frame is one flat colour";
+    PrintFrameTimes(output);
+}
+
+// Draws a label into an offscreen target and counts the pixels its glyphs cover.
+std::size_t CoveredPixels(UiRenderer& ui, const char* text) {
+    OffscreenTarget target(640, 160);
+    EXPECT_TRUE(target.isComplete());
+    target.Bind();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ui.Begin({640, 160});
+    ui.DrawText(text, 48, {{0, 0}, {640, 160}}, TextAlignment::Center, Color::White());
+    ui.Flush();
+    const RgbaImage image = target.Read();
+    OffscreenTarget::Unbind();
+    std::size_t covered = 0;
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) covered += image.pixels[i] > 128;
+    return covered;
+}
+
+TEST(Display, LabelsInThaiAndJapaneseCoverPixels) {
+    if (!std::getenv(kChildVariable)) {
+        if (!HasXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
+        TemporaryFolder folder;
+        const std::filesystem::path output = folder.Path() / "out.txt";
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        ChildProcess child(UnderXvfb({self, "--gtest_filter=Display.LabelsInThaiAndJapaneseCoverPixels"}),
+                           output, {std::string(kChildVariable) + "=1", kSoftwareGl[0]});
+        ASSERT_TRUE(child.IsStarted());
+        const int status = child.Wait();
+        const std::string report = ReadWholeFile(output);
+        EXPECT_EQ(status, 0) << report;
+        EXPECT_NE(report.find("[  PASSED  ] 1 test"), std::string::npos) << report;
+        std::istringstream lines(report);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("covered pixels") != std::string::npos) std::cout << line << "\n";
+        }
+        return;
+    }
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window* window = SDL_CreateWindow("labels", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    {
+        auto ui = UiRenderer::Create();
+        ASSERT_NE(ui, nullptr);
+        const std::size_t thai = CoveredPixels(*ui, "ภาษาไทย");
+        const std::size_t japanese = CoveredPixels(*ui, "日本語");
+        const std::size_t empty = CoveredPixels(*ui, "");
+        std::cout << "  covered pixels: Thai " << thai << ", Japanese " << japanese << "\n";
+        EXPECT_GT(thai, 400u);
+        EXPECT_GT(japanese, 400u);
+        EXPECT_EQ(empty, 0u);
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+}  // namespace
+}  // namespace sf::test
