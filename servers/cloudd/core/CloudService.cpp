@@ -25,6 +25,7 @@
 #include "cloudd/core/CloudService.h"
 
 #include <chrono>
+#include <cstdint>
 #include <random>
 
 #include "cloudd/core/JsonBody.h"
@@ -278,7 +279,9 @@ std::optional<CloudResponse> CloudService::CheckWrite(const WriteTarget& target,
     if (settings.rules.IsCounterAt(match, depth)) {
         const Json* stored = tree.Find(target.path);
         const int64_t current = stored && stored->is_number_integer() ? stored->get<int64_t>() : 0;
-        if (!target.value.is_number_integer() || target.value.get<int64_t>() != current + 1) {
+        const bool isNext = target.value.is_number_integer() && current < INT64_MAX &&
+                            target.value.get<int64_t>() == current + 1;
+        if (!isNext) {
             return ErrorResponse(409, "the counter must be raised by exactly one");
         }
     }
