@@ -95,6 +95,7 @@ TEST_F(AccessRulesTest, TheDeviceIdLookupAnswersOneRecordAndItsToken) {
     ASSERT_EQ(answer.size(), 1u);
     EXPECT_EQ(answer.at("100012").at("uuid"), "device-ann");
     const std::string recovered = found.headers.at(kTokenHeader);
+    EXPECT_EQ(service->Handle(MakeRequest("GET", lookup + "&auth=")).status, 200);  // no token yet
     EXPECT_EQ(As(recovered, "PUT", "/users/100012/msg_num.json", "0").status, 200);
     EXPECT_EQ(As(recovered, "PUT", "/users/100013/msg_num.json", "0").status, 403);
     // No match: an empty answer and no token.

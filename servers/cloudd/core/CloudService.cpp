@@ -155,7 +155,8 @@ CloudResponse CloudService::Dispatch(const CloudRequest& request) {
 
     Requester requester;
     const auto auth = request.parameters.find("auth");
-    if (auth != request.parameters.end()) {
+    // An empty "auth" is a device that has no token yet, not a wrong one.
+    if (auth != request.parameters.end() && !auth->second.empty()) {
         if (!settings.operatorToken.empty() &&
             TokenStore::AreEqualSecrets(auth->second, settings.operatorToken)) {
             requester.isOperator = true;
