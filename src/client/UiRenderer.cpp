@@ -64,11 +64,17 @@ UiRect Intersect(const UiRect& a, const UiRect& b) {
 constexpr UiRect kSolidTexels{{GlyphAtlas::kSolidTexel, GlyphAtlas::kSolidTexel},
                               {GlyphAtlas::kSolidTexel, GlyphAtlas::kSolidTexel}};
 
-// What a toggle without a label of its own shows: its name without the prefix.
+// What a toggle without a label of its own shows: its name without the
+// prefix, words split at capitals ("ToggleGenderMale" shows "Gender Male").
 std::string ToggleCaption(const GameObject& object) {
     std::string name = object.name();
     if (name.rfind("Toggle", 0) == 0) name = name.substr(6);
-    return name;
+    std::string caption;
+    for (const char letter : name) {
+        if (letter >= 'A' && letter <= 'Z' && !caption.empty() && caption.back() != ' ') caption += ' ';
+        caption += letter;
+    }
+    return caption;
 }
 
 }  // namespace
