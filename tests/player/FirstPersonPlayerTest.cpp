@@ -243,6 +243,27 @@ TEST(FirstPersonPlayerTest, AHealthPackIsTakenOnceAndOnlyWhenHurt) {
     EXPECT_EQ(scene.network.SentNamed("UpdateNetworkHp")[0].args[0].AsInt(), 100);
 }
 
+TEST(FirstPersonPlayerTest, AnAmmunitionBoxIsTakenOnlyWhenAMagazineIsShort) {
+    PlayerScene scene;
+    scene.map.AddPickup("ItemBullet", {30, 0.5f, -15});
+    FPSPlayerController& player = scene.SpawnOnline({30, 0.05f, -17});
+    scene.input.SetMove({0, 1});
+    scene.Run(1.0f);
+    EXPECT_NE(scene.engine.Find("ItemBullet"), nullptr);
+    EXPECT_EQ(scene.match.pickupSounds, 0);
+
+    WeaponBehaviour* rifle = player.ListWeapons[1];
+    rifle->ReUpdateBullet(5, 60);
+    scene.match.UpdateBulletLeft(1, 5, 60);
+    scene.input.SetMove({0, -1});
+    scene.Run(1.0f);
+    EXPECT_EQ(scene.engine.Find("ItemBullet"), nullptr);
+    EXPECT_EQ(scene.match.pickupSounds, 1);
+    EXPECT_EQ(rifle->bulletLeft, PlayerScene::kRifleMagazine);
+    EXPECT_EQ(rifle->bulletCapacity, 60);
+    EXPECT_EQ(scene.match.GetBulletLeft(1).left, PlayerScene::kRifleMagazine);
+}
+
 TEST(FirstPersonPlayerTest, HealsToTheCapAndNotBeyond) {
     PlayerScene scene;
     FPSPlayerController& player = scene.SpawnOnline({30, 0.05f, -20});
