@@ -9,6 +9,7 @@
 #include "PlayerScene.h"
 #include "combat/FPSPlayerController.h"
 #include "combat/FPSPlayerOfflineController.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/character/CharacterController.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Image.h"
@@ -86,6 +87,11 @@ TEST(FirstPersonPlayerTest, WalksAtTheLevelSpeedAndAtHalfOfItCrouched) {
     scene.Run(2.0f);
     EXPECT_NEAR(player.transform().position().z - start.z, 9.0f, 0.2f);
     EXPECT_NEAR(player.transform().position().x, start.x, 0.01f);
+    // Footsteps play while walking, and the weapon holder bobs.
+    EXPECT_TRUE(player.IsFootStepPlaying());
+    EXPECT_TRUE(player.footStepAudio->isPlaying());
+    EXPECT_GT(player.roadStepMove, 0.0f);
+    EXPECT_NEAR(player.WeaponOrder->localPosition().y, std::sin(player.roadStepMove) * 0.005f, 1e-6f);
 
     // Crouching lowers the camera at 2 units a second to 0.96 and halves the speed.
     scene.input.SetCrouchHeld(true);
@@ -111,6 +117,8 @@ TEST(FirstPersonPlayerTest, WalksAtTheLevelSpeedAndAtHalfOfItCrouched) {
     const Vector3 stopped = player.transform().position();
     scene.Run(0.5f);
     EXPECT_NEAR(Distance(player.transform().position(), stopped), 0.0f, 0.01f);
+    EXPECT_FALSE(player.IsFootStepPlaying());
+    EXPECT_FALSE(player.footStepAudio->isPlaying());
 }
 
 TEST(FirstPersonPlayerTest, TurnsWithTheLookAndWalksWhereItFaces) {

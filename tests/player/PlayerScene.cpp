@@ -83,7 +83,7 @@ GameObject& PlayerScene::MakeBody(const std::string& name, Vector3 foot) {
     body.SetTag("Player");
     body.transform().SetPosition(foot);
     body.AddComponent<CharacterController>();
-    body.AddComponent<AudioSource>();
+    body.AddComponent<AudioSource>()->clip = {"Footsteps", 0};
     GameObject& camera = engine.CreateGameObject("Camera");
     camera.transform().SetParent(&body.transform(), false);
     camera.transform().SetLocalPosition({0, 1.545f, 0});
