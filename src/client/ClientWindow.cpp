@@ -6,6 +6,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "client/AudioPlayer.h"
 #include "client/FrameRenderer.h"
 #include "client/InputBridge.h"
 #include "client/PngFile.h"
@@ -37,6 +38,7 @@ public:
 
     ~ClientWindow() override {
         if (hookId != 0) engine.RemoveFrameStartHook(hookId);
+        audio.reset();
         input.reset();
         renderer.reset();
         if (context) SDL_GL_DeleteContext(context);
@@ -86,6 +88,7 @@ public:
             return false;
         }
         input = std::make_unique<InputBridge>(engine);
+        audio = std::make_unique<AudioPlayer>(std::filesystem::path(SQUADFALL_DATA_DIR) / "Audio");
         hookId = engine.AddFrameStartHook([this] { RunFrame(); });
         return true;
     }
@@ -119,6 +122,7 @@ private:
 
     void RunFrame() {
         if (!input->PollEvents(window, DrawableSize())) engine.Quit();
+        audio->Update(engine);
         const auto start = std::chrono::steady_clock::now();
         DrawFrame();
         SDL_GL_SwapWindow(window);
@@ -138,6 +142,7 @@ private:
     SDL_GLContext context = nullptr;
     std::unique_ptr<FrameRenderer> renderer;
     std::unique_ptr<InputBridge> input;
+    std::unique_ptr<AudioPlayer> audio;
     int hookId = 0;
     std::map<std::string, FrameStatistics> frameTimes;
 };

@@ -1,9 +1,10 @@
 // The desktop window: an SDL2 window with an OpenGL 3.3 core context that,
 // hooked to the start of every engine frame, takes the window's events into
-// the game's input and draws the scene and its widgets as the last frame left
-// them. Closing the window quits the engine. Finish() draws once more and, when
-// the run asked for one, writes that frame to a PNG screenshot. Each scene's
-// mean frame time (drawing and presenting) is logged at the end.
+// the game's input, plays the audio sources, and draws the scene and its
+// widgets as the last frame left them. Closing the window quits the engine.
+// Finish() draws once more and, when the run asked for one, writes that frame
+// to a PNG screenshot. Each scene's mean frame time (drawing and presenting)
+// is logged at the end.
 #pragma once
 
 #include <map>

@@ -1,0 +1,127 @@
+#include "client/AudioPlayer.h"
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
+
+namespace sf {
+namespace {
+
+void MixCallback(void* mixer, Uint8* stream, int bytes) {
+    static_cast<AudioMixer*>(mixer)->Mix(reinterpret_cast<float*>(stream),
+                                         static_cast<std::size_t>(bytes) / (2 * sizeof(float)));
+}
+
+// Clip names come from game data; only plain names may become file names.
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name.size() > 128 || name == "." || name == "..") return false;
+    for (const char letter : name) {
+        const bool isPlain = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z') ||
+                             (letter >= '0' && letter <= '9') || letter == '_' || letter == '-' ||
+                             letter == '.' || letter == ' ';
+        if (!isPlain) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+AudioPlayer::AudioPlayer(std::filesystem::path clipFolderIn) : clipFolder(std::move(clipFolderIn)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        LogWarning(std::string("Audio: no audio device (") + SDL_GetError() + "); the game is silent");
+        return;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = 48000;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = 2;
+    wanted.samples = 1024;
+    wanted.callback = MixCallback;
+    wanted.userdata = &mixer;
+    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, 0);
+    if (device == 0) {
+        LogWarning(std::string("Audio: the audio device does not open (") + SDL_GetError() +
+                   "); the game is silent");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    SDL_PauseAudioDevice(device, 0);
+}
+
+AudioPlayer::~AudioPlayer() {
+    if (device == 0) return;
+    SDL_CloseAudioDevice(device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::shared_ptr<const ClipSamples> AudioPlayer::Clip(const std::string& name) {
+    if (const auto found = clips.find(name); found != clips.end()) return found->second;
+    std::shared_ptr<const ClipSamples>& slot = clips[name];  // a failed load stays null: logged once
+    if (!IsPlainName(name)) {
+        LogWarning("Audio: clip name '" + name + "' is not a plain file name; it stays silent");
+        return slot;
+    }
+    const std::filesystem::path path = clipFolder / (name + ".wav");
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return slot;  // no sound shipped for it yet
+    SDL_AudioSpec fileSpec{};
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(path.c_str(), &fileSpec, &buffer, &length)) {
+        LogWarning("Audio: " + path.string() + " is not a readable WAV file (" + SDL_GetError() + ")");
+        return slot;
+    }
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(fileSpec.format, fileSpec.channels, fileSpec.freq, AUDIO_F32SYS, 2, spec.freq);
+    auto samples = std::make_shared<ClipSamples>();
+    if (stream && SDL_AudioStreamPut(stream, buffer, static_cast<int>(length)) == 0 &&
+        SDL_AudioStreamFlush(stream) == 0) {
+        samples->resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
+        const int got =
+            SDL_AudioStreamGet(stream, samples->data(), static_cast<int>(samples->size() * sizeof(float)));
+        samples->resize(got > 0 ? static_cast<std::size_t>(got) / sizeof(float) : 0);
+        slot = std::move(samples);
+    } else {
+        LogWarning("Audio: " + path.string() + " cannot be converted to the device's format");
+    }
+    if (stream) SDL_FreeAudioStream(stream);
+    SDL_FreeWAV(buffer);
+    return slot;
+}
+
+void AudioPlayer::Update(const Engine& engine) {
+    if (device == 0) return;
+    std::set<const void*> present;
+    for (AudioSource* source : engine.FindObjectsOfType<AudioSource>()) {
+        present.insert(source);
+        SourceState& state = sources[source];
+        if (state.source.Get() != source) state = {source->ref(), {}, 0};
+        for (const PlayedSound& sound : source->PlayedSounds()) {
+            int& seen = state.seenCounts[sound.clip];
+            const int count = source->PlayCount(sound.clip);
+            for (; seen < count; ++seen) {
+                const bool isLoop = source->loop && sound.clip == source->clip.name;
+                const int voice = mixer.Play(Clip(sound.clip), sound.volume, isLoop);
+                if (isLoop) {
+                    mixer.Stop(state.loopVoice);
+                    state.loopVoice = voice;
+                }
+            }
+        }
+        if (state.loopVoice != 0 && !source->isPlaying()) {
+            mixer.Stop(state.loopVoice);
+            state.loopVoice = 0;
+        }
+    }
+    // Sources that went away (or inactive) stop their loops.
+    for (auto at = sources.begin(); at != sources.end();) {
+        if (present.count(at->first)) {
+            ++at;
+            continue;
+        }
+        mixer.Stop(at->second.loopVoice);
+        at = sources.erase(at);
+    }
+}
+
+}  // namespace sf
