@@ -18,9 +18,13 @@
 #include <set>
 #include <sstream>
 
+#include "client/Camera.h"
 #include "client/OffscreenTarget.h"
 #include "client/PngFile.h"
+#include "client/SceneRenderer.h"
 #include "client/UiRenderer.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Collider.h"
 
 extern char** environ;
 
@@ -243,47 +247,93 @@ std::size_t CoveredPixels(UiRenderer& ui, const char* text) {
     return covered;
 }
 
-TEST(Display, LabelsInThaiAndJapaneseCoverPixels) {
-    if (!std::getenv(kChildVariable)) {
-        if (!HasXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
-        TemporaryFolder folder;
-        const std::filesystem::path output = folder.Path() / "out.txt";
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        ChildProcess child(UnderXvfb({self, "--gtest_filter=Display.LabelsInThaiAndJapaneseCoverPixels"}),
-                           output, {std::string(kChildVariable) + "=1", kSoftwareGl[0]});
-        ASSERT_TRUE(child.IsStarted());
-        const int status = child.Wait();
-        const std::string report = ReadWholeFile(output);
-        EXPECT_EQ(status, 0) << report;
-        EXPECT_NE(report.find("[  PASSED  ] 1 test"), std::string::npos) << report;
-        std::istringstream lines(report);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find("covered pixels") != std::string::npos) std::cout << line << "\n";
-        }
-        return;
+// The drawing tests below need a GL context: this test runs them in a copy of
+// this binary under xvfb-run; run directly they skip.
+TEST(Display, OffscreenDrawingUnderXvfb) {
+    if (!HasXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
+    TemporaryFolder folder;
+    const std::filesystem::path output = folder.Path() / "out.txt";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    ChildProcess child(UnderXvfb({self, "--gtest_filter=Offscreen.*"}), output,
+                       {std::string(kChildVariable) + "=1", kSoftwareGl[0]});
+    ASSERT_TRUE(child.IsStarted());
+    const int status = child.Wait();
+    const std::string report = ReadWholeFile(output);
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 2 tests"), std::string::npos) << report;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("covered pixels") != std::string::npos) std::cout << line << "\n";
     }
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("labels", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    ASSERT_NE(context, nullptr) << SDL_GetError();
-    {
-        auto ui = UiRenderer::Create();
-        ASSERT_NE(ui, nullptr);
-        const std::size_t thai = CoveredPixels(*ui, "ภาษาไทย");
-        const std::size_t japanese = CoveredPixels(*ui, "日本語");
-        const std::size_t empty = CoveredPixels(*ui, "");
-        std::cout << "  covered pixels: Thai " << thai << ", Japanese " << japanese << "\n";
-        EXPECT_GT(thai, 400u);
-        EXPECT_GT(japanese, 400u);
-        EXPECT_EQ(empty, 0u);
+}
+
+class Offscreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs under Display.OffscreenDrawingUnderXvfb";
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window = SDL_CreateWindow("offscreen", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        context = SDL_GL_CreateContext(window);
+        ASSERT_NE(context, nullptr) << SDL_GetError();
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    void TearDown() override {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        if (window || context) SDL_Quit();
+    }
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+};
+
+TEST_F(Offscreen, LabelsInThaiAndJapaneseCoverPixels) {
+    auto ui = UiRenderer::Create();
+    ASSERT_NE(ui, nullptr);
+    const std::size_t thai = CoveredPixels(*ui, "ภาษาไทย");
+    const std::size_t japanese = CoveredPixels(*ui, "日本語");
+    const std::size_t empty = CoveredPixels(*ui, "");
+    std::cout << "  covered pixels: Thai " << thai << ", Japanese " << japanese << "\n";
+    EXPECT_GT(thai, 400u);
+    EXPECT_GT(japanese, 400u);
+    EXPECT_EQ(empty, 0u);
+}
+
+TEST_F(Offscreen, ABoxInFrontOfTheCameraFillsTheMiddleInItsTagColour) {
+    Engine engine;
+    GameObject& eye = engine.CreateGameObject("Main Camera");
+    eye.transform().SetPosition({0, 0, -5});
+    eye.AddComponent<Camera>()->fieldOfView = 60;
+    GameObject& crate = engine.CreateGameObject("Crate");
+    crate.SetTag("Wood");
+    crate.AddComponent<Collider>(CollisionShape::Box({1, 1, 1}));
+    GameObject& behind = engine.CreateGameObject("Behind the eye");
+    behind.AddComponent<Collider>(CollisionShape::Sphere(1));
+    behind.transform().SetPosition({0, 0, -10});
+    engine.StepFrame(0.02f);
+
+    auto scene = SceneRenderer::Create();
+    ASSERT_NE(scene, nullptr);
+    OffscreenTarget target(200, 100);
+    target.Bind();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EXPECT_EQ(scene->Draw(engine, 2.0f), 2);
+    const RgbaImage image = target.Read();
+    OffscreenTarget::Unbind();
+    const auto pixel = [&image](int x, int y) {
+        return &image.pixels[(static_cast<std::size_t>(y) * 200 + x) * 4];
+    };
+    const std::uint8_t* middle = pixel(100, 50);
+    // Wood is brown: more red than blue, and lit.
+    EXPECT_GT(middle[0], middle[2] + 20);
+    EXPECT_GT(middle[0], 40);
+    const std::uint8_t* corner = pixel(2, 2);
+    EXPECT_EQ(corner[0] + corner[1] + corner[2], 0)
+        << "the box spans about a third of the view, not its corner";
 }
 
 }  // namespace
