@@ -147,6 +147,26 @@ void UiRenderer::DrawSolid(const UiRect& area, Color color) {
     AddQuad(area, kSolidTexels, color, color);
 }
 
+void UiRenderer::DrawPie(const UiRect& area, float fill, Color color) {
+    // Clockwise from the top, as radial timers run; one triangle per step of the circle.
+    constexpr int kSteps = 64;
+    const int steps = static_cast<int>(std::ceil(kSteps * std::clamp(fill, 0.0f, 1.0f)));
+    const Vector2 centre = area.center();
+    const Vector2 radius = area.size() * 0.5f;
+    const auto pointAt = [&](float turn) {
+        const float angle = turn * 2 * 3.14159265f;
+        return Vector2{centre.x + std::sin(angle) * radius.x, centre.y + std::cos(angle) * radius.y};
+    };
+    const float texel = GlyphAtlas::kSolidTexel;
+    for (int step = 0; step < steps; ++step) {
+        const Vector2 from = pointAt(static_cast<float>(step) / kSteps);
+        const Vector2 to = pointAt(std::min(static_cast<float>(step + 1) / kSteps, fill));
+        for (const Vector2 corner : {centre, from, to}) {
+            vertices.push_back({corner.x, corner.y, texel, texel, color.r, color.g, color.b, color.a});
+        }
+    }
+}
+
 void UiRenderer::DrawBackdrop(Color top, Color bottom) {
     AddQuad({{0, 0}, target}, kSolidTexels, top, bottom);
 }
@@ -206,14 +226,17 @@ void UiRenderer::DrawWidgets(const GameObject& object, const UiRect& pixels, flo
     if (image && image->enabled()) {
         const float fill = image->fillAmount();
         if (fill < 1) DrawSolid(pixels, Faded(image->color, 0.25f));
-        UiRect filled = pixels;
-        if (image->fillMethod == FillMethod::Vertical) {
-            filled.max.y = pixels.min.y + pixels.size().y * fill;
+        if (image->fillMethod == FillMethod::Radial360) {
+            DrawPie(pixels, fill, image->color);
         } else {
-            // A radial timer reads as the same share of its width here.
-            filled.max.x = pixels.min.x + pixels.size().x * fill;
+            UiRect filled = pixels;
+            if (image->fillMethod == FillMethod::Vertical) {
+                filled.max.y = pixels.min.y + pixels.size().y * fill;
+            } else {
+                filled.max.x = pixels.min.x + pixels.size().x * fill;
+            }
+            DrawSolid(filled, image->color);
         }
-        DrawSolid(filled, image->color);
     }
     const Label* label = object.GetComponent<Label>();
     const bool hasLabel = label && label->enabled();

@@ -1,9 +1,10 @@
 // Draws every widget tree on top of the scene, canvas by canvas, in hierarchy
 // order (later siblings over earlier ones): images with their tint and fill
-// amount, buttons, toggles, sliders, text inputs with a caret while focused,
-// the joystick, and labels shaped and rasterised through the glyph atlas,
-// wrapped to their rectangle. Scroll lists clip their items to their viewport.
-// Canvas units become pixels by each canvas's scale factor for the window.
+// amount (bars, or pies clockwise from the top for radial timers), buttons,
+// toggles, sliders, text inputs with a caret while focused, the joystick, and
+// labels shaped and rasterised through the glyph atlas, wrapped to their
+// rectangle. Scroll lists clip their items to their viewport. Canvas units
+// become pixels by each canvas's scale factor for the window.
 #pragma once
 
 #include <map>
@@ -41,6 +42,8 @@ public:
     void DrawText(std::string_view text, float pixelSize, const UiRect& area, TextAlignment alignment,
                   Color color);
     void DrawSolid(const UiRect& area, Color color);
+    // The share `fill` of the ellipse in `area`, clockwise from the top.
+    void DrawPie(const UiRect& area, float fill, Color color);
     // Sends what is batched to the GPU.
     void Flush();
 

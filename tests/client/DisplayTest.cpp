@@ -260,7 +260,7 @@ TEST(Display, OffscreenDrawingUnderXvfb) {
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 2 tests"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 3 tests"), std::string::npos) << report;
     std::istringstream lines(report);
     for (std::string line; std::getline(lines, line);) {
         if (line.find("covered pixels") != std::string::npos) std::cout << line << "\n";
@@ -300,6 +300,27 @@ TEST_F(Offscreen, LabelsInThaiAndJapaneseCoverPixels) {
     EXPECT_GT(thai, 400u);
     EXPECT_GT(japanese, 400u);
     EXPECT_EQ(empty, 0u);
+}
+
+TEST_F(Offscreen, ARadialFillOfAQuarterCoversTheTopRightQuarterOnly) {
+    auto ui = UiRenderer::Create();
+    ASSERT_NE(ui, nullptr);
+    OffscreenTarget target(100, 100);
+    target.Bind();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ui->Begin({100, 100});
+    ui->DrawPie({{0, 0}, {100, 100}}, 0.25f, Color::White());
+    ui->Flush();
+    const RgbaImage image = target.Read();  // top row first
+    OffscreenTarget::Unbind();
+    const auto isLit = [&image](int x, int yUp) {
+        return image.pixels[(static_cast<std::size_t>(99 - yUp) * 100 + x) * 4] > 128;
+    };
+    EXPECT_TRUE(isLit(70, 70));
+    EXPECT_FALSE(isLit(30, 70));
+    EXPECT_FALSE(isLit(70, 30));
+    EXPECT_FALSE(isLit(30, 30));
 }
 
 TEST_F(Offscreen, ABoxInFrontOfTheCameraFillsTheMiddleInItsTagColour) {
