@@ -1,0 +1,111 @@
+// Window events reaching the widgets: clicks, the wheel over a list, typing.
+#include <gtest/gtest.h>
+
+#include "client/InputBridge.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ScrollList.h"
+#include "platform/ui/TextInput.h"
+
+namespace sf::test {
+namespace {
+
+constexpr Vector2 kWindow{1280, 720};
+constexpr Vector2 kOnePixelPerPoint{1, 1};
+
+// A widget at a canvas position (canvas units equal pixels at 1280x720).
+template <class Widget>
+Widget* AddWidget(Engine& engine, GameObject& canvas, const char* name, Vector2 centre, Vector2 size) {
+    GameObject& object = engine.CreateGameObject(name);
+    object.transform().SetParent(&canvas.transform(), false);
+    auto* rect = object.AddComponent<RectTransform>();
+    rect->SetAnchors({0, 0});
+    rect->SetAnchoredPosition(centre);
+    rect->SetSizeDelta(size);
+    return object.AddComponent<Widget>();
+}
+
+SDL_Event MouseButton(bool isDown, int x, int yDown) {
+    SDL_Event event{};
+    event.type = isDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = x;
+    event.button.y = yDown;
+    return event;
+}
+
+class InputBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        canvasObject = &engine.CreateGameObject("Canvas");
+        canvasObject->AddComponent<Canvas>()->SetScreenSize(kWindow);
+    }
+    void Send(const SDL_Event& event) { bridge.HandleEvent(event, kOnePixelPerPoint, kWindow); }
+
+    Engine engine;
+    InputBridge bridge{engine};
+    GameObject* canvasObject = nullptr;
+};
+
+TEST_F(InputBridgeTest, AClickInTheWindowPressesTheButtonUnderIt) {
+    int clicks = 0;
+    auto* button = AddWidget<Button>(engine, *canvasObject, "btnOK", {200, 100}, {100, 50});
+    button->onClick.AddListener([&clicks] { ++clicks; });
+    // SDL counts y from the top: canvas y 100 is window y 620.
+    Send(MouseButton(true, 200, 620));
+    Send(MouseButton(false, 200, 620));
+    engine.StepFrame(0.02f);
+    EXPECT_EQ(clicks, 1);
+    Send(MouseButton(true, 200, 100));
+    Send(MouseButton(false, 200, 100));
+    engine.StepFrame(0.02f);
+    EXPECT_EQ(clicks, 1) << "a click far above the button misses it";
+}
+
+TEST_F(InputBridgeTest, TheWheelScrollsTheListUnderThePointerAndTypingFillsTheFocusedField) {
+    auto* list = AddWidget<ScrollList>(engine, *canvasObject, "ListFriends", {640, 360}, {300, 200});
+    GameObject& content = engine.CreateGameObject("Content");
+    content.transform().SetParent(&list->transform(), false);
+    list->SetContent(content.AddComponent<RectTransform>());
+    for (int i = 0; i < 10; ++i) {
+        GameObject& item = engine.CreateGameObject("Item");
+        item.transform().SetParent(&content.transform(), false);
+        item.AddComponent<RectTransform>()->SetSizeDelta({300, 60});
+    }
+    list->Layout();
+    ASSERT_GT(list->scrollableLength(), 0);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 640;
+    motion.motion.y = 360;
+    Send(motion);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;  // towards the user: further down the list
+    Send(wheel);
+    EXPECT_GT(list->normalizedPosition(), 0);
+
+    auto* field = AddWidget<TextInput>(engine, *canvasObject, "InputName", {640, 650}, {300, 50});
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "Tiến");
+    Send(typed);
+    EXPECT_EQ(field->text(), "") << "an unfocused field takes no typing";
+    ASSERT_TRUE(field->Select());
+    Send(typed);
+    SDL_Event backspace{};
+    backspace.type = SDL_KEYDOWN;
+    backspace.key.keysym.sym = SDLK_BACKSPACE;
+    Send(backspace);
+    EXPECT_EQ(field->text(), "Tiế");
+    std::string ended;
+    field->onEndEdit.AddListener([&ended](const std::string& text) { ended = text; });
+    SDL_Event enter = backspace;
+    enter.key.keysym.sym = SDLK_RETURN;
+    Send(enter);
+    EXPECT_EQ(ended, "Tiế");
+}
+
+}  // namespace
+}  // namespace sf::test
