@@ -202,7 +202,7 @@ void BM_LoadOverHttp(benchmark::State& state) {
         }
     }
     for (auto _ : state) {
-        std::vector<std::vector<double>> latencies(kClients);
+        std::vector<std::vector<double>> latencies(kClients), readLatencies(kClients);
         std::atomic<int64_t> failures{0};
         const auto start = std::chrono::steady_clock::now();
         std::vector<std::thread> clients;
@@ -219,12 +219,15 @@ void BM_LoadOverHttp(benchmark::State& state) {
                     httplib::Result result = mix.method == "GET"
                                                  ? client.Get(mix.target)
                                                  : client.Post(mix.target, mix.body, "application/json");
-                    latencies[c].push_back(
+                    const double milliseconds =
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
-                            .count());
+                            .count();
+                    latencies[c].push_back(milliseconds);
+                    if (mix.method == "GET") readLatencies[c].push_back(milliseconds);
                     if (!result || result->status != 200) {
                         ++failures;
-                        std::fprintf(stderr, "failed: client %d request %d: %s %s -> %d\n", c, i, mix.method.c_str(), mix.target.c_str(),
+                        std::fprintf(stderr, "failed: client %d request %d: %s %s -> %d\n", c, i,
+                                     mix.method.c_str(), mix.target.c_str(),
                                      result ? result->status : -static_cast<int>(result.error()));
                     }
                 }
@@ -236,12 +239,16 @@ void BM_LoadOverHttp(benchmark::State& state) {
         std::vector<double> all;
         for (const auto& list : latencies) all.insert(all.end(), list.begin(), list.end());
         std::sort(all.begin(), all.end());
+        std::vector<double> reads;
+        for (const auto& list : readLatencies) reads.insert(reads.end(), list.begin(), list.end());
+        std::sort(reads.begin(), reads.end());
         const double requestsPerSecond = all.size() / seconds;
         const double p50 = all[all.size() / 2], p99 = all[all.size() * 99 / 100];
         state.counters["req_per_s"] = requestsPerSecond;
         state.counters["p50_ms"] = p50;
         state.counters["p99_ms"] = p99;
         state.counters["max_ms"] = all.back();
+        if (!reads.empty()) state.counters["read_p99_ms"] = reads[reads.size() * 99 / 100];
         state.counters["failures"] = static_cast<double>(failures.load());
         state.counters["vs_goal_req"] = requestsPerSecond / kGoalRequestsPerSecond;
         state.counters["vs_goal_p99"] = p99 / kGoalP99Milliseconds;
