@@ -21,7 +21,7 @@
 namespace sf::cloudd {
 
 constexpr size_t kMaxBodyBytes = 16 * 1024 * 1024;
-// The header that hands a device its token (see README.md).
+// The answer header that hands a device its token (README.md, section "cloudd").
 inline constexpr const char* kTokenHeader = "X-Cloud-Token";
 
 struct CloudSettings {
