@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "client/PlayerInput.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/ui/Canvas.h"
@@ -17,7 +16,8 @@ constexpr float kWheelStep = 60;
 
 }  // namespace
 
-InputBridge::InputBridge(Engine& engine) : engine(engine), pointerInput(engine) {}
+InputBridge::InputBridge(Engine& engine)
+    : engine(engine), pointerInput(engine), registration(&playerMapping) {}
 
 Vector2 InputBridge::ToPixels(float x, float y, Vector2 pixelsPerPoint, Vector2 drawableSize) const {
     // SDL counts y down from the top; the game counts pixels up from the bottom.
@@ -29,6 +29,7 @@ bool InputBridge::PollEvents(SDL_Window* window, Vector2 drawableSize) {
     int height = 0;
     SDL_GetWindowSize(window, &width, &height);
     const Vector2 pixelsPerPoint{drawableSize.x / std::max(width, 1), drawableSize.y / std::max(height, 1)};
+    playerMapping.DropUnread();
     bool isOpen = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -39,7 +40,6 @@ bool InputBridge::PollEvents(SDL_Window* window, Vector2 drawableSize) {
     if (focused && !isTextInputOn) SDL_StartTextInput();
     if (!focused && isTextInputOn) SDL_StopTextInput();
     isTextInputOn = focused != nullptr;
-    playerMapping.Apply(Services::Has<PlayerInput>() ? Services::Get<PlayerInput>() : nullptr);
     return isOpen;
 }
 

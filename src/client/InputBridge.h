@@ -1,8 +1,9 @@
 // Turns the window's SDL events into the game's input: mouse and touch become
 // the pointer events of PointerInput (so the widgets, the joystick and list
 // drags get them), the mouse wheel scrolls the list under the pointer, typed text goes
-// to the focused text field, and keyboard and mouse drive the player through
-// the PlayerInput service when a match registers one (see KeyboardMouseMapping).
+// to the focused text field, and keyboard and mouse become the commands of the
+// PlayerInput service it registers for its life (see KeyboardMouseMapping),
+// which a match hands to its first-person player.
 #pragma once
 
 #include <SDL.h>
@@ -12,6 +13,7 @@
 
 #include "client/KeyboardMouseMapping.h"
 #include "platform/core/Math.h"
+#include "platform/engine/Services.h"
 #include "platform/ui/PointerInput.h"
 
 namespace sf {
@@ -40,6 +42,7 @@ private:
     Engine& engine;
     PointerInput pointerInput;
     KeyboardMouseMapping playerMapping;
+    ScopedService<PlayerInput> registration;
     std::map<SDL_FingerID, int> fingerIds;
     Vector2 lastMouse;
     bool isTextInputOn = false;

@@ -1,47 +1,46 @@
-// The desktop key map of a match, fed with SDL events and applied to the
-// registered PlayerInput once a frame:
+// The desktop key map of a match, as the player's PlayerInput: SDL events go
+// in as they come, and the first-person player reads one frame of commands:
 //   W A S D      move (diagonals normalised)     mouse motion   look
-//   left button  fire                            right button   zoom (held)
+//   left button  fire (held)                     right button   zoom (toggles the scope)
 //   space        jump                            C              crouch / stand (toggle)
-//   R            reload                          1-5            weapon: rifle, shotgun, melee, sniper,
-//   grenade wheel        next / previous weapon
-// Clicks over a widget belong to the widget, not to the trigger.
+//   R            reload                          1-4            rifle, shotgun, melee, sniper rifle
+//   G or 5       throw a grenade                 wheel          next / previous weapon
+// A press on a widget belongs to the widget, not to the trigger. Presses and
+// looks nobody read by the next frame are dropped, so a key pressed in a menu
+// never fires later in a match.
 #pragma once
 
 #include <SDL.h>
 
-#include "platform/core/Math.h"
+#include "platform/input/PlayerInput.h"
 
 namespace sf {
 
-class PlayerInput;
-
-class KeyboardMouseMapping {
+class KeyboardMouseMapping : public PlayerInput {
 public:
     // Degrees of turn per pixel of mouse motion.
     float lookDegreesPerPixel = 0.15f;
 
     // `isOverWidget`: a mouse press landed on a widget, so it is not a shot.
     void HandleEvent(const SDL_Event& event, bool isOverWidget);
-    // Sends this frame's movement and look to `player` (null: they are dropped).
-    void Apply(PlayerInput* player);
+    PlayerInputFrame ReadFrame() override;
+    // Called at the start of each frame, before its events.
+    void DropUnread();
 
-    // Weapon slot order the number keys and the wheel walk through.
+    // The slot a number key asks for (1 to 4), or kNoSlot.
     static int SlotOfNumberKey(int number);
+    // The weapon `steps` away from `slot` in the order rifle, shotgun, melee, sniper rifle.
     static int NextSlot(int slot, int steps);
-    Vector2 MoveDeflection() const;
 
 private:
+    Vector2 MoveDeflection() const;
+    void ClearPresses();
+
     bool isForward = false, isBack = false, isLeft = false, isRight = false;
-    bool wasMoving = false;
+    bool isFireHeld = false;
     bool isCrouching = false;
     int currentSlot = 1;
-    float yaw = 0, pitch = 0;
-    // Commands waiting for Apply, so they reach the player on the frame's time.
-    int pendingFire = 0;  // 1 press, -1 release
-    int pendingZoom = 0;
-    bool pendingJump = false, pendingCrouch = false, pendingReload = false;
-    int pendingSlot = -1;
+    PlayerInputFrame pending;
 };
 
 }  // namespace sf

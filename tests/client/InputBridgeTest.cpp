@@ -3,6 +3,7 @@
 
 #include "client/InputBridge.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ScrollList.h"
@@ -105,6 +106,30 @@ TEST_F(InputBridgeTest, TheWheelScrollsTheListUnderThePointerAndTypingFillsTheFo
     enter.key.keysym.sym = SDLK_RETURN;
     Send(enter);
     EXPECT_EQ(ended, "Tiế");
+}
+
+TEST_F(InputBridgeTest, KeysReachThePlayerThroughThePlayerInputServiceWhileTheWindowLives) {
+    PlayerInput* input = Services::Get<PlayerInput>();
+    ASSERT_NE(input, nullptr);
+    SDL_Event jump{};
+    jump.type = SDL_KEYDOWN;
+    jump.key.keysym.sym = SDLK_SPACE;
+    Send(jump);
+    EXPECT_TRUE(input->ReadFrame().isJumpPressed);
+    // Typing into a field is not playing.
+    auto* field = AddWidget<TextInput>(engine, *canvasObject, "InputChat", {640, 650}, {300, 50});
+    ASSERT_TRUE(field->Select());
+    Send(jump);
+    EXPECT_FALSE(input->ReadFrame().isJumpPressed);
+}
+
+TEST(InputBridge, LeavesNoPlayerInputBehind) {
+    {
+        Engine engine;
+        InputBridge bridge(engine);
+        EXPECT_TRUE(Services::Has<PlayerInput>());
+    }
+    EXPECT_FALSE(Services::Has<PlayerInput>());
 }
 
 }  // namespace

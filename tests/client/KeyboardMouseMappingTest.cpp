@@ -1,32 +1,10 @@
-// The desktop key map against a recording player.
+// The desktop key map, read as a first-person player reads its input.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "client/KeyboardMouseMapping.h"
-#include "client/PlayerInput.h"
 
 namespace sf::test {
 namespace {
-
-class RecordingPlayer : public PlayerInput {
-public:
-    void Move(Vector2 deflection) override {
-        calls.push_back("Move " + Text(deflection.x) + " " + Text(deflection.y));
-    }
-    void EndMove() override { calls.push_back("EndMove"); }
-    void Look(float yaw, float pitch) override { calls.push_back("Look " + Text(yaw) + " " + Text(pitch)); }
-    void Fire(bool isPressed) override { calls.push_back(isPressed ? "Fire" : "ReleaseFire"); }
-    void Jump() override { calls.push_back("Jump"); }
-    void Crouch(bool isCrouching) override { calls.push_back(isCrouching ? "Crouch" : "Stand"); }
-    void Reload() override { calls.push_back("Reload"); }
-    void SelectWeapon(int slot) override { calls.push_back("Weapon " + std::to_string(slot)); }
-    void Zoom(bool isZoomed) override { calls.push_back(isZoomed ? "Zoom" : "Unzoom"); }
-
-    static std::string Text(float value) { return std::to_string(static_cast<int>(value * 100)); }
-    std::vector<std::string> calls;
-};
 
 SDL_Event Key(SDL_Keycode key, bool isDown) {
     SDL_Event event{};
@@ -49,64 +27,69 @@ SDL_Event Wheel(int steps) {
     return event;
 }
 
-TEST(KeyboardMouseMapping, KeysBecomePlayerCommandsOnTheNextFrame) {
+TEST(KeyboardMouseMapping, KeysBecomeOneFrameOfCommands) {
     KeyboardMouseMapping mapping;
-    RecordingPlayer player;
-    mapping.HandleEvent(Key(SDLK_w, true), false);
-    mapping.HandleEvent(Key(SDLK_d, true), false);
-    mapping.HandleEvent(Key(SDLK_SPACE, true), false);
-    mapping.HandleEvent(Key(SDLK_c, true), false);
-    mapping.HandleEvent(Key(SDLK_r, true), false);
-    mapping.HandleEvent(Key(SDLK_2, true), false);
+    for (const SDL_Keycode key : {SDLK_w, SDLK_d, SDLK_SPACE, SDLK_c, SDLK_r, SDLK_2, SDLK_g})
+        mapping.HandleEvent(Key(key, true), false);
     mapping.HandleEvent(Button(SDL_BUTTON_LEFT, true), false);
     mapping.HandleEvent(Button(SDL_BUTTON_RIGHT, true), false);
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.xrel = 10;
-    motion.motion.yrel = -4;
+    motion.motion.yrel = -4;  // the mouse moved up
     mapping.HandleEvent(motion, false);
-    mapping.Apply(&player);
-    // A diagonal is as fast as a straight line.
-    const std::vector<std::string> expected{"Move 70 70", "Look 150 -60", "Fire",   "Zoom",
-                                            "Jump",       "Crouch",       "Reload", "Weapon 2"};
-    EXPECT_EQ(player.calls, expected);
 
-    player.calls.clear();
+    const PlayerInputFrame frame = mapping.ReadFrame();
+    // A diagonal is as fast as a straight line.
+    EXPECT_NEAR(frame.move.x, 0.7071f, 1e-3f);
+    EXPECT_NEAR(frame.move.y, 0.7071f, 1e-3f);
+    EXPECT_NEAR(frame.look.x, 1.5f, 1e-4f);
+    EXPECT_NEAR(frame.look.y, 0.6f, 1e-4f) << "moving the mouse up looks up";
+    EXPECT_TRUE(frame.isFireHeld);
+    EXPECT_TRUE(frame.isZoomPressed);
+    EXPECT_TRUE(frame.isJumpPressed);
+    EXPECT_TRUE(frame.isCrouchHeld);
+    EXPECT_TRUE(frame.isReloadPressed);
+    EXPECT_TRUE(frame.isGrenadePressed);
+    EXPECT_EQ(frame.switchSlot, 2);
+
+    // Presses are edges; held controls stay until released.
+    const PlayerInputFrame next = mapping.ReadFrame();
+    EXPECT_FALSE(next.isJumpPressed || next.isReloadPressed || next.isZoomPressed || next.isGrenadePressed);
+    EXPECT_EQ(next.switchSlot, PlayerInputFrame::kNoSlot);
+    EXPECT_EQ(next.look, (Vector2{0, 0}));
+    EXPECT_TRUE(next.isFireHeld);
+    EXPECT_TRUE(next.isCrouchHeld);
+
     mapping.HandleEvent(Key(SDLK_w, false), false);
     mapping.HandleEvent(Key(SDLK_d, false), false);
     mapping.HandleEvent(Key(SDLK_c, true), false);
     mapping.HandleEvent(Button(SDL_BUTTON_LEFT, false), false);
-    mapping.Apply(&player);
-    EXPECT_EQ(player.calls, (std::vector<std::string>{"EndMove", "ReleaseFire", "Stand"}));
-    player.calls.clear();
-    mapping.Apply(&player);
-    EXPECT_TRUE(player.calls.empty()) << "nothing held, nothing sent";
+    const PlayerInputFrame released = mapping.ReadFrame();
+    EXPECT_EQ(released.move, (Vector2{0, 0}));
+    EXPECT_FALSE(released.isFireHeld);
+    EXPECT_FALSE(released.isCrouchHeld) << "C again stands up";
 }
 
 TEST(KeyboardMouseMapping, NumberKeysAndTheWheelWalkTheWeaponSlots) {
-    const int expectedSlots[] = {-1, 1, 2, 3, 4, 0, -1};
-    for (int number = 0; number <= 6; ++number)
+    const int expectedSlots[] = {-1, 1, 2, 3, 4, -1};
+    for (int number = 0; number <= 5; ++number)
         EXPECT_EQ(KeyboardMouseMapping::SlotOfNumberKey(number), expectedSlots[number]);
     KeyboardMouseMapping mapping;
-    RecordingPlayer player;
     mapping.HandleEvent(Wheel(-1), false);  // down: next weapon
-    mapping.Apply(&player);
+    EXPECT_EQ(mapping.ReadFrame().switchSlot, 2);
     mapping.HandleEvent(Wheel(1), false);
-    mapping.HandleEvent(Wheel(1), false);  // two up in one frame: back past the rifle to the grenade
-    mapping.Apply(&player);
-    EXPECT_EQ(player.calls, (std::vector<std::string>{"Weapon 2", "Weapon 0"}));
+    mapping.HandleEvent(Wheel(1), false);  // two up in one frame: past the rifle round to the sniper rifle
+    EXPECT_EQ(mapping.ReadFrame().switchSlot, 4);
 }
 
-TEST(KeyboardMouseMapping, AClickOnAWidgetIsNoShotAndNoPlayerDropsTheFrame) {
+TEST(KeyboardMouseMapping, AClickOnAWidgetIsNoShotAndUnreadPressesAreDropped) {
     KeyboardMouseMapping mapping;
-    RecordingPlayer player;
     mapping.HandleEvent(Button(SDL_BUTTON_LEFT, true), true);
-    mapping.Apply(&player);
-    EXPECT_TRUE(player.calls.empty());
+    EXPECT_FALSE(mapping.ReadFrame().isFireHeld);
     mapping.HandleEvent(Key(SDLK_r, true), false);
-    mapping.Apply(nullptr);
-    mapping.Apply(&player);
-    EXPECT_TRUE(player.calls.empty()) << "a reload pressed with no body is not kept for the next one";
+    mapping.DropUnread();  // a new frame began and nobody read the last one
+    EXPECT_FALSE(mapping.ReadFrame().isReloadPressed);
 }
 
 }  // namespace
