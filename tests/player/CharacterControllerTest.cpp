@@ -74,6 +74,24 @@ TEST(CharacterControllerTest, ClimbsAWalkableRampButNotASteepSlope) {
     EXPECT_LT(steep.foot().z, 3.0f);
 }
 
+TEST(CharacterControllerTest, WalksDownTheRampWithoutLeavingItAndSlidesOffASteepSlope) {
+    using test::WalkableScene;
+    Walker ramp({WalkableScene::kRampLane, 2.2f, 8});
+    ASSERT_TRUE(ramp.controller->isGrounded());
+    ramp.controller->SetVelocity({0, 0, -3});
+    for (int i = 0; i < 50; ++i) {
+        ramp.engine.StepFrame(kFrame);
+        ASSERT_TRUE(ramp.controller->isGrounded()) << "step " << i;
+    }
+    EXPECT_LT(ramp.foot().z, 5.5f);
+
+    // Put down halfway up the 60° slope, the capsule ends at its foot.
+    Walker steep({WalkableScene::kSteepLane, 3.2f, 3.6f});
+    steep.engine.RunFor(2.0f, kFrame);
+    EXPECT_NEAR(steep.foot().y, 0.0f, 0.05f);
+    EXPECT_LT(steep.foot().z, WalkableScene::kRampStartZ);
+}
+
 TEST(CharacterControllerTest, ClimbsStairsButNotALedgeAboveItsStepHeight) {
     using test::WalkableScene;
     Walker stairs({WalkableScene::kStairsLane, 0.05f, 0});
