@@ -144,6 +144,8 @@ StartUpServices::StartUpServices(std::unique_ptr<Parts> partsIn) : parts(std::mo
 
 StartUpServices::~StartUpServices() { parts->Unregister(); }
 
+const DeploymentSettings& StartUpServices::deployment() const { return parts->deployment; }
+
 std::vector<SceneDefinition> StartUpServices::BuildList() const {
     StartUpSceneSettings settings;
     // Optional settings: a deployment without ads or leaderboards still starts.

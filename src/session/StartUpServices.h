@@ -14,6 +14,7 @@
 
 namespace sf {
 
+class DeploymentSettings;
 class Engine;
 
 // A deployment settings file in the data folder that replaces the shipped one.
@@ -36,6 +37,8 @@ public:
 
     // Scene 0 (start-up) and scene 1 (home).
     std::vector<SceneDefinition> BuildList() const;
+    // The settings this run was wired from, for the parts wired beside it (the room service).
+    const DeploymentSettings& deployment() const;
 
     struct Parts;
 

@@ -8,6 +8,8 @@
 #include "app/application/FrameLoop.h"
 #include "app/application/GameScenes.h"
 #include "app/application/LogFile.h"
+#include "app/application/RoomServiceRun.h"
+#include "match/MapScenes.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "session/StartUpServices.h"
@@ -47,6 +49,7 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
 
     // Declared before the engine so the scene objects that use the services go first.
     std::unique_ptr<StartUpServices> services;
+    std::unique_ptr<RoomServiceRun> roomService;
     Engine engine(EngineSettings{.clock = clock});
     // Declared after the engine: the window leaves before the engine does.
     std::unique_ptr<FramePresenter> presenter;
@@ -56,6 +59,10 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
     }
     services = StartUpServices::Create(engine, {options.dataDir, !hasWindow});
     engine.SetBuildList(services ? services->BuildList() : GameScenes());
+    if (services) {
+        roomService = std::make_unique<RoomServiceRun>(engine, services->deployment());
+        RegisterMapScenes(engine);
+    }
     engine.LoadScene(0);
     FrameLoop loop(engine, *clock, wait);
     const FrameLoopStop reason = loop.Run(options.seconds, stopRequested);
