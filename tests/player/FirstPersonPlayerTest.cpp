@@ -12,6 +12,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/character/CharacterController.h"
 #include "platform/core/Log.h"
+#include "platform/room/RoomTransformView.h"
 #include "platform/ui/Image.h"
 
 namespace sf {
@@ -21,6 +22,8 @@ using test::PlayerScene;
 using test::WalkableScene;
 
 constexpr float kFrame = PlayerScene::kFrame;
+
+Vector3 Horizontal(Vector3 v) { return {v.x, 0, v.z}; }
 
 float CameraHeight(const FirstPersonPlayer& player) { return player.playerCamera->localPosition().y; }
 
@@ -133,6 +136,25 @@ TEST(FirstPersonPlayerTest, TurnsWithTheLookAndWalksWhereItFaces) {
     scene.Run(1.0f);
     EXPECT_GT(player.transform().position().x, 33.5f);
     EXPECT_NEAR(player.transform().position().z, -20.0f, 0.01f);
+}
+
+TEST(FirstPersonPlayerTest, FeedsTheTransformViewWithItsVelocityAndTurnSpeed) {
+    PlayerScene scene;
+    FPSPlayerController& player = scene.SpawnOnline({30, 0.05f, -20});
+    auto* view = player.gameObject().AddComponent<RoomTransformView>();
+    player.m_TransformView = view;
+    scene.input.SetMove({1, 0});
+    scene.Run(0.5f);
+    scene.input.Look({2, 0});
+    scene.engine.StepFrame(kFrame);
+    // The turn of a frame reaches the view at the next physics step.
+    scene.engine.StepFrame(kFrame);
+    ValueList values;
+    view->Write(values);
+    ASSERT_EQ(values.size(), RoomTransformView::kValueCount);
+    const Vector3 velocity = values[2].AsVector3();
+    EXPECT_NEAR(Horizontal(velocity).Magnitude(), 4.5f, 0.01f);
+    EXPECT_NEAR(values[3].AsFloat(), 2 / kFrame, 0.01f);
 }
 
 TEST(FirstPersonPlayerTest, CannotPassAWallAndClimbsTheRampAndTheStairs) {
