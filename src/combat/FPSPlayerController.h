@@ -4,7 +4,7 @@
 // "DestroyOnNetwork" to the others, body gone 0.2 s later), plus what its
 // weapons use: the aim point, the camera kick and the fire and reload messages.
 // Movement, weapons and controls come from FirstPersonPlayer; this body adds
-// spawn protection, the HUD bar, healing and pickups and the network messages.
+// healing, health packs and ammunition boxes, and the messages that announce them.
 #pragma once
 
 #include "combat/BasePlayerController.h"
