@@ -36,6 +36,12 @@ bool InputBridge::PollEvents(SDL_Window* window, Vector2 drawableSize) {
         if (event.type == SDL_QUIT) isOpen = false;
         HandleEvent(event, pixelsPerPoint, drawableSize);
     }
+    // A driven body looks with the whole mouse; menus keep their pointer.
+    const bool wantsCapture = playerMapping.isDriving() && !isPointerFreed;
+    if (wantsCapture != isMouseCaptured) {
+        SDL_SetRelativeMouseMode(wantsCapture ? SDL_TRUE : SDL_FALSE);
+        isMouseCaptured = wantsCapture;
+    }
     TextInput* focused = FocusedTextInput();
     if (focused && !isTextInputOn) SDL_StartTextInput();
     if (!focused && isTextInputOn) SDL_StopTextInput();
@@ -57,6 +63,10 @@ void InputBridge::HandleEvent(const SDL_Event& event, Vector2 pixelsPerPoint, Ve
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (event.button.which == SDL_TOUCH_MOUSEID) return;
+            if (event.type == SDL_MOUSEBUTTONDOWN && isPointerFreed && playerMapping.isDriving()) {
+                isPointerFreed = false;  // this click takes the mouse back; it is not a shot
+                return;
+            }
             const int button = event.button.button == SDL_BUTTON_LEFT     ? 0
                                : event.button.button == SDL_BUTTON_RIGHT  ? 1
                                : event.button.button == SDL_BUTTON_MIDDLE ? 2
@@ -118,6 +128,7 @@ void InputBridge::HandleEvent(const SDL_Event& event, Vector2 pixelsPerPoint, Ve
                 }
                 return;  // typing is not playing
             }
+            if (event.key.keysym.sym == SDLK_ESCAPE) isPointerFreed = true;
             break;
         default:
             break;

@@ -46,6 +46,8 @@ private:
     std::map<SDL_FingerID, int> fingerIds;
     Vector2 lastMouse;
     bool isTextInputOn = false;
+    bool isMouseCaptured = false;
+    bool isPointerFreed = false;  // Escape let the pointer go while a body is driven
 };
 
 }  // namespace sf

@@ -72,9 +72,14 @@ PlayerInputFrame KeyboardMouseMapping::ReadFrame() {
     frame.isFireHeld = isFireHeld;
     frame.isCrouchHeld = isCrouching;
     ClearPresses();
+    wasRead = true;
     return frame;
 }
 
-void KeyboardMouseMapping::DropUnread() { ClearPresses(); }
+void KeyboardMouseMapping::DropUnread() {
+    ClearPresses();
+    wasReadLastFrame = wasRead;
+    wasRead = false;
+}
 
 }  // namespace sf

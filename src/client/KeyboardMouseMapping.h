@@ -7,7 +7,8 @@
 //   G or 5       throw a grenade                 wheel          next / previous weapon
 // A press on a widget belongs to the widget, not to the trigger. Presses and
 // looks nobody read by the next frame are dropped, so a key pressed in a menu
-// never fires later in a match.
+// never fires later in a match. While a player reads it, the window captures
+// the mouse for looking; Escape frees the pointer, a click captures it again.
 #pragma once
 
 #include <SDL.h>
@@ -26,6 +27,8 @@ public:
     PlayerInputFrame ReadFrame() override;
     // Called at the start of each frame, before its events.
     void DropUnread();
+    // A player read the commands during the last frame: a body is being driven.
+    bool isDriving() const { return wasReadLastFrame; }
 
     // The slot a number key asks for (1 to 4), or kNoSlot.
     static int SlotOfNumberKey(int number);
@@ -41,6 +44,8 @@ private:
     bool isCrouching = false;
     int currentSlot = 1;
     PlayerInputFrame pending;
+    bool wasRead = false;
+    bool wasReadLastFrame = false;
 };
 
 }  // namespace sf

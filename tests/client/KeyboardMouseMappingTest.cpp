@@ -90,6 +90,10 @@ TEST(KeyboardMouseMapping, AClickOnAWidgetIsNoShotAndUnreadPressesAreDropped) {
     mapping.HandleEvent(Key(SDLK_r, true), false);
     mapping.DropUnread();  // a new frame began and nobody read the last one
     EXPECT_FALSE(mapping.ReadFrame().isReloadPressed);
+    mapping.DropUnread();
+    EXPECT_TRUE(mapping.isDriving()) << "read during the last frame";
+    mapping.DropUnread();
+    EXPECT_FALSE(mapping.isDriving());
 }
 
 }  // namespace
