@@ -70,6 +70,8 @@ void FirstPersonPlayer::StepMovement() {
     // No steering while falling fast or rising fast.
     if (velocity.y > -1 && velocity.y < 3)
         rigi->SetVelocity({fields.m_CurrentMovement.x, velocity.y, fields.m_CurrentMovement.z});
+    // The body moves with this step's velocity, not the last one's.
+    rigi->Step(Body().engine().time().fixedDeltaTime);
     FeedTransformView();
     if (fields.m_CurrentMovement.SqrMagnitude() > 0.1f) {
         roadStepMove += 0.15f;
@@ -217,8 +219,11 @@ Routine FirstPersonPlayer::Shake(Vector3 turn, float push) {
 }
 
 void FirstPersonPlayer::ReadInput() {
-    if (!input) return;
-    const PlayerInputFrame frame = input->ReadFrame();
+    // The player's own source first, else the one the running client registered.
+    PlayerInput* source =
+        input ? input : (Services::Has<PlayerInput>() ? Services::Get<PlayerInput>() : nullptr);
+    if (!source) return;
+    const PlayerInputFrame frame = source->ReadFrame();
     Fields fields = MovementFields();
     if (fields.state == kDead) {
         // A dead player takes no more commands and stops where it fell.

@@ -59,7 +59,8 @@ public:
     float roadStepMove = 0;
     AudioSource* footStepAudio = nullptr;
     bool isFootStepPlaying = false;
-    // Who drives this player; null while the touch controls call the commands directly.
+    // Who drives this player; when null, the PlayerInput registered in Services
+    // if any (the desktop client's), else only the touch controls' direct commands.
     PlayerInput* input = nullptr;
 
     bool IsFootStepPlaying() const { return isFootStepPlaying; }

@@ -41,6 +41,8 @@ void FirstPersonPlayer::StartFirstPerson() {
     fields.isFire = false;
     isFootStepPlaying = false;
     if (!rigi) rigi = Body().GetComponent<CharacterController>();
+    // StepMovement moves the body right after it sets the step's velocity.
+    if (rigi) rigi->isSteppedByOwner = true;
     fields.moveJoystick = {};
     LoadWeaponEquipted();
     currWeapon = PlayerLoadout::kRifleSlot;

@@ -138,6 +138,21 @@ TEST(FirstPersonPlayerTest, TurnsWithTheLookAndWalksWhereItFaces) {
     EXPECT_NEAR(player.transform().position().z, -20.0f, 0.01f);
 }
 
+TEST(FirstPersonPlayerTest, WithoutItsOwnInputReadsTheRegisteredOne) {
+    PlayerScene scene;
+    FPSPlayerController& player = scene.SpawnOnline({30, 0.05f, -20});
+    player.input = nullptr;
+    scene.input.SetMove({0, 1});
+    scene.Run(0.5f);
+    const float z = player.transform().position().z;
+    EXPECT_NEAR(z, -20.0f, 0.01f);
+    ScriptedPlayerInput client;
+    ScopedService<PlayerInput> registered(&client);
+    client.SetMove({0, 1});
+    scene.Run(1.0f);
+    EXPECT_NEAR(player.transform().position().z - z, 4.5f, 0.15f);
+}
+
 TEST(FirstPersonPlayerTest, FeedsTheTransformViewWithItsVelocityAndTurnSpeed) {
     PlayerScene scene;
     FPSPlayerController& player = scene.SpawnOnline({30, 0.05f, -20});

@@ -74,7 +74,11 @@ bool CharacterController::IsSupport(const PhysicsWorld& world, const SweepResult
 }
 
 void CharacterController::FixedUpdate() {
-    const float dt = engine().time().fixedDeltaTime;
+    if (!isSteppedByOwner) Step(engine().time().fixedDeltaTime);
+}
+
+void CharacterController::Step(float dt) {
+    if (!std::isfinite(dt) || dt <= 0) return;
     const bool wasGrounded = isGroundedValue;
     if (useGravity) velocityValue += gravity * dt;
     const Vector3 before = transform().position();
@@ -92,7 +96,7 @@ void CharacterController::FixedUpdate() {
     }
     if (isGroundedValue && velocityValue.y < 0) velocityValue.y = 0;
     // A ceiling stops the rise.
-    if (velocityValue.y > 0 && dt > 0 && transform().position().y - before.y < velocityValue.y * dt * 0.5f)
+    if (velocityValue.y > 0 && transform().position().y - before.y < velocityValue.y * dt * 0.5f)
         velocityValue.y = std::max(0.0f, (transform().position().y - before.y) / dt);
 }
 

@@ -38,6 +38,12 @@ public:
     // The capsule's collider, once awake.
     Collider* collider() const { return capsule; }
 
+    // Gravity and one move by the velocity over `seconds`. Runs every fixed step
+    // unless the owner steps it itself (isSteppedByOwner), right after setting
+    // the step's velocity, so the order of components does not matter.
+    void Step(float seconds);
+    bool isSteppedByOwner = false;
+
     // Moves the capsule by `displacement` at once (walls, steps and slopes as in
     // a step); returns the distance actually travelled.
     float Move(Vector3 displacement);
