@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,7 +124,12 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 const std::vector<std::string> kSoftwareGl{"LIBGL_ALWAYS_SOFTWARE=1"};
 
 std::vector<std::string> UnderXvfb(std::vector<std::string> command) {
-    std::vector<std::string> wrapped{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24"};
+    // Parallel test runs start their searches for a free display at different numbers,
+    // so two xvfb-run -a rarely race for the same one.
+    static std::atomic<int> runs{0};
+    const int first = 100 + static_cast<int>((::getpid() * 7 + runs++ * 131) % 20000);
+    std::vector<std::string> wrapped{
+        "xvfb-run", "-a", "-n", std::to_string(first), "-s", "-screen 0 1280x720x24"};
     wrapped.insert(wrapped.end(), command.begin(), command.end());
     return wrapped;
 }
