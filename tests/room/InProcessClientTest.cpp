@@ -171,6 +171,27 @@ TEST_F(InProcessRoomTest, BufferedCallsReachLateJoinersInOrderAndVanishAfterRemo
     EXPECT_TRUE(last.calls.calls.empty());
 }
 
+TEST_F(InProcessRoomTest, AViewMayUnregisterItselfFromItsOwnCall) {
+    constexpr std::int32_t kBodyView = 1001;
+    Player& host = AddPlayerInNewRoom("room");
+    Player& guest = AddPlayerInRoom("room");
+    std::vector<std::string> seen;
+    // The handler owns state it still uses after its view is gone, as a dying body does.
+    auto deaths = std::make_shared<std::string>("DestroyOnNetwork");
+    guest.client->RegisterView(kBodyView,
+                               {[client = guest.client.get(), deaths, &seen](const RoomCall& call) {
+                                    client->UnregisterView(kBodyView);
+                                    seen.push_back(*deaths + ":" + call.name);
+                                },
+                                {},
+                                {}});
+    deaths.reset();
+    host.client->SendRemoteCall(kBodyView, "DestroyOnNetwork", ReceiverGroup::Others, {});
+    host.client->SendRemoteCall(kBodyView, "DestroyOnNetwork", ReceiverGroup::Others, {});
+    main.RunAll();
+    EXPECT_EQ(seen, (std::vector<std::string>{"DestroyOnNetwork:DestroyOnNetwork"}));
+}
+
 TEST_F(InProcessRoomTest, MasterMovesToTheLowestActorLeftWithAReportToEveryone) {
     Player& first = AddPlayerInNewRoom("room");
     Player& second = AddPlayerInRoom("room");

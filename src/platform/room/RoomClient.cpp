@@ -379,10 +379,15 @@ void RoomClient::Tick(double nowSeconds) {
     nextStreamTime =
         nowSeconds - nextStreamTime > interval ? nowSeconds + interval : nextStreamTime + interval;
     const std::int32_t actor = room->localActorNumber;
-    for (auto& [viewId, handlers] : views) {
-        if (!handlers.writeState || viewId / kViewIdsPerPlayer != actor) continue;
+    // Collected first: a writer may register or unregister views while it runs.
+    std::vector<std::pair<std::int32_t, std::function<void(ValueList&)>>> writers;
+    for (const auto& [viewId, handlers] : views) {
+        if (handlers.writeState && viewId / kViewIdsPerPlayer == actor)
+            writers.emplace_back(viewId, handlers.writeState);
+    }
+    for (const auto& [viewId, writeState] : writers) {
         ValueList values;
-        handlers.writeState(values);
+        writeState(values);
         if (!values.empty()) Send(StreamStateRequest{viewId, std::move(values)});
     }
 }
@@ -417,11 +422,14 @@ void RoomClient::Deliver(const ServerMessage& message) {
                                         std::to_string(call->viewId) + ", which is not here");
             return;
         }
-        view->second.onCall(RoomCall{call->senderActorNumber, call->viewId, call->name, call->args});
+        // A copy: the handler may unregister its own view (a death) while it runs.
+        const auto onCall = view->second.onCall;
+        onCall(RoomCall{call->senderActorNumber, call->viewId, call->name, call->args});
     } else if (const auto* update = std::get_if<StreamStateEvent>(&message)) {
         const auto view = views.find(update->viewId);
         if (view != views.end() && view->second.readState) {
-            view->second.readState(update->values, update->senderActorNumber);
+            const auto readState = view->second.readState;
+            readState(update->values, update->senderActorNumber);
         }
     } else if (const auto* entered = std::get_if<PlayerEnteredEvent>(&message)) {
         RoomPlayer& player = room->players[entered->player.actorNumber] =
