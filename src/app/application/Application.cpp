@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/application/CombatServicesRun.h"
 #include "app/application/FrameLoop.h"
 #include "app/application/GameScenes.h"
 #include "app/application/LogFile.h"
@@ -50,6 +51,7 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
     // Declared before the engine so the scene objects that use the services go first.
     std::unique_ptr<StartUpServices> services;
     std::unique_ptr<RoomServiceRun> roomService;
+    std::unique_ptr<CombatServicesRun> combatServices;
     Engine engine(EngineSettings{.clock = clock});
     // Declared after the engine: the window leaves before the engine does.
     std::unique_ptr<FramePresenter> presenter;
@@ -61,6 +63,7 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
     engine.SetBuildList(services ? services->BuildList() : GameScenes());
     if (services) {
         roomService = std::make_unique<RoomServiceRun>(engine, services->deployment());
+        combatServices = std::make_unique<CombatServicesRun>(roomService->service());
         RegisterMapScenes(engine);
     }
     engine.LoadScene(0);

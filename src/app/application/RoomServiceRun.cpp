@@ -35,6 +35,8 @@ RoomServiceRun::RoomServiceRun(Engine& engine, const DeploymentSettings& deploym
     engine.DontDestroyOnLoad(ticker);
 }
 
+RoomService* RoomServiceRun::service() const { return client.get(); }
+
 RoomServiceRun::~RoomServiceRun() {
     if (client) Services::Set<RoomService>(nullptr);
 }

@@ -12,6 +12,7 @@ namespace sf {
 class DeploymentSettings;
 class Engine;
 class EnetRoomClient;
+class RoomService;
 
 class RoomServiceRun {
 public:
@@ -20,7 +21,8 @@ public:
     RoomServiceRun(const RoomServiceRun&) = delete;
     RoomServiceRun& operator=(const RoomServiceRun&) = delete;
 
-    bool isRegistered() const { return client != nullptr; }
+    // The registered service, or null when the deployment names no room server.
+    RoomService* service() const;
 
 private:
     std::unique_ptr<EnetRoomClient> client;
