@@ -17,11 +17,6 @@
 namespace sf {
 
 void FPSPlayerController::Start() {
-    // The camera and footstep references go by either name.
-    if (!cameraTransform) cameraTransform = playerCamera;
-    if (!playerCamera) playerCamera = cameraTransform;
-    if (!footStepAudio) footStepAudio = footstepSound;
-    if (!footstepSound) footstepSound = footStepAudio;
     if (!m_TransformView) m_TransformView = GetComponent<RoomTransformView>();
     StartFirstPerson();
     hp = hpMax;
@@ -139,13 +134,13 @@ void FPSPlayerController::LeaveNetwork(std::int32_t enemyId) {
         network->RemoveOwnBufferedCalls();
         network->SendCall(playerId, kDestroyOnNetworkCall, ReceiverGroup::Others, {Value(enemyId)});
     }
-    if (footstepSound) footstepSound->Stop();
+    if (footStepAudio) footStepAudio->Stop();
     StopFootsteps();
     Destroy(gameObject(), kDestroyDelaySeconds);
 }
 
 Vector3 FPSPlayerController::TargetPoint() const {
-    const Transform& eye = cameraTransform ? *cameraTransform : transform();
+    const Transform& eye = playerCamera ? *playerCamera : transform();
     const Vector3 origin = eye.position();
     const Vector3 forward = eye.forward();
     if (const PhysicsScene* physics = PhysicsScene::Find(engine())) {

@@ -24,11 +24,9 @@ public:
 
     FPSPlayerController() : FirstPersonPlayer(true) {}
 
-    // The HUD's hit-point bar and the footstep sound; either may be absent.
+    // The HUD's hit-point bar; may be absent. The camera and the footstep sound are
+    // the first-person player's `playerCamera` and `footStepAudio`.
     Image* hpBar = nullptr;
-    AudioSource* footstepSound = nullptr;
-    // The first-person camera the player aims with.
-    Transform* cameraTransform = nullptr;
     // The kick of the last shot, for the camera to play out.
     CameraShake pendingShake;
     bool hasPendingShake = false;

@@ -37,7 +37,7 @@ void TPSPlayerController::Die(std::int32_t enemyId) {
     if (state == kStateDead) return;
     state = kStateDead;
     if (namePlate) namePlate->SetActive(false);
-    if (footstepSound) footstepSound->Stop();
+    if (footStepAudio) footStepAudio->Stop();
 
     if (animator) animator->applyRootMotion = true;
     if (m_TransformView) m_TransformView->SetEnabled(false);

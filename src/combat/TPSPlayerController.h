@@ -25,7 +25,7 @@ public:
     // object (a rigid body here moves it), the head collider on a child.
     Image* hpBar = nullptr;
     GameObject* namePlate = nullptr;
-    AudioSource* footstepSound = nullptr;
+    AudioSource* footStepAudio = nullptr;
     Animator* animator = nullptr;
     Collider* headCollider = nullptr;
     Collider* bodyCollider = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "CombatScene.h"
 #include "combat/FPSPlayerController.h"
@@ -77,7 +78,7 @@ protected:
         weapon->reloadEffect = {"reload"};
         weapon->ani = holder.AddComponent<Animation>();
         for (const char* clip : {"Idle", "Fire", "Reload", "Ready"}) weapon->ani->AddClip({clip, 0.5f});
-        shooter->cameraTransform = &holder.transform();
+        shooter->playerCamera = &holder.transform();
         return *weapon;
     }
 
@@ -94,9 +95,13 @@ protected:
     std::vector<SentCall> Sent(const char* name) const { return scene.network.SentNamed(name); }
 
     // The widest yaw and pitch, in degrees from +z, over `shots` shots fired straight ahead.
+    // The spread alone: without a camera the player aims from its body, which shares the
+    // camera's pose here, and no camera kick turns the aim between shots.
     std::pair<float, float> WidestSpread(FirearmBehaviour& weapon, int shots) {
         scene.network.ClearSent();
+        Transform* const camera = std::exchange(shooter->playerCamera, nullptr);
         for (int i = 0; i < shots; ++i) FireNow(weapon);
+        shooter->playerCamera = camera;
         float yaw = 0, pitch = 0;
         for (const SentCall& call : Sent(kPunFireCall)) {
             const Vector3 direction = call.args[1].AsVector3();
