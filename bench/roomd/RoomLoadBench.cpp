@@ -2,14 +2,16 @@
 // room against decoding the packet alone (the baseline, same run). Then the loopback
 // load test: simulated clients in full rooms of 10 players, each streaming state at
 // 20 Hz on the unreliable channel and sending one reliable call a second to the
-// others, against an ENet front whose loop runs on one thread (so at most one core;
-// threads are not pinned, so a busy shared machine does not trap them on a busy core).
+// others, against an ENet front whose loop runs on one thread pinned to one core (the
+// last one this process may use, or ROOMD_BENCH_SERVER_CPU); the client threads run on
+// the other cores, so the clients' own cost never lands on the server's core.
 // Goal: at least 200 full rooms with p99 relay latency under 5 ms and no reliable loss.
 // Latency is the time from a client's send to another client's receipt, both on the
 // same steady clock, so it includes both ENet stacks and the client's own decoding.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -104,6 +106,39 @@ public:
 };
 
 // ---- Loopback load
+
+// The server's core and the clients' cores: the last usable CPU for the server.
+struct CoreSplit {
+    cpu_set_t server;
+    cpu_set_t clients;
+    int serverCpu = -1;
+};
+
+CoreSplit SplitCores() {
+    CoreSplit split;
+    CPU_ZERO(&split.server);
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    sched_getaffinity(0, sizeof(usable), &usable);
+    split.clients = usable;
+    if (const char* chosen = std::getenv("ROOMD_BENCH_SERVER_CPU")) {
+        split.serverCpu = std::atoi(chosen);
+    } else {
+        for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
+            if (CPU_ISSET(cpu, &usable)) {
+                split.serverCpu = cpu;
+                break;
+            }
+        }
+    }
+    if (split.serverCpu < 0 || !CPU_ISSET(split.serverCpu, &usable) || CPU_COUNT(&usable) < 2) {
+        split.serverCpu = -1;  // nothing to split: leave every thread to the scheduler
+        return split;
+    }
+    CPU_SET(split.serverCpu, &split.server);
+    CPU_CLR(split.serverCpu, &split.clients);
+    return split;
+}
 
 double ThreadCpuSeconds() {
     rusage usage{};
@@ -242,11 +277,10 @@ private:
         const auto message = DecodeServerMessage({event.packet->data, event.packet->dataLength}, error);
         enet_packet_destroy(event.packet);
         if (!message) return;
-        if (const auto* update = std::get_if<StreamStateEvent>(&*message)) {
-            ++totals.streamsReceived;
-            if (phase == Phase::Load && update->values.size() == 5) {
-                totals.latencies.push_back(static_cast<float>(AgeMicroseconds(update->values[4].Bytes())));
-            }
+        if (const auto* batch = std::get_if<StreamBatchEvent>(&*message)) {
+            for (const StreamStateEvent& update : batch->updates) Receive(update);
+        } else if (const auto* update = std::get_if<StreamStateEvent>(&*message)) {
+            Receive(*update);
         } else if (const auto* call = std::get_if<RpcEvent>(&*message)) {
             ++totals.callsReceived;
             if (phase == Phase::Load && call->args.size() == 1) {
@@ -258,6 +292,13 @@ private:
             player.isInRoom = true;
             player.actor = joined->actorNumber;
             ++totals.playersInRoom;
+        }
+    }
+
+    void Receive(const StreamStateEvent& update) {
+        ++totals.streamsReceived;
+        if (phase == Phase::Load && update.values.size() == 5) {
+            totals.latencies.push_back(static_cast<float>(AgeMicroseconds(update.values[4].Bytes())));
         }
     }
 
@@ -296,8 +337,10 @@ LoadResult RunLoad(int rooms, double loadSeconds) {
     Clock::time_point loadStart, loadEnd;
     std::atomic<bool> isMeasuring{false};
     std::atomic<std::uint64_t> roomsOpen{0};  // published by the server thread, which owns the server
+    const CoreSplit cores = SplitCores();
     std::thread serverThread([&] {
         pthread_setname_np(pthread_self(), "roomd-server");
+        if (cores.serverCpu >= 0) pthread_setaffinity_np(pthread_self(), sizeof(cores.server), &cores.server);
         double cpuAtStart = 0;
         bool wasMeasuring = false;
         while (!isServerStopping) {
@@ -323,7 +366,11 @@ LoadResult RunLoad(int rooms, double loadSeconds) {
     }
     std::vector<std::thread> clientThreads;
     for (std::size_t i = 0; i < groups.size(); ++i) {
-        clientThreads.emplace_back([&, i] { groups[i]->Run(); });
+        clientThreads.emplace_back([&, i] {
+            if (cores.serverCpu >= 0)
+                pthread_setaffinity_np(pthread_self(), sizeof(cores.clients), &cores.clients);
+            groups[i]->Run();
+        });
     }
 
     // Seat everyone (bounded), then load, then let the reliable traffic drain.
@@ -391,6 +438,8 @@ int main(int argc, char** argv) {
         "loopback load: rooms of %d players, state at %d Hz plus one reliable call a second each;\n"
         "goal on one core: >= 200 full rooms, p99 relay < 5 ms, no reliable loss\n",
         sf::kPlayersPerRoom, sf::kStreamHz);
+    const int serverCpu = sf::SplitCores().serverCpu;
+    if (serverCpu >= 0) std::printf("server loop pinned to cpu %d, clients on the others\n", serverCpu);
     std::vector<int> steps = {100, 150, 200, 300};
     if (const char* only = std::getenv("ROOMD_BENCH_ROOMS")) steps = {std::atoi(only)};
     for (const int rooms : steps) {

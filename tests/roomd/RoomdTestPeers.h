@@ -168,7 +168,12 @@ private:
                 std::string error;
                 auto message = DecodeServerMessage({event.packet->data, event.packet->dataLength}, error);
                 enet_packet_destroy(event.packet);
-                if (message) received.push_back(std::move(*message));
+                if (auto* batch = message ? std::get_if<StreamBatchEvent>(&*message) : nullptr) {
+                    // Seen as its updates, the way the game's client hands them on.
+                    for (StreamStateEvent& update : batch->updates) received.push_back(std::move(update));
+                } else if (message) {
+                    received.push_back(std::move(*message));
+                }
                 return true;
             }
             if (event.type == ENET_EVENT_TYPE_DISCONNECT) {

@@ -115,6 +115,11 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const ConnectRequest& req
     if (request.appId != settings.appId) {
         refusal = DisconnectCause::UnknownApplication;
         reason = "unknown application id " + Quote(request.appId);
+    } else if (request.protocolVersion != kRoomProtocolVersion) {
+        refusal = DisconnectCause::VersionMismatch;
+        reason = "room protocol " + std::to_string(request.protocolVersion) +
+                 " is not served here (this server speaks " + std::to_string(kRoomProtocolVersion) +
+                 "); update the game";
     } else if (request.gameVersion != settings.gameVersion) {
         refusal = DisconnectCause::VersionMismatch;
         reason = "game version " + Quote(request.gameVersion) + " is not served here (this server serves " +

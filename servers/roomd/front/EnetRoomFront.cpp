@@ -13,6 +13,10 @@ namespace {
 // reach the core, to be counted.
 constexpr std::size_t kTransportPacketLimit = kMaxServerPacketBytes;
 constexpr int kSocketBufferBytes = 4 * 1024 * 1024;  // the system may grant less
+// A batch is cut before it outgrows one datagram (ENet's default MTU is 1400 with its
+// headers), so a lost datagram loses only the updates in it; a larger single update
+// still goes alone, fragmented as before.
+constexpr std::size_t kStreamBatchBytes = 1200;
 
 PeerId PeerIdOf(const ENetPeer* peer) {
     return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
@@ -84,9 +88,8 @@ void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
             case ENET_EVENT_TYPE_NONE:
                 break;
         }
-        // Answer as we go, so one busy turn does not hold every reply back.
-        SendDeliveries();
-        ApplyDisconnects();
+        // Replies wait for the end of the turn (at most one socket read of ENet's, a few
+        // hundred datagrams), so the state updates of the whole turn share datagrams.
         result = enet_host_check_events(host, &event);
     }
     if (result < 0) LogError("roomd: ENet service failed");
@@ -110,12 +113,17 @@ void EnetRoomFront::HandleDisconnect(ENetPeer* peer, bool isConnectionLost) {
     peer->data = nullptr;
     if (id == 0) return;
     peers.erase(id);
+    streamBatches.erase(id);
     server.DisconnectPeer(
         id, isConnectionLost ? DisconnectCause::ConnectionLost : DisconnectCause::ClientRequested, Now());
 }
 
 void EnetRoomFront::SendDeliveries() {
     for (Delivery& delivery : server.TakeDeliveries()) {
+        if (std::holds_alternative<StreamStateEvent>(delivery.message)) {
+            QueueStreamUpdate(delivery);
+            continue;
+        }
         const Packet bytes = EncodeServerMessage(delivery.message);
         const RoomChannel channel = ChannelOf(delivery.message);
         const enet_uint32 flags = channel == RoomChannel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
@@ -128,6 +136,39 @@ void EnetRoomFront::SendDeliveries() {
         // ENet frees a packet once every peer has sent it; one nobody took is ours to free.
         if (packet->referenceCount == 0) enet_packet_destroy(packet);
     }
+    SendStreamBatches();
+}
+
+void EnetRoomFront::QueueStreamUpdate(const Delivery& delivery) {
+    const Packet update = EncodeStreamUpdate(std::get<StreamStateEvent>(delivery.message));
+    for (const PeerId id : delivery.peers) {
+        if (!peers.contains(id)) continue;
+        StreamBatchWriter& batch = streamBatches[id];
+        if (batch.Count() == 0) {
+            batchedPeers.push_back(id);
+        } else if (batch.BodyBytes() + update.size() > kStreamBatchBytes) {
+            SendStreamBatch(id, batch);  // stays listed for the rest of the turn
+        }
+        batch.Add(update);
+    }
+}
+
+void EnetRoomFront::SendStreamBatch(PeerId id, StreamBatchWriter& batch) {
+    const Packet bytes = batch.Finish();
+    const auto found = peers.find(id);
+    if (found == peers.end()) return;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), 0);
+    if (!packet) return;
+    enet_peer_send(found->second, static_cast<enet_uint8>(RoomChannel::Stream), packet);
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+}
+
+void EnetRoomFront::SendStreamBatches() {
+    for (const PeerId id : batchedPeers) {
+        const auto batch = streamBatches.find(id);
+        if (batch != streamBatches.end() && batch->second.Count() > 0) SendStreamBatch(id, batch->second);
+    }
+    batchedPeers.clear();
 }
 
 void EnetRoomFront::ApplyDisconnects() {

@@ -1,7 +1,10 @@
 // The network front of roomd: moves packets between ENet peers and the RoomServer
-// core and nothing more. Each Poll waits for traffic, hands every packet to the core
-// with the peer's server-side id (so a sender is always who ENet says it is), then
-// sends what the core queued: one ENet packet per delivery, shared by its receivers.
+// core and nothing more. Each Poll waits for traffic, hands every packet that came in
+// to the core with the peer's server-side id (so a sender is always who ENet says it
+// is), then sends what the core queued: one ENet packet per reliable delivery, shared
+// by its receivers, and per peer one StreamBatchEvent of the state updates bound for it
+// in that turn (each update packed once). The busier the server, the more a turn holds
+// and the fewer datagrams an update costs; an idle server sends each update at once.
 // Channels and the disconnect data are described in roomd/wire/WireCodec.h.
 #pragma once
 
@@ -9,6 +12,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "roomd/core/RoomServer.h"
 #include "roomd/front/EnetLibrary.h"
@@ -48,6 +53,9 @@ private:
     void HandleConnect(_ENetPeer* peer);
     void HandleDisconnect(_ENetPeer* peer, bool isConnectionLost);
     void SendDeliveries();
+    void QueueStreamUpdate(const Delivery& delivery);
+    void SendStreamBatch(PeerId id, StreamBatchWriter& batch);
+    void SendStreamBatches();
     void ApplyDisconnects();
 
     RoomServer& server;
@@ -57,6 +65,9 @@ private:
     std::uint16_t boundPort = 0;
     PeerId nextPeerId = 1;
     std::map<PeerId, _ENetPeer*> peers;
+    // Writers stay allocated between turns; `batchedPeers` lists those holding updates.
+    std::unordered_map<PeerId, StreamBatchWriter> streamBatches;
+    std::vector<PeerId> batchedPeers;
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
 };
 

@@ -85,10 +85,16 @@ struct RoomListEntry {
 
 // ---- client to server
 
+// The room protocol this build speaks. Version 1 had no protocolVersion field and no
+// StreamBatchEvent; its clients are refused with VersionMismatch instead of being fed
+// packets they cannot read.
+constexpr std::int32_t kRoomProtocolVersion = 2;
+
 struct ConnectRequest {
     std::string appId;
     std::string gameVersion;
-    MSGPACK_DEFINE(appId, gameVersion)
+    std::int32_t protocolVersion = kRoomProtocolVersion;
+    MSGPACK_DEFINE(appId, gameVersion, protocolVersion)
 };
 
 struct JoinLobbyRequest {
@@ -267,6 +273,14 @@ struct StreamStateEvent {
     MSGPACK_DEFINE(senderActorNumber, viewId, values)
 };
 
+// The state updates bound for one peer within one turn of the server's loop, so a busy
+// server sends one datagram to each peer instead of one per update. A receiver treats
+// it exactly as its updates arriving one by one, in order.
+struct StreamBatchEvent {
+    std::vector<StreamStateEvent> updates;
+    MSGPACK_DEFINE(updates)
+};
+
 struct LeftRoomEvent {
     MSGPACK_DEFINE()
 };
@@ -282,6 +296,6 @@ using ServerMessage =
     std::variant<ConnectResponse, LobbyJoinedEvent, RoomListEvent, RoomJoinedEvent, OperationFailedEvent,
                  PlayerEnteredEvent, PlayerLeftEvent, MasterChangedEvent, RoomPropertiesChangedEvent,
                  PlayerPropertiesChangedEvent, NicknameChangedEvent, RoomStateChangedEvent, RpcEvent,
-                 StreamStateEvent, LeftRoomEvent, DisconnectNoticeEvent>;
+                 StreamStateEvent, LeftRoomEvent, DisconnectNoticeEvent, StreamBatchEvent>;
 
 }  // namespace sf

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace sf {
@@ -222,14 +223,45 @@ std::uint32_t FieldCount() {
     return count;
 }
 
+// Fields a body may carry: exactly its own, except forms older protocols sent.
+template <typename Message>
+bool HasKnownFieldCount(const msgpack::object& body) {
+    const std::uint32_t fields = body.via.array.size;
+    if constexpr (std::is_same_v<Message, ConnectRequest>) {
+        return fields == FieldCount<Message>() || fields == 2;  // protocol 1: no protocolVersion
+    }
+    return fields == FieldCount<Message>();
+}
+
+// msgpack-cxx fills nested structs from shorter or longer arrays; a batch's updates
+// must have exactly an update's shape.
+void CheckNestedShape(const msgpack::object& body, const StreamBatchEvent*) {
+    const msgpack::object& updates = body.via.array.ptr[0];
+    if (updates.type != msgpack::type::ARRAY) throw msgpack::type_error();
+    for (std::uint32_t i = 0; i < updates.via.array.size; ++i) {
+        const msgpack::object& update = updates.via.array.ptr[i];
+        if (update.type != msgpack::type::ARRAY || update.via.array.size != FieldCount<StreamStateEvent>()) {
+            throw msgpack::type_error();
+        }
+    }
+}
+void CheckNestedShape(const msgpack::object&, const void*) {}
+
+void CompleteOlderForm(ConnectRequest& message, const msgpack::object& body) {
+    if (body.via.array.size == 2) message.protocolVersion = 1;
+}
+void CompleteOlderForm(auto&, const msgpack::object&) {}
+
 template <typename Variant, std::size_t Index>
 Variant ConvertAlternative(const msgpack::object& body) {
     using Message = std::variant_alternative_t<Index, Variant>;
-    if (body.type != msgpack::type::ARRAY || body.via.array.size != FieldCount<Message>()) {
+    if (body.type != msgpack::type::ARRAY || !HasKnownFieldCount<Message>(body)) {
         throw msgpack::type_error();
     }
+    CheckNestedShape(body, static_cast<const Message*>(nullptr));
     Message message;
     body.convert(message);
+    CompleteOlderForm(message, body);
     return Variant(std::in_place_index<Index>, std::move(message));
 }
 
@@ -319,7 +351,38 @@ RoomChannel ChannelOf(const ClientMessage& message) {
 }
 
 RoomChannel ChannelOf(const ServerMessage& message) {
-    return std::holds_alternative<StreamStateEvent>(message) ? RoomChannel::Stream : RoomChannel::Reliable;
+    return std::holds_alternative<StreamStateEvent>(message) ||
+                   std::holds_alternative<StreamBatchEvent>(message)
+               ? RoomChannel::Stream
+               : RoomChannel::Reliable;
+}
+
+Packet EncodeStreamUpdate(const StreamStateEvent& update) {
+    msgpack::sbuffer buffer;
+    msgpack::packer<msgpack::sbuffer> packer(buffer);
+    packer.pack(update);
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(buffer.data());
+    return Packet(begin, begin + buffer.size());
+}
+
+void StreamBatchWriter::Add(std::span<const std::uint8_t> encodedUpdate) {
+    body.insert(body.end(), encodedUpdate.begin(), encodedUpdate.end());
+    ++count;
+}
+
+Packet StreamBatchWriter::Finish() {
+    msgpack::sbuffer buffer;
+    msgpack::packer<msgpack::sbuffer> packer(buffer);
+    packer.pack_array(2);
+    packer.pack_uint32(static_cast<std::uint32_t>(ServerMessage(StreamBatchEvent{}).index()));
+    packer.pack_array(1);
+    packer.pack_array(static_cast<std::uint32_t>(count));
+    Packet packet(reinterpret_cast<const std::uint8_t*>(buffer.data()),
+                  reinterpret_cast<const std::uint8_t*>(buffer.data()) + buffer.size());
+    packet.insert(packet.end(), body.begin(), body.end());
+    body.clear();
+    count = 0;
+    return packet;
 }
 
 }  // namespace sf

@@ -18,9 +18,12 @@
 // has bytes after the packet, an unknown kind, a body of the wrong shape, an
 // out-of-range number, duplicate map keys or mixed map key types.
 //
+// ConnectRequest alone may also come in protocol 1's form without protocolVersion (read
+// as version 1, so the server can refuse it clearly).
+//
 // Transport (ENet): channel 0 is reliable and ordered and carries everything except
-// state streams; channel 1 is unreliable and sequenced and carries StreamStateRequest
-// and StreamStateEvent. A disconnect carries a DisconnectCause as its data.
+// state streams; channel 1 is unreliable and sequenced and carries StreamStateRequest,
+// StreamStateEvent and StreamBatchEvent. A disconnect carries a DisconnectCause as its data.
 #pragma once
 
 #include <cstdint>
@@ -54,5 +57,24 @@ std::size_t EncodedSize(const Value& value);
 
 RoomChannel ChannelOf(const ClientMessage& message);
 RoomChannel ChannelOf(const ServerMessage& message);
+
+// One state update's body, packed once however many batches carry it.
+Packet EncodeStreamUpdate(const StreamStateEvent& update);
+
+// Joins updates packed by EncodeStreamUpdate into one StreamBatchEvent packet, the same
+// bytes EncodeServerMessage gives for a StreamBatchEvent of those updates.
+class StreamBatchWriter {
+public:
+    void Add(std::span<const std::uint8_t> encodedUpdate);
+    std::size_t Count() const { return count; }
+    // Bytes of the updates so far, without the few bytes of the batch's own header.
+    std::size_t BodyBytes() const { return body.size(); }
+    // The packet of the updates added since the last Finish; starts a new batch.
+    Packet Finish();
+
+private:
+    Packet body;
+    std::size_t count = 0;
+};
 
 }  // namespace sf

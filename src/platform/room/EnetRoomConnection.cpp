@@ -115,6 +115,13 @@ void EnetRoomConnection::Run(std::weak_ptr<RoomConnectionCallbacks> target) {
                                        error);
                             break;
                         }
+                        if (auto* batch = std::get_if<StreamBatchEvent>(&*message)) {
+                            // The client sees the updates of a batch as if each came alone.
+                            PostCall(target, [batch = std::move(*batch)](RoomConnectionCallbacks& c) mutable {
+                                for (StreamStateEvent& update : batch.updates) c.onMessage(std::move(update));
+                            });
+                            break;
+                        }
                         PostCall(target, [message = std::move(*message)](RoomConnectionCallbacks& c) mutable {
                             c.onMessage(std::move(message));
                         });
