@@ -82,7 +82,7 @@ struct ShotScene {
         shooterObject.transform().SetPosition({0, 0.8f, 0});
         shooter = shooterObject.AddComponent<FPSPlayerController>();
         shooter->SetPlayerId(1001);
-        shooter->cameraTransform = &shooterObject.transform();
+        shooter->playerCamera = &shooterObject.transform();
         gun = shooterObject.AddComponent<GunController>(kRifle, 1);
         gun->firePos = &shooterObject.transform();
         gun->scriptPlayer = shooter;
