@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/graphics/GraphicsSettings.h"
 #include "session/LevelInfoTable.h"
 #include "session/Localize.h"
 #include "session/SystemLanguage.h"
@@ -73,6 +74,7 @@ void GameMaster::LoadSettingParams() {
     if (hub->startTimePlayGame == 0) SetStartTimePlayGame(hub->localClock());
     hub->settingAutoShot = hub->ReadInt(kSettingAutoShot);
     hub->settingShadow = hub->ReadInt(kSettingShadow);
+    ApplyGraphicsSettings(hub->settingQuality, hub->settingShadow);
     LoadCustomSettingControl();
 }
 

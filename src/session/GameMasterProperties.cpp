@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/graphics/GraphicsSettings.h"
 #include "session/GameMaster.h"
 
 namespace sf {
@@ -258,6 +259,7 @@ std::int32_t GameMaster::SettingQuality() {
 }
 void GameMaster::SetSettingQuality(std::int32_t value) {
     WriteInt(&GameMaster::settingQuality, kSettingQuality, value);
+    ApplyGraphicsSettings(SettingQuality(), SettingShadow());
 }
 std::int32_t GameMaster::SettingBloodEffect() {
     return ReadField(&GameMaster::settingBloodEffect, kSettingBloodEffect.defaultValue, "SettingBloodEffect");
@@ -282,6 +284,7 @@ std::int32_t GameMaster::SettingShadow() {
 }
 void GameMaster::SetSettingShadow(std::int32_t value) {
     WriteInt(&GameMaster::settingShadow, kSettingShadow, value);
+    ApplyGraphicsSettings(SettingQuality(), SettingShadow());
 }
 std::int32_t GameMaster::ShowAdsCounter() {
     return ReadField(&GameMaster::showAdsCounter, kShowAdsCounter.defaultValue, "ShowAdsCounter");
