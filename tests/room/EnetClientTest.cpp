@@ -113,6 +113,34 @@ TEST_F(EnetClientTest, FriendRoomRaceBufferedCallsAndShutdownOverLoopback) {
     EXPECT_EQ(late.listener.lines.back(), "disconnected: server shutdown");
 }
 
+TEST_F(EnetClientTest, StateUpdatesOfSeveralViewsReachTheirViewsOverLoopback) {
+    Player& host = AddPlayerInLobby();
+    Player& guest = AddPlayerInLobby();
+    host.client->CreateRoom("arena", FriendOptions(), {{"M", "Map_08"}, {"B", 1}});
+    ASSERT_TRUE(main.RunUntil([&] { return host.client->IsInRoom(); }));
+    guest.client->JoinRoom("arena");
+    ASSERT_TRUE(main.RunUntil([&] { return guest.client->IsInRoom() && host.listener.Has("entered 2"); }));
+
+    // Both views' updates leave in one tick, so the server relays them together.
+    std::vector<std::string> received;
+    for (const int number : {1, 2}) {
+        const std::int32_t viewId = host.client->AllocateViewId();
+        host.client->RegisterView(viewId, {nullptr,
+                                           [number](ValueList& values) {
+                                               values = {number, 87};
+                                           },
+                                           nullptr});
+        guest.client->RegisterView(
+            viewId, {nullptr, nullptr, [&received, viewId](const ValueList& values, std::int32_t sender) {
+                         received.push_back(std::to_string(viewId) + " " + Value(values).Describe() +
+                                            " from " + std::to_string(sender));
+                     }});
+    }
+    host.client->Tick(0);
+    ASSERT_TRUE(main.RunUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received, (std::vector<std::string>{"1001 [1, 87] from 1", "1002 [2, 87] from 1"}));
+}
+
 TEST_F(EnetClientTest, ConnectFailsClearlyWithoutAServer) {
     RoomServerAddress nowhere = roomd.Address();
     roomd.Stop();

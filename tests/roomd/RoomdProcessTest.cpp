@@ -3,6 +3,8 @@
 // peer that rejoins its slot, and the summary on SIGTERM.
 #include <gtest/gtest.h>
 
+#include <msgpack.hpp>
+
 #include "RoomdTestPeers.h"
 
 namespace sf {
@@ -30,6 +32,22 @@ TEST(RoomdProcessTest, KeepsServingOthersWhileOnePeerSendsGarbageSpoofsAndFloods
     EXPECT_FALSE(refused->isAccepted);
     EXPECT_EQ(refused->refusal, DisconnectCause::VersionMismatch);
     EXPECT_EQ(oldVersion.WaitForDisconnect(), DisconnectCause::VersionMismatch);
+
+    // A client of the first room protocol (no protocol field, no stream batches) is told why.
+    RawRoomPeer oldProtocol(roomd.port);
+    msgpack::sbuffer firstProtocol;
+    msgpack::packer<msgpack::sbuffer> packer(firstProtocol);
+    packer.pack_array(2);
+    packer.pack_uint32(0);
+    packer.pack_array(2);
+    packer.pack("squadfall");
+    packer.pack("1.0");
+    oldProtocol.SendBytes(Packet(firstProtocol.data(), firstProtocol.data() + firstProtocol.size()));
+    const auto protocolRefused = oldProtocol.WaitFor<ConnectResponse>();
+    ASSERT_TRUE(protocolRefused);
+    EXPECT_FALSE(protocolRefused->isAccepted);
+    EXPECT_EQ(protocolRefused->refusal, DisconnectCause::VersionMismatch);
+    EXPECT_NE(protocolRefused->reason.find("protocol 1"), std::string::npos) << protocolRefused->reason;
 
     RawRoomPeer host(roomd.port);
     ASSERT_TRUE(ConnectAndJoin(

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -119,6 +120,18 @@ public:
         enet_host_flush(host);
     }
     void Send(const ClientMessage& message) { SendBytes(EncodeClientMessage(message), ChannelOf(message)); }
+    // All in one flush, so they leave together (one datagram while they fit).
+    void SendTogether(const std::vector<ClientMessage>& messages) {
+        for (const ClientMessage& message : messages) {
+            const Packet bytes = EncodeClientMessage(message);
+            const RoomChannel channel = ChannelOf(message);
+            enet_peer_send(
+                peer, static_cast<enet_uint8>(channel),
+                enet_packet_create(bytes.data(), bytes.size(),
+                                   channel == RoomChannel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0));
+        }
+        enet_host_flush(host);
+    }
 
     // Waits for a message of type T (bounded); everything before it is kept in `received`.
     template <class T>
@@ -153,6 +166,8 @@ public:
 
     bool isConnected = false;
     std::vector<ServerMessage> received;
+    int streamBatchesReceived = 0;
+    std::size_t largestStreamPacket = 0;
 
 private:
     static std::chrono::steady_clock::time_point Deadline(int milliseconds) {
@@ -167,8 +182,12 @@ private:
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 std::string error;
                 auto message = DecodeServerMessage({event.packet->data, event.packet->dataLength}, error);
+                if (event.channelID == static_cast<enet_uint8>(RoomChannel::Stream)) {
+                    largestStreamPacket = std::max(largestStreamPacket, event.packet->dataLength);
+                }
                 enet_packet_destroy(event.packet);
                 if (auto* batch = message ? std::get_if<StreamBatchEvent>(&*message) : nullptr) {
+                    ++streamBatchesReceived;
                     // Seen as its updates, the way the game's client hands them on.
                     for (StreamStateEvent& update : batch->updates) received.push_back(std::move(update));
                 } else if (message) {

@@ -62,6 +62,47 @@ TEST(WireCodecTest, EveryValueTypeSurvivesARoundTrip) {
     EXPECT_EQ(ChannelOf(ServerMessage{StreamStateEvent{}}), RoomChannel::Stream);
 }
 
+TEST(WireCodecTest, AStreamBatchOfUpdatesPackedOnceReadsAsTheUpdatesInOrder) {
+    const std::vector<StreamStateEvent> updates = {{1, 1001, {1, Vector3{1, 2, 3}, ByteArray{9}}},
+                                                   {2, 2001, {}},
+                                                   {3, 3001, {Quaternion{0, 0, 0, 1}, "x"}}};
+    StreamBatchWriter writer;
+    for (int round = 0; round < 2; ++round) {  // a finished writer starts afresh
+        for (const StreamStateEvent& update : updates) writer.Add(EncodeStreamUpdate(update));
+        EXPECT_EQ(writer.Count(), updates.size());
+        const Packet batch = writer.Finish();
+        EXPECT_EQ(batch, EncodeServerMessage(StreamBatchEvent{updates}));
+        std::string error;
+        const auto decoded = DecodeServerMessage(batch, error);
+        ASSERT_TRUE(decoded) << error;
+        EXPECT_EQ(ChannelOf(*decoded), RoomChannel::Stream);
+        const auto& read = std::get<StreamBatchEvent>(*decoded).updates;
+        ASSERT_EQ(read.size(), updates.size());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].senderActorNumber, updates[i].senderActorNumber);
+            EXPECT_EQ(read[i].viewId, updates[i].viewId);
+            EXPECT_EQ(read[i].values, updates[i].values);
+        }
+    }
+}
+
+TEST(WireCodecTest, AConnectRequestOfTheFirstProtocolReadsAsVersionOne) {
+    std::string error;
+    const auto old = DecodeClientMessage(Pack([](auto& p) {
+                                             p.pack_array(2);
+                                             p.pack_uint32(0);
+                                             p.pack_array(2);
+                                             p.pack("squadfall");
+                                             p.pack("1.0");
+                                         }),
+                                         error);
+    ASSERT_TRUE(old) << error;
+    EXPECT_EQ(std::get<ConnectRequest>(*old).protocolVersion, 1);
+    const auto current = DecodeClientMessage(EncodeClientMessage(ConnectRequest{"squadfall", "1.0"}), error);
+    ASSERT_TRUE(current) << error;
+    EXPECT_EQ(std::get<ConnectRequest>(*current).protocolVersion, kRoomProtocolVersion);
+}
+
 TEST(WireCodecTest, RefusesEveryKindOfBadPacket) {
     const Packet valid = EncodeClientMessage(SetRoomPropertiesRequest{{{"T", 100}}});
     Packet trailing = valid;
@@ -146,6 +187,20 @@ TEST(WireCodecTest, RefusesEveryKindOfBadPacket) {
         std::string error;
         EXPECT_FALSE(DecodeClientMessage(badCase.bytes, error)) << badCase.name;
         EXPECT_FALSE(error.empty()) << badCase.name;
+    }
+    // The same strictness reaches into the updates of a stream batch.
+    const auto batchKind = static_cast<std::uint32_t>(ServerMessage(StreamBatchEvent{}).index());
+    for (const std::uint32_t fields : {2u, 4u}) {
+        const Packet batch = Pack([&](auto& p) {
+            p.pack_array(2);
+            p.pack_uint32(batchKind);
+            p.pack_array(1);
+            p.pack_array(1);
+            p.pack_array(fields);
+            for (std::uint32_t i = 0; i < fields; ++i) p.pack_int(1);
+        });
+        std::string error;
+        EXPECT_FALSE(DecodeServerMessage(batch, error)) << "an update of " << fields << " fields";
     }
 }
 

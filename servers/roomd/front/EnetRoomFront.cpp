@@ -13,10 +13,6 @@ namespace {
 // reach the core, to be counted.
 constexpr std::size_t kTransportPacketLimit = kMaxServerPacketBytes;
 constexpr int kSocketBufferBytes = 4 * 1024 * 1024;  // the system may grant less
-// A batch is cut before it outgrows one datagram (ENet's default MTU is 1400 with its
-// headers), so a lost datagram loses only the updates in it; a larger single update
-// still goes alone, fragmented as before.
-constexpr std::size_t kStreamBatchBytes = 1200;
 
 PeerId PeerIdOf(const ENetPeer* peer) {
     return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
@@ -154,6 +150,8 @@ void EnetRoomFront::QueueStreamUpdate(const Delivery& delivery) {
 }
 
 void EnetRoomFront::SendStreamBatch(PeerId id, StreamBatchWriter& batch) {
+    ++stats.streamBatchesSent;
+    stats.streamUpdatesSent += batch.Count();
     const Packet bytes = batch.Finish();
     const auto found = peers.find(id);
     if (found == peers.end()) return;

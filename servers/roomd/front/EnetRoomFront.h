@@ -23,6 +23,16 @@ struct _ENetPeer;
 
 namespace sf {
 
+// A stream batch is cut before it outgrows one datagram (ENet's default MTU is 1400 with
+// its headers), so a lost datagram loses only the updates in it; a larger single update
+// still goes alone, fragmented by ENet.
+constexpr std::size_t kStreamBatchBytes = 1200;
+
+struct EnetRoomFrontStats {
+    std::uint64_t streamBatchesSent = 0;
+    std::uint64_t streamUpdatesSent = 0;  // one per receiving peer
+};
+
 struct EnetRoomFrontSettings {
     std::string bindHost = "127.0.0.1";
     std::uint16_t port = 0;  // 0: a free port chosen by the system
@@ -48,6 +58,7 @@ public:
     void Stop(std::uint32_t graceMilliseconds);
 
     double Now() const;
+    const EnetRoomFrontStats& Stats() const { return stats; }
 
 private:
     void HandleConnect(_ENetPeer* peer);
@@ -68,6 +79,7 @@ private:
     // Writers stay allocated between turns; `batchedPeers` lists those holding updates.
     std::unordered_map<PeerId, StreamBatchWriter> streamBatches;
     std::vector<PeerId> batchedPeers;
+    EnetRoomFrontStats stats;
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
 };
 

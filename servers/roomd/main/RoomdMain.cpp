@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
     while (!stopRequested) front.Poll(50);
 
     front.Stop(500);
-    std::cout << "roomd stopped: " << server.DescribeStats() << std::endl;
+    const sf::EnetRoomFrontStats& streams = front.Stats();
+    std::cout << "roomd stopped: " << server.DescribeStats() << ", state updates sent "
+              << streams.streamUpdatesSent << " in " << streams.streamBatchesSent << " datagrams"
+              << std::endl;
     return 0;
 }
