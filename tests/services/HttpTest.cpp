@@ -28,7 +28,9 @@ public:
         server.stop();
         thread.join();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
     // Handlers that wait here stand for a server that answers too late.
     void WaitForRelease() {
         std::unique_lock lock(mutex);
@@ -144,8 +146,11 @@ TEST_F(CurlHttpClientTest, EachMethodCarriesItsBodyHeadersAndQueryAndReadsTheAns
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(HttpMethodName(testCase.method));
-        const HttpResponse response = SendAndWait({testCase.method, server.Url("/node.json?orderBy=%22%24key%22"),
-                                                   {{"X-Game", "squadfall"}}, testCase.body, {}});
+        const HttpResponse response = SendAndWait({testCase.method,
+                                                   server.Url("/node.json?orderBy=%22%24key%22"),
+                                                   {{"X-Game", "squadfall"}},
+                                                   testCase.body,
+                                                   {}});
         EXPECT_TRUE(response.IsSuccess()) << response.error;
         EXPECT_EQ(response.responseCode, testCase.expectedCode);
         EXPECT_EQ(FindHeader(response.headers, "x-answer"), "yes");
@@ -165,30 +170,36 @@ TEST_F(CurlHttpClientTest, FailuresAreFlaggedAsNetworkOrHttpErrors) {
         response.status = 500;
         response.set_content("boom", "text/plain");
     });
-    server.server.Get("/missing", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+    server.server.Get("/missing",
+                      [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
     server.server.Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
         server.WaitForRelease();
         response.set_content("late", "text/plain");
     });
     GarbageServer garbage;
     const int closedPort = ClosedLoopbackPort();
+    // Only the answer that never comes in time gets a short timeout: on a loaded machine a
+    // prompt answer may take longer than that, and must not read as a timeout.
+    const std::chrono::milliseconds usual{0};
+    const std::chrono::milliseconds shortTimeout{300};
     const struct {
         std::string name;
         std::string url;
         bool isNetworkError;
         int code;
+        std::chrono::milliseconds timeout;
     } cases[] = {
-        {"server error", server.Url("/error"), false, 500},
-        {"not found", server.Url("/missing"), false, 404},
-        {"connection refused", "http://127.0.0.1:" + std::to_string(closedPort) + "/x.json", true, 0},
-        {"garbage answer", garbage.Url(), true, 0},
-        {"answer after the timeout", server.Url("/slow"), true, 0},
-        {"unsupported scheme", "ftp://127.0.0.1/file", true, 0},
-        {"not an address", "no address at all", true, 0},
+        {"server error", server.Url("/error"), false, 500, usual},
+        {"not found", server.Url("/missing"), false, 404, usual},
+        {"connection refused", "http://127.0.0.1:" + std::to_string(closedPort) + "/x.json", true, 0, usual},
+        {"garbage answer", garbage.Url(), true, 0, usual},
+        {"answer after the timeout", server.Url("/slow"), true, 0, shortTimeout},
+        {"unsupported scheme", "ftp://127.0.0.1/file", true, 0, usual},
+        {"not an address", "no address at all", true, 0, usual},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        HttpRequest request{HttpMethod::Get, testCase.url, {}, {}, std::chrono::milliseconds(300)};
+        HttpRequest request{HttpMethod::Get, testCase.url, {}, {}, testCase.timeout};
         const HttpResponse response = SendAndWait(request);
         EXPECT_FALSE(response.IsSuccess());
         EXPECT_EQ(response.isNetworkError, testCase.isNetworkError);
@@ -236,10 +247,11 @@ TEST_F(CurlHttpClientTest, PicturesArriveAsExactBytes) {
     });
     std::optional<std::vector<std::uint8_t>> bytes;
     bool isSuccess = false;
-    client.DownloadPicture(server.Url("/avatar.png"), [&](bool success, const std::vector<std::uint8_t>& data) {
-        isSuccess = success;
-        bytes = data;
-    });
+    client.DownloadPicture(server.Url("/avatar.png"),
+                           [&](bool success, const std::vector<std::uint8_t>& data) {
+                               isSuccess = success;
+                               bytes = data;
+                           });
     ASSERT_TRUE(queue.DrainUntil([&] { return bytes.has_value(); }));
     EXPECT_TRUE(isSuccess);
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), png);
@@ -277,7 +289,8 @@ TEST(InProcessHttpClientTest, RoutesDecodedRequestsToTheHandlerAndAnswersThrough
         [&](const HttpServerRequest& request) {
             seen = request;
             if (request.path == "/throw.json") throw std::runtime_error("handler bug");
-            return HttpServerResponse{request.path == "/missing.json" ? 404 : 200, {{"X-Cloud-Token", "t"}}, "null"};
+            return HttpServerResponse{
+                request.path == "/missing.json" ? 404 : 200, {{"X-Cloud-Token", "t"}}, "null"};
         },
         queue.Poster());
 
@@ -316,7 +329,8 @@ TEST(UrlTest, EncodesDecodesAndSplitsAddresses) {
     EXPECT_EQ(PercentEncode("a-b.c_d~9"), "a-b.c_d~9");
     EXPECT_EQ(PercentDecode("Player%201%2F%22x%22%26%C3%A9"), "Player 1/\"x\"&é");
     EXPECT_EQ(PercentDecode("a+b", true), "a b");
-    for (const char* broken : {"%", "%4", "%zz", "ab%"}) EXPECT_FALSE(PercentDecode(broken).has_value()) << broken;
+    for (const char* broken : {"%", "%4", "%zz", "ab%"})
+        EXPECT_FALSE(PercentDecode(broken).has_value()) << broken;
 
     const auto parts = SplitUrl("HTTPS://db.local:8443/users/1.json?auth=t&print=pretty#frag");
     ASSERT_TRUE(parts.has_value());
