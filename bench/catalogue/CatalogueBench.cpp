@@ -15,6 +15,7 @@
 #include "session/LevelInfoReader.h"
 #include "session/LevelInfoTable.h"
 #include "session/ProfileKeys.h"
+#include "support/BenchmarkTimes.h"
 
 namespace sf {
 namespace {
@@ -103,43 +104,21 @@ BENCHMARK(BM_CheckedCoinWrite);
 BENCHMARK(BM_BuyItem);
 
 // Prints the usual table, then each measured case against its baseline.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const std::pair<const char*, const char*> pairs[] = {
-            {"BM_LoadItemInfo", "BM_ReadItemDataBytes"},
-            {"BM_LoadLevelTable", "BM_ReadLevelFileBytes"},
-            {"BM_BuyItem", "BM_CheckedCoinWrite"},
-        };
-        for (const auto& [measured, baseline] : pairs) {
-            if (!nanoseconds.contains(measured) || !nanoseconds.contains(baseline)) continue;
-            std::printf("%-18s %10.3f ms, %.2fx the time of %s\n", measured, nanoseconds[measured] / 1e6,
-                        nanoseconds[measured] / nanoseconds[baseline], baseline);
-        }
-    }
-
-private:
-    std::map<std::string, double> nanoseconds;
-};
-
 }  // namespace
 }  // namespace sf
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    sf::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const auto times = sf::RunBenchmarks(argc, argv);
+    if (!times) return 1;
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_LoadItemInfo", "BM_ReadItemDataBytes"},
+        {"BM_LoadLevelTable", "BM_ReadLevelFileBytes"},
+        {"BM_BuyItem", "BM_CheckedCoinWrite"},
+    };
+    for (const auto& [measured, baseline] : pairs) {
+        if (!times->HasBoth(measured, baseline)) continue;
+        std::printf("%-18s %10.3f ms, %.2fx the time of %s\n", measured, times->Of(measured) / 1e6,
+                    times->Of(measured) / times->Of(baseline), baseline);
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "client/FontLibrary.h"
 #include "client/TextShaper.h"
+#include "support/BenchmarkTimes.h"
 
 namespace sf {
 namespace {
@@ -44,32 +45,17 @@ void ShapeLabels(benchmark::State& state) {
 BENCHMARK(DecodeLabels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ShapeLabels)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                microseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> microseconds;
-};
-
 }  // namespace
 }  // namespace sf
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    sf::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto decode = reporter.microseconds.find("DecodeLabels");
-    const auto shape = reporter.microseconds.find("ShapeLabels");
-    if (decode != reporter.microseconds.end() && shape != reporter.microseconds.end() && decode->second > 0) {
+    const auto times = sf::RunBenchmarks(argc, argv);
+    if (!times) return 1;
+    if (times->HasBoth("ShapeLabels", "DecodeLabels")) {
+        const double decode = times->Of("DecodeLabels"), shape = times->Of("ShapeLabels");
         std::printf(
             "twelve labels shaped and wrapped: %.1f us, goal < 1000 us; %.0fx decoding them (%.2f us)\n",
-            shape->second, shape->second / decode->second, decode->second);
+            shape, shape / decode, decode);
     }
     return 0;
 }

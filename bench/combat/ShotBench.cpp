@@ -20,6 +20,7 @@
 #include "platform/engine/Services.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsScene.h"
+#include "support/BenchmarkTimes.h"
 
 namespace sf {
 namespace {
@@ -136,31 +137,16 @@ void RifleShot(benchmark::State& state) {
 BENCHMARK(BareShotRay);
 BENCHMARK(RifleShot);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> nanoseconds;
-};
-
 }  // namespace
 }  // namespace sf
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    sf::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto ray = reporter.nanoseconds.find("BareShotRay");
-    const auto shot = reporter.nanoseconds.find("RifleShot");
-    if (ray != reporter.nanoseconds.end() && shot != reporter.nanoseconds.end() && ray->second > 0) {
+    const auto times = sf::RunBenchmarks(argc, argv);
+    if (!times) return 1;
+    if (times->HasBoth("RifleShot", "BareShotRay")) {
+        const double ray = times->Of("BareShotRay"), shot = times->Of("RifleShot");
         std::printf("rifle shot in a map of 2,000 colliders: %.0f ns; %.1fx the bare shot ray (%.0f ns)\n",
-                    shot->second, shot->second / ray->second, ray->second);
+                    shot, shot / ray, ray);
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "support/BenchmarkTimes.h"
 
 namespace sf {
 namespace {
@@ -57,34 +58,18 @@ BENCHMARK(EmptyFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadedFrame)->Unit(benchmark::kMicrosecond);
 
 // Prints as usual and keeps each benchmark's time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                microseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> microseconds;
-};
-
 }  // namespace
 }  // namespace sf
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    sf::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto empty = reporter.microseconds.find("EmptyFrame");
-    const auto loaded = reporter.microseconds.find("LoadedFrame");
-    if (empty != reporter.microseconds.end() && loaded != reporter.microseconds.end() && empty->second > 0) {
+    const auto times = sf::RunBenchmarks(argc, argv);
+    if (!times) return 1;
+    if (times->HasBoth("LoadedFrame", "EmptyFrame")) {
+        const double empty = times->Of("EmptyFrame"), loaded = times->Of("LoadedFrame");
         std::printf(
             "loaded frame (10,000 components, 1,000 routines): %.1f us, goal < 1000 us; %.0fx the empty "
             "frame (%.2f us)\n",
-            loaded->second, loaded->second / empty->second, empty->second);
+            loaded, loaded / empty, empty);
     }
     return 0;
 }

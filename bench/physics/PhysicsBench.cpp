@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/physics/PhysicsWorld.h"
+#include "support/BenchmarkTimes.h"
 
 namespace sf {
 namespace {
@@ -136,40 +137,20 @@ BENCHMARK(StepEmptyWorld)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepPlayersAndBodies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepPlayersAndBodiesInMapOf2000)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    double Of(const std::string& name) const {
-        const auto found = nanoseconds.find(name);
-        return found == nanoseconds.end() ? 0 : found->second;
-    }
-    std::map<std::string, double> nanoseconds;  // in each benchmark's own unit
-};
-
 }  // namespace
 }  // namespace sf
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    sf::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double oneRay = reporter.Of("RaycastOneCollider");
-    const double mapRay = reporter.Of("RaycastMapOf2000");
-    if (oneRay > 0 && mapRay > 0) {
+    const auto times = sf::RunBenchmarks(argc, argv);
+    if (!times) return 1;
+    if (times->HasBoth("RaycastMapOf2000", "RaycastOneCollider")) {
+        const double oneRay = times->Of("RaycastOneCollider"), mapRay = times->Of("RaycastMapOf2000");
         std::printf(
             "ray cast, 2,000 static colliders: %.0f ns (%.0f rays/s); %.1fx the one-collider ray (%.0f ns)\n",
             mapRay, 1e9 / mapRay, mapRay / oneRay, oneRay);
     }
-    const double emptyStep = reporter.Of("StepEmptyWorld");
-    const double loadedStep = reporter.Of("StepPlayersAndBodies");
-    if (emptyStep > 0 && loadedStep > 0) {
+    if (times->HasBoth("StepPlayersAndBodies", "StepEmptyWorld")) {
+        const double emptyStep = times->Of("StepEmptyWorld"), loadedStep = times->Of("StepPlayersAndBodies");
         std::printf(
             "physics step, 10 players and 50 dynamic bodies: %.1f us; %.0fx the empty-world step (%.2f us)\n",
             loadedStep, loadedStep / emptyStep, emptyStep);

@@ -21,6 +21,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsScene.h"
 #include "session/ItemCatalogue.h"
+#include "support/BenchmarkTimes.h"
 
 namespace sf {
 namespace {
@@ -116,32 +117,15 @@ BENCHMARK(EmptyFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameOf10StandingPlayers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameOf10MovingPlayers)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    double Of(const std::string& name) const {
-        const auto found = times.find(name);
-        return found == times.end() ? 0 : found->second;
-    }
-    std::map<std::string, double> times;  // microseconds
-};
-
 }  // namespace
 }  // namespace sf
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    sf::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double empty = reporter.Of("EmptyFrame");
-    const double standing = reporter.Of("FrameOf10StandingPlayers");
-    const double moving = reporter.Of("FrameOf10MovingPlayers");
+    const auto times = sf::RunBenchmarks(argc, argv);
+    if (!times) return 1;
+    const double empty = times->Of("EmptyFrame");
+    const double standing = times->Of("FrameOf10StandingPlayers");
+    const double moving = times->Of("FrameOf10MovingPlayers");
     if (empty > 0 && standing > 0 && moving > 0) {
         std::printf(
             "frame of 10 moving players: %.1f us (%.1f us a player); %.1fx the standing players' frame "

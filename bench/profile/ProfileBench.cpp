@@ -12,6 +12,7 @@
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "session/CheckedPrefs.h"
 #include "session/GameMaster.h"
+#include "support/BenchmarkTimes.h"
 
 namespace sf {
 namespace {
@@ -165,47 +166,21 @@ BENCHMARK(BM_PlainReadOfUserDataKeys);
 BENCHMARK(BM_LoadUserData);
 
 // Prints the usual table, then each measured case against its plain baseline.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal, so piped figures stay plain text.
-    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const std::pair<const char*, const char*> pairs[] = {
-            {"BM_CheckedRead", "BM_PlainRead"},
-            {"BM_CheckedWrite", "BM_PlainWrite"},
-            {"BM_LoadUserData", "BM_PlainReadOfUserDataKeys"},
-        };
-        for (const auto& [measured, baseline] : pairs) {
-            if (!nanoseconds.contains(measured) || !nanoseconds.contains(baseline)) continue;
-            const double perSecond = 1e9 / nanoseconds[measured];
-            std::printf("%-16s %12.0f per second, %.2fx the time of %s\n", measured, perSecond,
-                        nanoseconds[measured] / nanoseconds[baseline], baseline);
-        }
-    }
-
-private:
-    std::map<std::string, double> nanoseconds;
-};
-
 }  // namespace
 }  // namespace sf
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    sf::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const auto times = sf::RunBenchmarks(argc, argv);
+    if (!times) return 1;
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_CheckedRead", "BM_PlainRead"},
+        {"BM_CheckedWrite", "BM_PlainWrite"},
+        {"BM_LoadUserData", "BM_PlainReadOfUserDataKeys"},
+    };
+    for (const auto& [measured, baseline] : pairs) {
+        if (!times->HasBoth(measured, baseline)) continue;
+        std::printf("%-16s %12.0f per second, %.2fx the time of %s\n", measured, 1e9 / times->Of(measured),
+                    times->Of(measured) / times->Of(baseline), baseline);
+    }
     return 0;
 }
