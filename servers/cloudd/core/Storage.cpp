@@ -39,7 +39,7 @@ private:
     sqlite3_stmt* statement = nullptr;
 };
 
-std::unique_ptr<Storage> Storage::Open(const std::string& directory) {
+std::unique_ptr<Storage> Storage::Open(const std::string& directory, StorageSettings settings) {
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     const std::string file = (std::filesystem::path(directory) / "cloud.sqlite").string();
@@ -52,9 +52,10 @@ std::unique_ptr<Storage> Storage::Open(const std::string& directory) {
         sqlite3_close(database);
         return nullptr;
     }
-    std::unique_ptr<Storage> storage(new Storage(database));
+    std::unique_ptr<Storage> storage(new Storage(database, settings));
     const bool isReady =
         storage->Execute("PRAGMA journal_mode=WAL") && storage->Execute("PRAGMA synchronous=FULL") &&
+        storage->Execute("PRAGMA busy_timeout=10000") &&
         storage->Execute(
             "CREATE TABLE IF NOT EXISTS nodes(path TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID") &&
         storage->Execute(
@@ -72,11 +73,34 @@ std::unique_ptr<Storage> Storage::Open(const std::string& directory) {
                                   &storage->insertLeaf, &storage->insertToken}) {
         if (!(*statement)->IsValid()) return nullptr;
     }
+    storage->checkpointer = WalCheckpointer::Open(file, settings.checkpointFrames);
+    if (!storage->checkpointer) return nullptr;
+    // Our hook replaces SQLite's automatic checkpoint, which would run inside a commit.
+    sqlite3_wal_hook(database, &Storage::NoteCommit, storage.get());
     storage->committer = std::thread([raw = storage.get()] { raw->RunCommitter(); });
     return storage;
 }
 
-Storage::Storage(sqlite3* database) : database(database) {}
+Storage::Storage(sqlite3* database, StorageSettings settings) : database(database), settings(settings) {}
+
+int Storage::NoteCommit(void* context, sqlite3*, const char*, int frames) {
+    auto* storage = static_cast<Storage*>(context);
+    storage->logFrames = frames;
+    storage->checkpointer->NoteLogFrames(frames);
+    return SQLITE_OK;
+}
+
+void Storage::RestartLog() {
+    // Waits (busy timeout) for a background checkpoint, copies what is left and lets the
+    // next commit write the log from its start again.
+    const int result =
+        sqlite3_wal_checkpoint_v2(database, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    if (result == SQLITE_OK) {
+        logFrames = 0;
+    } else {
+        LogError(std::string("cloudd: log restart failed: ") + sqlite3_errmsg(database));
+    }
+}
 
 Storage::~Storage() {
     {
@@ -85,6 +109,7 @@ Storage::~Storage() {
     }
     queued.notify_all();
     if (committer.joinable()) committer.join();
+    checkpointer.reset();
     deleteExact.reset();
     deleteRange.reset();
     deleteAll.reset();
@@ -179,6 +204,11 @@ void Storage::RunCommitter() {
         }
         committed.notify_all();
         if (isFailed) return;
+        if (logFrames >= settings.logFramesLimit) {
+            lock.unlock();
+            RestartLog();
+            lock.lock();
+        }
     }
 }
 

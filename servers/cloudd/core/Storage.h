@@ -5,6 +5,9 @@
 // the in-memory tree answers every read. Changes are queued in the order the
 // tree applied them and a single committer thread writes everything queued into
 // one transaction (group commit); WaitDurable returns once that transaction is on disk.
+// The log is copied back into the database file beside the commits (WalCheckpointer);
+// only a log that outgrows logFramesLimit is checkpointed by the committer itself,
+// between two commits, which keeps the log file bounded under unbroken load.
 //
 //   nodes(path TEXT PRIMARY KEY, value TEXT)   value is the leaf's JSON text
 //   tokens(hash TEXT PRIMARY KEY, user_id TEXT) hash is hex SHA-256 of the token
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "cloudd/core/JsonTree.h"
+#include "cloudd/core/WalCheckpointer.h"
 
 struct sqlite3;
 
@@ -42,10 +46,15 @@ struct StoredToken {
     std::string userId;
 };
 
+struct StorageSettings {
+    int checkpointFrames = 1000;  // log length (pages) that wakes the background checkpoint
+    int logFramesLimit = 16000;   // log length at which the committer restarts the log itself
+};
+
 class Storage {
 public:
     // Opens or creates DIR/cloud.sqlite; nullptr with a logged error when that fails.
-    static std::unique_ptr<Storage> Open(const std::string& directory);
+    static std::unique_ptr<Storage> Open(const std::string& directory, StorageSettings settings = {});
     ~Storage();
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
@@ -65,13 +74,18 @@ private:
     };
     class Statement;
 
-    explicit Storage(sqlite3* database);
+    Storage(sqlite3* database, StorageSettings settings);
+    static int NoteCommit(void* context, sqlite3* database, const char* name, int frames);
     void RunCommitter();
+    void RestartLog();
     bool CommitBatches(const std::vector<Batch>& batches);
     bool WriteChange(const StoredChange& change);
     bool Execute(const char* sql);
 
     sqlite3* database;
+    const StorageSettings settings;
+    std::unique_ptr<WalCheckpointer> checkpointer;
+    int logFrames = 0;  // committer thread only
     std::unique_ptr<Statement> deleteExact, deleteRange, deleteAll, insertLeaf, insertToken;
 
     std::mutex mutex;
