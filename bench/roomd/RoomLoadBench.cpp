@@ -316,6 +316,7 @@ struct LoadResult {
     double p50 = 0, p99 = 0, p999 = 0;
     std::uint64_t callsExpected = 0, callsReceived = 0;
     std::uint64_t streamsExpected = 0, streamsReceived = 0;
+    double updatesPerDatagram = 0;  // state updates the server sent per stream datagram
 };
 
 LoadResult RunLoad(int rooms, double loadSeconds) {
@@ -342,6 +343,7 @@ LoadResult RunLoad(int rooms, double loadSeconds) {
         pthread_setname_np(pthread_self(), "roomd-server");
         if (cores.serverCpu >= 0) pthread_setaffinity_np(pthread_self(), sizeof(cores.server), &cores.server);
         double cpuAtStart = 0;
+        EnetRoomFrontStats streamsAtStart;
         bool wasMeasuring = false;
         while (!isServerStopping) {
             front.Poll(1);
@@ -350,8 +352,16 @@ LoadResult RunLoad(int rooms, double loadSeconds) {
                 wasMeasuring = isMeasuring;
                 if (wasMeasuring) {
                     cpuAtStart = ThreadCpuSeconds();
+                    streamsAtStart = front.Stats();
                 } else {
                     serverCpu = ThreadCpuSeconds() - cpuAtStart;
+                    const EnetRoomFrontStats& streams = front.Stats();
+                    const auto datagrams = streams.streamBatchesSent - streamsAtStart.streamBatchesSent;
+                    if (datagrams > 0) {
+                        result.updatesPerDatagram = static_cast<double>(streams.streamUpdatesSent -
+                                                                        streamsAtStart.streamUpdatesSent) /
+                                                    static_cast<double>(datagrams);
+                    }
                 }
             }
         }
@@ -447,12 +457,12 @@ int main(int argc, char** argv) {
         std::printf(
             "  %3d rooms (%4d players seated): %7llu relays/s, latency p50 %.2f ms p99 %.2f ms p99.9 %.2f "
             "ms, "
-            "reliable %llu/%llu, streams %llu/%llu, server core busy %.0f%%\n",
+            "reliable %llu/%llu, streams %llu/%llu, server core busy %.0f%%, %.2f updates a datagram\n",
             r.rooms, r.playersSeated, static_cast<unsigned long long>(r.relaysPerSecond), r.p50, r.p99,
             r.p999, static_cast<unsigned long long>(r.callsReceived),
             static_cast<unsigned long long>(r.callsExpected),
             static_cast<unsigned long long>(r.streamsReceived),
-            static_cast<unsigned long long>(r.streamsExpected), r.serverCpuShare * 100);
+            static_cast<unsigned long long>(r.streamsExpected), r.serverCpuShare * 100, r.updatesPerDatagram);
     }
     return 0;
 }

@@ -70,7 +70,9 @@ TEST(WireCodecTest, AStreamBatchOfUpdatesPackedOnceReadsAsTheUpdatesInOrder) {
     for (int round = 0; round < 2; ++round) {  // a finished writer starts afresh
         for (const StreamStateEvent& update : updates) writer.Add(EncodeStreamUpdate(update));
         EXPECT_EQ(writer.Count(), updates.size());
-        const Packet batch = writer.Finish();
+        const std::span<const std::uint8_t> finished = writer.Finish();
+        const Packet batch(finished.begin(), finished.end());
+        EXPECT_EQ(writer.Count(), 0u);
         EXPECT_EQ(batch, EncodeServerMessage(StreamBatchEvent{updates}));
         std::string error;
         const auto decoded = DecodeServerMessage(batch, error);

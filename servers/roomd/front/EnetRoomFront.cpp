@@ -152,7 +152,7 @@ void EnetRoomFront::QueueStreamUpdate(const Delivery& delivery) {
 void EnetRoomFront::SendStreamBatch(PeerId id, StreamBatchWriter& batch) {
     ++stats.streamBatchesSent;
     stats.streamUpdatesSent += batch.Count();
-    const Packet bytes = batch.Finish();
+    const std::span<const std::uint8_t> bytes = batch.Finish();
     const auto found = peers.find(id);
     if (found == peers.end()) return;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), 0);

@@ -365,24 +365,31 @@ Packet EncodeStreamUpdate(const StreamStateEvent& update) {
     return Packet(begin, begin + buffer.size());
 }
 
+StreamBatchWriter::StreamBatchWriter() : bytes(kHeaderRoom) {}
+
 void StreamBatchWriter::Add(std::span<const std::uint8_t> encodedUpdate) {
-    body.insert(body.end(), encodedUpdate.begin(), encodedUpdate.end());
+    if (isFinished) {
+        bytes.resize(kHeaderRoom);
+        count = 0;
+        isFinished = false;
+    }
+    bytes.insert(bytes.end(), encodedUpdate.begin(), encodedUpdate.end());
     ++count;
 }
 
-Packet StreamBatchWriter::Finish() {
-    msgpack::sbuffer buffer;
-    msgpack::packer<msgpack::sbuffer> packer(buffer);
+std::span<const std::uint8_t> StreamBatchWriter::Finish() {
+    msgpack::sbuffer header;
+    msgpack::packer<msgpack::sbuffer> packer(header);
     packer.pack_array(2);
     packer.pack_uint32(static_cast<std::uint32_t>(ServerMessage(StreamBatchEvent{}).index()));
     packer.pack_array(1);
-    packer.pack_array(static_cast<std::uint32_t>(count));
-    Packet packet(reinterpret_cast<const std::uint8_t*>(buffer.data()),
-                  reinterpret_cast<const std::uint8_t*>(buffer.data()) + buffer.size());
-    packet.insert(packet.end(), body.begin(), body.end());
-    body.clear();
-    count = 0;
-    return packet;
+    packer.pack_array(static_cast<std::uint32_t>(Count()));
+    if (isFinished) bytes.resize(kHeaderRoom);
+    // The header goes right before the updates, in the room kept for it.
+    const std::size_t start = kHeaderRoom - header.size();
+    std::memcpy(bytes.data() + start, header.data(), header.size());
+    isFinished = true;
+    return std::span<const std::uint8_t>(bytes).subspan(start);
 }
 
 }  // namespace sf

@@ -63,18 +63,24 @@ Packet EncodeStreamUpdate(const StreamStateEvent& update);
 
 // Joins updates packed by EncodeStreamUpdate into one StreamBatchEvent packet, the same
 // bytes EncodeServerMessage gives for a StreamBatchEvent of those updates.
+// Its buffer is kept from batch to batch, so a busy loop does not allocate per batch.
 class StreamBatchWriter {
 public:
+    StreamBatchWriter();
     void Add(std::span<const std::uint8_t> encodedUpdate);
-    std::size_t Count() const { return count; }
-    // Bytes of the updates so far, without the few bytes of the batch's own header.
-    std::size_t BodyBytes() const { return body.size(); }
-    // The packet of the updates added since the last Finish; starts a new batch.
-    Packet Finish();
+    // Updates and their bytes (without the batch's own few header bytes) since the last Finish.
+    std::size_t Count() const { return isFinished ? 0 : count; }
+    std::size_t BodyBytes() const { return isFinished ? 0 : bytes.size() - kHeaderRoom; }
+    // The packet of the updates added since the last Finish, valid until the next Add;
+    // the next Add starts a new batch.
+    std::span<const std::uint8_t> Finish();
 
 private:
-    Packet body;
+    // The largest header: array(2), kind, array(1), array32 of the count.
+    static constexpr std::size_t kHeaderRoom = 12;
+    Packet bytes;
     std::size_t count = 0;
+    bool isFinished = false;
 };
 
 }  // namespace sf
