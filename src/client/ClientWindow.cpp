@@ -12,6 +12,8 @@
 #include "client/PngFile.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Services.h"
+#include "platform/graphics/GraphicsSettings.h"
 
 namespace sf {
 namespace {
@@ -38,6 +40,7 @@ public:
 
     ~ClientWindow() override {
         if (hookId != 0) engine.RemoveFrameStartHook(hookId);
+        graphicsRegistration.reset();
         audio.reset();
         input.reset();
         renderer.reset();
@@ -89,6 +92,8 @@ public:
         }
         input = std::make_unique<InputBridge>(engine);
         audio = std::make_unique<AudioPlayer>(std::filesystem::path(SQUADFALL_DATA_DIR) / "Audio");
+        // The hub hands the profile's quality and shadow settings to it when it loads them.
+        graphicsRegistration = std::make_unique<ScopedService<GraphicsSettings>>(&graphicsSettings);
         hookId = engine.AddFrameStartHook([this] { RunFrame(); });
         return true;
     }
@@ -133,7 +138,7 @@ private:
         ++statistics.frames;
     }
 
-    void DrawFrame() { renderer->Draw(engine, DrawableSize()); }
+    void DrawFrame() { renderer->Draw(engine, DrawableSize(), graphicsSettings); }
 
     Engine& engine;
     std::filesystem::path screenshotFile;
@@ -143,6 +148,8 @@ private:
     std::unique_ptr<FrameRenderer> renderer;
     std::unique_ptr<InputBridge> input;
     std::unique_ptr<AudioPlayer> audio;
+    GraphicsSettings graphicsSettings;
+    std::unique_ptr<ScopedService<GraphicsSettings>> graphicsRegistration;
     int hookId = 0;
     std::map<std::string, FrameStatistics> frameTimes;
 };

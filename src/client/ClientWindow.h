@@ -2,6 +2,7 @@
 // hooked to the start of every engine frame, takes the window's events into
 // the game's input, plays the audio sources, and draws the scene and its
 // widgets as the last frame left them. Closing the window quits the engine.
+// Registers the GraphicsSettings the drawing follows for as long as it is open.
 // Finish() draws once more and, when the run asked for one, writes that frame
 // to a PNG screenshot. Each scene's mean frame time (drawing and presenting)
 // is logged at the end.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
+#include "platform/graphics/GraphicsSettings.h"
 
 namespace sf {
 namespace {
@@ -23,13 +25,43 @@ std::unique_ptr<FrameRenderer> FrameRenderer::Create() {
     return renderer;
 }
 
-void FrameRenderer::Draw(Engine& engine, Vector2 drawableSize) {
-    glViewport(0, 0, static_cast<GLsizei>(drawableSize.x), static_cast<GLsizei>(drawableSize.y));
+bool FrameRenderer::DrawScene(const Engine& engine, int width, int height) {
+    const bool isScaled = quality.width != width || quality.height != height || quality.msaaSamples > 0;
+    if (isScaled && sceneTarget.Prepare(quality.width, quality.height, quality.msaaSamples)) {
+        GLint window = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window);
+        sceneTarget.Bind();
+        glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const float aspect = static_cast<float>(quality.width) / static_cast<float>(quality.height);
+        const bool hasShapes = sceneRenderer->Draw(engine, aspect, quality.shadows) > 0;
+        sceneTarget.Present(static_cast<GLuint>(window), width, height);
+        return hasShapes;
+    }
+    // At the window's own size, or when the target is refused.
+    quality.width = width;
+    quality.height = height;
+    quality.msaaSamples = 0;
+    return sceneRenderer->Draw(engine, static_cast<float>(width) / static_cast<float>(height),
+                               quality.shadows) > 0;
+}
+
+void FrameRenderer::Draw(Engine& engine, Vector2 drawableSize, const GraphicsSettings& settings) {
+    const int width = std::max(static_cast<int>(drawableSize.x), 1);
+    const int height = std::max(static_cast<int>(drawableSize.y), 1);
+    const RenderQuality wanted = RenderQualityOf(settings, width, height);
+    glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const float aspect = drawableSize.x / std::max(drawableSize.y, 1.0f);
-    const bool hasScene = sceneRenderer->Draw(engine, aspect) > 0;
+    quality = wanted;
+    const bool hasScene = SceneRenderer::ViewOf(engine, static_cast<float>(width) / height).hasCamera &&
+                          DrawScene(engine, width, height);
+    if (hasScene && (!hasQuality || quality != drawnQuality)) {
+        Log("Graphics quality " + std::to_string(settings.quality()) + ": " + quality.Describe());
+        drawnQuality = quality;
+        hasQuality = true;
+    }
     autoLayout.Update(engine);
     uiRenderer->Begin(drawableSize);
     if (!hasScene) uiRenderer->DrawBackdrop(kBackdropTop, kBackdropBottom);

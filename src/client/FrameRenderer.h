@@ -1,13 +1,16 @@
 // Draws one frame of the running game into the current OpenGL context: the
-// 3D scene through its main camera (or, without one, the menus' backdrop),
-// then every widget tree on top, laying out those built without a layout
-// first (UiAutoLayout). Holds the GPU resources of both; needs a current
-// OpenGL 3.3 core context for its whole life.
+// 3D scene through its main camera (or, without one, the menus' backdrop) at
+// the resolution, multisampling and shadows of the graphics settings, then
+// every widget tree on top at the full size, laying out those built without a
+// layout first (UiAutoLayout). Holds the GPU resources of both; needs a
+// current OpenGL 3.3 core context for its whole life.
 #pragma once
 
 #include <memory>
 
 #include "client/PngFile.h"
+#include "client/RenderQuality.h"
+#include "client/SceneRenderTarget.h"
 #include "client/SceneRenderer.h"
 #include "client/UiAutoLayout.h"
 #include "client/UiRenderer.h"
@@ -16,13 +19,17 @@
 namespace sf {
 
 class Engine;
+class GraphicsSettings;
 
 class FrameRenderer {
 public:
     // Null (after a logged reason) when a shader or the fonts cannot be loaded.
     static std::unique_ptr<FrameRenderer> Create();
 
-    void Draw(Engine& engine, Vector2 drawableSize);
+    // Draws into the bound framebuffer, which is drawableSize pixels.
+    void Draw(Engine& engine, Vector2 drawableSize, const GraphicsSettings& settings);
+    // The quality the last frame was drawn with; its size is the scene's render target.
+    const RenderQuality& lastQuality() const { return quality; }
     // The pixels of the frame drawn last (top row first); reads the bound framebuffer.
     static RgbaImage ReadPixels(Vector2 drawableSize);
 
@@ -31,7 +38,14 @@ public:
 private:
     FrameRenderer() = default;
 
+    // Draws the scene, through the scene target when the quality needs one.
+    bool DrawScene(const Engine& engine, int width, int height);
+
     std::unique_ptr<SceneRenderer> sceneRenderer;
+    SceneRenderTarget sceneTarget;
+    RenderQuality quality;
+    RenderQuality drawnQuality;  // the last one logged
+    bool hasQuality = false;
     std::unique_ptr<UiRenderer> uiRenderer;
     UiAutoLayout autoLayout;
 };

@@ -75,6 +75,30 @@ struct Matrix4 {
         return matrix;
     }
 
+    // A box of view space (x left..right, y bottom..top, z nearClip..farClip in
+    // front) to clip space, without perspective: the sun's view for shadows.
+    static Matrix4 Orthographic(float left, float right, float bottom, float top, float nearClip,
+                                float farClip) {
+        Matrix4 matrix;
+        matrix.at(0, 0) = 2 / (right - left);
+        matrix.at(1, 1) = 2 / (top - bottom);
+        matrix.at(2, 2) = 2 / (farClip - nearClip);
+        matrix.at(0, 3) = -(right + left) / (right - left);
+        matrix.at(1, 3) = -(top + bottom) / (top - bottom);
+        matrix.at(2, 3) = -(farClip + nearClip) / (farClip - nearClip);
+        return matrix;
+    }
+
+    // The point moved by this matrix, divided by w.
+    Vector3 TransformPoint(Vector3 point) const {
+        float out[4];
+        for (int row = 0; row < 4; ++row) {
+            out[row] = at(row, 0) * point.x + at(row, 1) * point.y + at(row, 2) * point.z + at(row, 3);
+        }
+        const float w = out[3] != 0 ? out[3] : 1;
+        return {out[0] / w, out[1] / w, out[2] / w};
+    }
+
     // Pixels (origin bottom-left) to clip space.
     static Matrix4 PixelOrthographic(float width, float height) {
         Matrix4 matrix;

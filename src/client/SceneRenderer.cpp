@@ -16,22 +16,57 @@ layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 uniform mat4 model;
 uniform mat4 viewProjection;
+uniform mat4 lightViewProjection;
+uniform float normalOffset;
 out vec3 worldNormal;
+out vec3 worldPosition;
+out vec4 lightPosition;
 void main() {
+    vec4 world = model * vec4(position, 1.0);
     worldNormal = mat3(model) * normal;
-    gl_Position = viewProjection * model * vec4(position, 1.0);
+    worldPosition = world.xyz;
+    // Looked up a little off the surface, so a face does not shadow itself.
+    lightPosition = lightViewProjection * vec4(world.xyz + normalize(worldNormal) * normalOffset, 1.0);
+    gl_Position = viewProjection * world;
 }
 )";
 
 const char* kFragmentShader = R"(#version 330 core
 in vec3 worldNormal;
+in vec3 worldPosition;
+in vec4 lightPosition;
 uniform vec4 color;
 uniform vec3 lightDirection;
+uniform sampler2DShadow shadowMap;
+uniform int shadowFilter;  // -1 no shadows, else the filter's radius in texels
+uniform vec2 shadowTexel;
+uniform vec3 eye;
+uniform float shadowDistance;
 out vec4 fragment;
+
+float Sunlight() {
+    if (shadowFilter < 0) return 1.0;
+    vec3 at = lightPosition.xyz / lightPosition.w * 0.5 + 0.5;
+    if (at.z >= 1.0) return 1.0;
+    float sum = 0.0;
+    for (int y = -shadowFilter; y <= shadowFilter; ++y) {
+        for (int x = -shadowFilter; x <= shadowFilter; ++x) {
+            sum += textureLod(shadowMap, vec3(at.xy + vec2(x, y) * shadowTexel, at.z), 0.0);
+        }
+    }
+    float side = float(2 * shadowFilter + 1);
+    float lit = sum / (side * side);
+    // Shadows fade out before their reach ends instead of stopping at a line.
+    float fade = smoothstep(0.85 * shadowDistance, shadowDistance, distance(worldPosition, eye));
+    return mix(lit, 1.0, fade);
+}
+
 void main() {
-    float diffuse = max(dot(normalize(worldNormal), -lightDirection), 0.0);
+    vec3 surfaceNormal = normalize(worldNormal);
+    float diffuse = max(dot(surfaceNormal, -lightDirection), 0.0);
+    if (diffuse > 0.0) diffuse *= Sunlight();
     // Sky light from above keeps the shaded sides readable.
-    float ambient = 0.35 + 0.15 * normalize(worldNormal).y;
+    float ambient = 0.35 + 0.15 * surfaceNormal.y;
     fragment = vec4(color.rgb * (ambient + 0.75 * diffuse), color.a);
 }
 )";
@@ -93,6 +128,13 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create() {
     renderer->viewProjectionLocation = renderer->program->Uniform("viewProjection");
     renderer->colorLocation = renderer->program->Uniform("color");
     renderer->lightLocation = renderer->program->Uniform("lightDirection");
+    renderer->lightViewProjectionLocation = renderer->program->Uniform("lightViewProjection");
+    renderer->shadowMapLocation = renderer->program->Uniform("shadowMap");
+    renderer->shadowFilterLocation = renderer->program->Uniform("shadowFilter");
+    renderer->shadowTexelLocation = renderer->program->Uniform("shadowTexel");
+    renderer->normalOffsetLocation = renderer->program->Uniform("normalOffset");
+    renderer->eyeLocation = renderer->program->Uniform("eye");
+    renderer->shadowDistanceLocation = renderer->program->Uniform("shadowDistance");
     return renderer;
 }
 
@@ -102,10 +144,12 @@ SceneView SceneRenderer::ViewOf(const Engine& engine, float aspect) {
     if (const Transform* eye = MainCameraObject(engine, &lens)) {
         const Camera defaults;
         if (!lens) lens = &defaults;
-        view.view = Matrix4::View(eye->position(), eye->rotation());
-        view.projection = Matrix4::Perspective(std::clamp(lens->fieldOfView, 1.0f, 179.0f), aspect,
-                                               std::max(lens->nearClipPlane, 0.01f),
-                                               std::max(lens->farClipPlane, lens->nearClipPlane + 0.1f));
+        const float nearClip = std::max(lens->nearClipPlane, 0.01f);
+        view.frustum = {eye->position(), eye->rotation(), std::clamp(lens->fieldOfView, 1.0f, 179.0f),
+                        aspect,          nearClip,        std::max(lens->farClipPlane, nearClip + 0.1f)};
+        view.view = Matrix4::View(view.frustum.eye, view.frustum.rotation);
+        view.projection = Matrix4::Perspective(view.frustum.fieldOfView, aspect, view.frustum.nearClip,
+                                               view.frustum.farClip);
         view.hasCamera = true;
         return view;
     }
@@ -126,7 +170,8 @@ SceneView SceneRenderer::ViewOf(const Engine& engine, float aspect) {
     const Vector3 span = high - low;
     const float reach = std::max({span.x, span.y, span.z, 4.0f});
     const Vector3 eye = middle + Vector3{0, reach * 0.6f, -reach * 0.9f};
-    view.view = Matrix4::View(eye, Quaternion::LookRotation(middle - eye));
+    view.frustum = {eye, Quaternion::LookRotation(middle - eye), 60, aspect, 0.3f, reach * 10};
+    view.view = Matrix4::View(eye, view.frustum.rotation);
     view.projection = Matrix4::Perspective(60, aspect, 0.3f, reach * 10);
     view.hasCamera = true;
     return view;
@@ -171,41 +216,83 @@ GlMesh* SceneRenderer::MeshOf(const Collider& collider) {
     return nullptr;
 }
 
-int SceneRenderer::Draw(const Engine& engine, float aspect) {
-    const SceneView view = ViewOf(engine, aspect);
-    if (!view.hasCamera) return 0;
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    program->Use();
-    const Matrix4 viewProjection = view.projection * view.view;
-    glUniformMatrix4fv(viewProjectionLocation, 1, GL_FALSE, viewProjection.values.data());
-    const float lightLength =
-        std::sqrt(kLightDirection.x * kLightDirection.x + kLightDirection.y * kLightDirection.y +
-                  kLightDirection.z * kLightDirection.z);
-    glUniform3f(lightLocation, kLightDirection.x / lightLength, kLightDirection.y / lightLength,
-                kLightDirection.z / lightLength);
-    int drawn = 0;
+Vector3 SceneRenderer::LightDirection() { return kLightDirection.Normalized(); }
+
+void SceneRenderer::CollectShapes(const Engine& engine) {
+    shapes.clear();
     for (const Collider* collider : engine.FindObjectsOfType<Collider>()) {
         if (!IsDrawn(*collider)) continue;
-        GlMesh* mesh = MeshOf(*collider);
+        const GlMesh* mesh = MeshOf(*collider);
         if (!mesh || mesh->indexCount == 0) continue;
         const CollisionShape& shape = collider->shape();
         const Vector3 scale = shape.kind == CollisionShape::Kind::Box      ? shape.halfExtents
                               : shape.kind == CollisionShape::Kind::Sphere ? Vector3::One() * shape.radius
                                                                            : Vector3::One();
-        const Matrix4 model = Matrix4::TranslationRotationScale(collider->WorldCenter(),
-                                                                collider->transform().rotation(), scale);
-        glUniformMatrix4fv(modelLocation, 1, GL_FALSE, model.values.data());
-        const Color color = ShapeColorOfTag(collider->gameObject().tag());
-        glUniform4f(colorLocation, color.r, color.g, color.b, color.a);
-        glBindVertexArray(mesh->vertexArray);
-        glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++drawn;
+        shapes.push_back({mesh,
+                          Matrix4::TranslationRotationScale(collider->WorldCenter(),
+                                                            collider->transform().rotation(), scale),
+                          ShapeColorOfTag(collider->gameObject().tag())});
+    }
+}
+
+ShadowMap* SceneRenderer::ShadowMapOfSize(int size) {
+    if (shadowMap && shadowMap->size() == size) return shadowMap.get();
+    if (size == refusedShadowMapSize) return nullptr;
+    shadowMap = ShadowMap::Create(size);
+    if (!shadowMap) refusedShadowMapSize = size;
+    return shadowMap.get();
+}
+
+void SceneRenderer::CastShadows(const Matrix4& lightViewProjection) {
+    shadowMap->BeginDepthPass(lightViewProjection);
+    for (const ShapeDraw& shape : shapes) shadowMap->DrawCaster(*shape.mesh, shape.model);
+    shadowMap->EndDepthPass();
+}
+
+int SceneRenderer::Draw(const Engine& engine, float aspect, const ShadowQuality& shadows) {
+    isLastDrawShadowedValue = false;
+    const SceneView view = ViewOf(engine, aspect);
+    if (!view.hasCamera) return 0;
+    CollectShapes(engine);
+    const Vector3 light = LightDirection();
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+
+    Matrix4 lightViewProjection;
+    ShadowMap* map = shadows.isOn && !shapes.empty() ? ShadowMapOfSize(shadows.mapSize) : nullptr;
+    if (map) {
+        lightViewProjection = ShadowMap::FitLight(view.frustum, light, shadows.distance, map->size());
+        CastShadows(lightViewProjection);
+        map->BindTexture(GL_TEXTURE1);
+        isLastDrawShadowedValue = true;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    program->Use();
+    const Matrix4 viewProjection = view.projection * view.view;
+    glUniformMatrix4fv(viewProjectionLocation, 1, GL_FALSE, viewProjection.values.data());
+    glUniform3f(lightLocation, light.x, light.y, light.z);
+    glUniformMatrix4fv(lightViewProjectionLocation, 1, GL_FALSE, lightViewProjection.values.data());
+    glUniform1i(shadowMapLocation, 1);
+    glUniform1i(shadowFilterLocation, map ? std::clamp(shadows.filterRadius, 0, 3) : -1);
+    const float texel = map ? 1.0f / static_cast<float>(map->size()) : 0.0f;
+    glUniform2f(shadowTexelLocation, texel, texel);
+    // The wider the filter, the farther its taps reach across a sloped surface.
+    const float normalOffset = map ? ShadowMap::TexelWorldSize(view.frustum, shadows.distance, map->size()) *
+                                         (1.5f + static_cast<float>(std::clamp(shadows.filterRadius, 0, 3)))
+                                   : 0.0f;
+    glUniform1f(normalOffsetLocation, normalOffset);
+    glUniform3f(eyeLocation, view.frustum.eye.x, view.frustum.eye.y, view.frustum.eye.z);
+    glUniform1f(shadowDistanceLocation, std::max(shadows.distance, 0.1f));
+    for (const ShapeDraw& shape : shapes) {
+        glUniformMatrix4fv(modelLocation, 1, GL_FALSE, shape.model.values.data());
+        glUniform4f(colorLocation, shape.color.r, shape.color.g, shape.color.b, shape.color.a);
+        glBindVertexArray(shape.mesh->vertexArray);
+        glDrawElements(GL_TRIANGLES, shape.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     }
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);
-    return drawn;
+    return static_cast<int>(shapes.size());
 }
 
 }  // namespace sf

@@ -2,15 +2,19 @@
 // capsule or triangle mesh), coloured by its object's tag, lit by one
 // directional light, through the main camera (see Camera.h). A scene with
 // shapes but no camera is viewed from above and behind its middle. Trigger
-// volumes are invisible, as in the game.
+// volumes are invisible, as in the game. With shadows on, every shape casts
+// into the sun's shadow map first (ShadowMap) and the lit pass filters it.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "client/GlProgram.h"
 #include "client/Matrix4.h"
+#include "client/RenderQuality.h"
+#include "client/ShadowMap.h"
 #include "client/ShapeMeshes.h"
 #include "platform/ui/Color.h"
 
@@ -25,6 +29,7 @@ Color ShapeColorOfTag(std::string_view tag);
 struct SceneView {
     Matrix4 view;
     Matrix4 projection;
+    ViewFrustum frustum;
     bool hasCamera = false;
 };
 
@@ -35,16 +40,36 @@ public:
     // The view of the scene's main camera (or the default one); no camera and
     // no shapes leaves hasCamera false and nothing to draw.
     static SceneView ViewOf(const Engine& engine, float aspect);
-    // Returns how many shapes were drawn.
-    int Draw(const Engine& engine, float aspect);
+    // The way the sun's light travels (normalised).
+    static Vector3 LightDirection();
+    // Draws into the bound framebuffer; returns how many shapes were drawn.
+    int Draw(const Engine& engine, float aspect, const ShadowQuality& shadows = {});
+    // Whether the last Draw cast shadows (they were asked for and the map exists).
+    bool isLastDrawShadowed() const { return isLastDrawShadowedValue; }
 
 private:
+    struct ShapeDraw {
+        const GlMesh* mesh;
+        Matrix4 model;
+        Color color;
+    };
+
     SceneRenderer() = default;
     GlMesh& Upload(std::unique_ptr<GlMesh>& slot, const MeshData& data);
     GlMesh* MeshOf(const Collider& collider);
+    void CollectShapes(const Engine& engine);
+    // The shadow map of this size, made on first use; null when the driver refused it.
+    ShadowMap* ShadowMapOfSize(int size);
+    void CastShadows(const Matrix4& lightViewProjection);
 
     std::unique_ptr<GlProgram> program;
     GLint modelLocation = -1, viewProjectionLocation = -1, colorLocation = -1, lightLocation = -1;
+    GLint lightViewProjectionLocation = -1, shadowMapLocation = -1, shadowFilterLocation = -1,
+          shadowTexelLocation = -1, normalOffsetLocation = -1, eyeLocation = -1, shadowDistanceLocation = -1;
+    std::vector<ShapeDraw> shapes;
+    std::unique_ptr<ShadowMap> shadowMap;
+    int refusedShadowMapSize = 0;
+    bool isLastDrawShadowedValue = false;
     std::unique_ptr<GlMesh> box, sphere;
     std::map<std::pair<float, float>, std::unique_ptr<GlMesh>> capsules;
     std::map<const void*, std::unique_ptr<GlMesh>> triangleMeshes;

@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 
+#include "OffscreenContext.h"
 #include "client/Camera.h"
 #include "client/OffscreenTarget.h"
 #include "client/PngFile.h"
@@ -31,8 +32,6 @@ extern char** environ;
 
 namespace sf::test {
 namespace {
-
-constexpr const char* kChildVariable = "SQUADFALL_CLIENT_TEST_UNDER_XVFB";
 
 class TemporaryFolder {
 public:
@@ -266,35 +265,13 @@ TEST(Display, OffscreenDrawingUnderXvfb) {
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 3 tests"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 5 tests"), std::string::npos) << report;
     std::istringstream lines(report);
     for (std::string line; std::getline(lines, line);) {
-        if (line.find("covered pixels") != std::string::npos) std::cout << line << "\n";
+        if (line.find("covered pixels") != std::string::npos || line.find("shadow") != std::string::npos)
+            std::cout << line << "\n";
     }
 }
-
-class Offscreen : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs under Display.OffscreenDrawingUnderXvfb";
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window = SDL_CreateWindow("offscreen", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        context = SDL_GL_CreateContext(window);
-        ASSERT_NE(context, nullptr) << SDL_GetError();
-    }
-    void TearDown() override {
-        if (context) SDL_GL_DeleteContext(context);
-        if (window) SDL_DestroyWindow(window);
-        if (window || context) SDL_Quit();
-    }
-
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-};
 
 TEST_F(Offscreen, LabelsInThaiAndJapaneseCoverPixels) {
     auto ui = UiRenderer::Create();
