@@ -1,6 +1,7 @@
 #include "platform/engine/GameObject.h"
 
 #include <exception>
+#include <string>
 
 #include "platform/engine/Engine.h"
 
@@ -73,51 +74,51 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component, unsigned 
     engineRef->OnComponentAttached(attached);
 }
 
-void GameObject::SendCollision(ContactPhase phase, const Collision& collision) {
+template <class Hook>
+void GameObject::SendContact(const char* hookKind, Hook&& hook) {
     // Index loop: a hook may add components, which only hear later contacts.
     const std::size_t count = components.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component& component = *components[i];
         if (component.destroyRequested || !component.isActiveAndEnabled()) continue;
         try {
-            switch (phase) {
-                case ContactPhase::Enter:
-                    component.OnCollisionEnter(collision);
-                    break;
-                case ContactPhase::Stay:
-                    component.OnCollisionStay(collision);
-                    break;
-                case ContactPhase::Exit:
-                    component.OnCollisionExit(collision);
-                    break;
-            }
+            hook(component);
         } catch (const std::exception& error) {
-            LogError("Exception in collision hook on '" + nameValue + "': " + error.what());
+            LogError(std::string("Exception in ") + hookKind + " hook on '" + nameValue + "': " + error.what());
         }
     }
 }
 
-void GameObject::SendTrigger(ContactPhase phase, GameObject& other) {
-    const std::size_t count = components.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component& component = *components[i];
-        if (component.destroyRequested || !component.isActiveAndEnabled()) continue;
-        try {
-            switch (phase) {
-                case ContactPhase::Enter:
-                    component.OnTriggerEnter(other);
-                    break;
-                case ContactPhase::Stay:
-                    component.OnTriggerStay(other);
-                    break;
-                case ContactPhase::Exit:
-                    component.OnTriggerExit(other);
-                    break;
-            }
-        } catch (const std::exception& error) {
-            LogError("Exception in trigger hook on '" + nameValue + "': " + error.what());
+void GameObject::SendCollision(ContactPhase phase, const Collision& collision) {
+    SendContact("collision", [&](Component& component) {
+        switch (phase) {
+            case ContactPhase::Enter:
+                component.OnCollisionEnter(collision);
+                break;
+            case ContactPhase::Stay:
+                component.OnCollisionStay(collision);
+                break;
+            case ContactPhase::Exit:
+                component.OnCollisionExit(collision);
+                break;
         }
-    }
+    });
+}
+
+void GameObject::SendTrigger(ContactPhase phase, GameObject& other) {
+    SendContact("trigger", [&](Component& component) {
+        switch (phase) {
+            case ContactPhase::Enter:
+                component.OnTriggerEnter(other);
+                break;
+            case ContactPhase::Stay:
+                component.OnTriggerStay(other);
+                break;
+            case ContactPhase::Exit:
+                component.OnTriggerExit(other);
+                break;
+        }
+    });
 }
 
 }  // namespace sf

@@ -90,6 +90,10 @@ private:
 
     void AttachComponent(std::unique_ptr<Component> component, unsigned callbacks);
     void RefreshActiveInHierarchy();
+    // Calls hook on each live component there was when the contact came; a hook's
+    // exception is logged as hookKind's, so one faulty hook spoils no other.
+    template <class Hook>
+    void SendContact(const char* hookKind, Hook&& hook);
 
     template <class T>
     void CollectInChildren(std::vector<T*>& found, bool includeInactive, bool firstOnly) const;
