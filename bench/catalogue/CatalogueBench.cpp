@@ -103,10 +103,10 @@ BENCHMARK(BM_LoadLevelTable);
 BENCHMARK(BM_CheckedCoinWrite);
 BENCHMARK(BM_BuyItem);
 
-// Prints the usual table, then each measured case against its baseline.
 }  // namespace
 }  // namespace sf
 
+// Prints the usual table, then each measured case against its baseline.
 int main(int argc, char** argv) {
     const auto times = sf::RunBenchmarks(argc, argv);
     if (!times) return 1;

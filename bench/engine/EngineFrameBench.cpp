@@ -57,10 +57,10 @@ void LoadedFrame(benchmark::State& state) {
 BENCHMARK(EmptyFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadedFrame)->Unit(benchmark::kMicrosecond);
 
-// Prints as usual and keeps each benchmark's time per iteration for the ratio.
 }  // namespace
 }  // namespace sf
 
+// Prints the usual table, then the frame against its baseline.
 int main(int argc, char** argv) {
     const auto times = sf::RunBenchmarks(argc, argv);
     if (!times) return 1;

@@ -165,10 +165,10 @@ BENCHMARK(BM_CheckedWrite);
 BENCHMARK(BM_PlainReadOfUserDataKeys);
 BENCHMARK(BM_LoadUserData);
 
-// Prints the usual table, then each measured case against its plain baseline.
 }  // namespace
 }  // namespace sf
 
+// Prints the usual table, then each measured case against its plain baseline.
 int main(int argc, char** argv) {
     const auto times = sf::RunBenchmarks(argc, argv);
     if (!times) return 1;
