@@ -2,11 +2,7 @@
 // game runs in real time, so each run lasts its --seconds; the label test
 // runs this binary again under xvfb-run to get a GL context of its own.
 #include <SDL.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,11 +11,14 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <set>
 #include <sstream>
 
+#include "ChildProcess.h"
+#include "ListeningPort.h"
 #include "OffscreenContext.h"
+#include "ReadWholeFile.h"
+#include "TemporaryFolder.h"
 #include "client/Camera.h"
 #include "client/OffscreenTarget.h"
 #include "client/PngFile.h"
@@ -28,97 +27,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
 
-extern char** environ;
-
 namespace sf::test {
 namespace {
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::random_device device;
-        folder = std::filesystem::temp_directory_path() /
-                 ("squadfall-client-" + std::to_string(device()) + "-" + std::to_string(device()));
-        std::filesystem::create_directories(folder);
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& Path() const { return folder; }
-
-private:
-    std::filesystem::path folder;
-};
-
-// A child process whose standard output (and error) goes to a pipe read line by line, or to a file.
-class ChildProcess {
-public:
-    ChildProcess(std::vector<std::string> arguments, const std::filesystem::path& outputFile = {},
-                 const std::vector<std::string>& extraEnvironment = {}) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        int pipeEnds[2] = {-1, -1};
-        if (outputFile.empty()) {
-            if (::pipe(pipeEnds) != 0) return;
-            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-            posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        } else {
-            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        }
-        std::vector<std::string> environment = extraEnvironment;
-        for (char** at = environ; *at; ++at) environment.emplace_back(*at);
-        std::vector<char*> envp;
-        for (std::string& entry : environment) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
-        if (pipeEnds[0] >= 0) output = ::fdopen(pipeEnds[0], "r");
-    }
-    ~ChildProcess() {
-        if (pid > 0 && !hasExited) {
-            ::kill(pid, SIGTERM);
-            Wait();
-        }
-        if (output != nullptr) ::fclose(output);
-    }
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    bool IsStarted() const { return pid > 0; }
-    std::string ReadLine() {
-        if (output == nullptr) return {};
-        char buffer[512];
-        return std::fgets(buffer, sizeof(buffer), output) != nullptr ? std::string(buffer) : std::string();
-    }
-    int Wait() {
-        int status = 0;
-        if (pid > 0 && !hasExited && ::waitpid(pid, &status, 0) == pid) hasExited = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid = -1;
-    FILE* output = nullptr;
-    bool hasExited = false;
-};
-
 bool HasXvfbRun() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
-
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 const std::vector<std::string> kSoftwareGl{"LIBGL_ALWAYS_SOFTWARE=1"};
 
@@ -169,7 +81,7 @@ void PrintFrameTimes(const std::string& output) {
 }
 
 TEST(Display, WithoutADisplayTheGameSaysHowToRunHeadless) {
-    TemporaryFolder folder;
+    TemporaryFolder folder{"squadfall-client"};
     const std::filesystem::path output = folder.Path() / "out.txt";
     // No X or Wayland server to reach: the window cannot open.
     ChildProcess game({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
@@ -182,7 +94,7 @@ TEST(Display, WithoutADisplayTheGameSaysHowToRunHeadless) {
 
 TEST(Display, TheStartUpSceneScreenshotShowsItsStatusLine) {
     if (!HasXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
-    TemporaryFolder folder;
+    TemporaryFolder folder{"squadfall-client"};
     const std::filesystem::path png = folder.Path() / "start.png";
     const std::string output =
         RunWithScreenshot(folder.Path() / "game", png, "1.5", folder.Path() / "out.txt");
@@ -198,18 +110,11 @@ TEST(Display, TheStartUpSceneScreenshotShowsItsStatusLine) {
 
 TEST(Display, AReturningPlayerReachesTheHomeSceneInTheWindow) {
     if (!HasXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
-    TemporaryFolder folder;
+    TemporaryFolder folder{"squadfall-client"};
     ChildProcess cloudd({CLOUDD_BINARY, "--port", "0", "--data", (folder.Path() / "cloud").string(),
                          "--rules", std::string(SQUADFALL_DATA_DIR) + "/Cloud/rules.json"});
     ASSERT_TRUE(cloudd.IsStarted());
-    std::string port;
-    while (port.empty()) {
-        const std::string line = cloudd.ReadLine();
-        if (line.empty()) break;
-        if (const auto at = line.find("listening on 127.0.0.1:"); at != std::string::npos) {
-            port = line.substr(at + 23, line.find_first_not_of("0123456789", at + 23) - at - 23);
-        }
-    }
+    const std::string port = ReadListeningPort(cloudd);
     ASSERT_FALSE(port.empty()) << "cloudd did not report its port";
     const std::filesystem::path game = folder.Path() / "game";
     std::filesystem::create_directories(game);
@@ -256,7 +161,7 @@ std::size_t CoveredPixels(UiRenderer& ui, const char* text) {
 // this binary under xvfb-run; run directly they skip.
 TEST(Display, OffscreenDrawingUnderXvfb) {
     if (!HasXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
-    TemporaryFolder folder;
+    TemporaryFolder folder{"squadfall-client"};
     const std::filesystem::path output = folder.Path() / "out.txt";
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     ChildProcess child(UnderXvfb({self, "--gtest_filter=Offscreen.*"}), output,

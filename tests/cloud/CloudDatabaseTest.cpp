@@ -12,7 +12,7 @@ const std::string kRoot = "http://cloud.test/";
 const std::optional<CloudAnswer> kNothing{std::in_place, std::nullopt};
 
 struct CloudDatabaseTest : ::testing::Test {
-    test::TestQueue queue;
+    test::MainThreadQueue queue;
     test::ScriptedDatabase database;
     InProcessHttpClient http{database.Handler(), queue.Poster()};
     test::TestHub hub;

@@ -78,7 +78,7 @@ private:
         return std::atoi(line.c_str() + colon + 1);
     }
 
-    TemporaryFolder folder;
+    TemporaryFolder folder{"squadfall-cloud"};
     pid_t pid = -1;
     int port = -1;
 };

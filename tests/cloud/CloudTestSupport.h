@@ -3,72 +3,23 @@
 // answers a test sets per method and path.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "HubTestSecrets.h"
+#include "MainThreadQueue.h"
 #include "platform/http/InProcessHttpClient.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "session/GameMaster.h"
 
 namespace sf::test {
 
-class TestQueue {
-public:
-    PostToMainThread Poster() {
-        return [this](std::function<void()> work) {
-            std::lock_guard lock(mutex);
-            pending.push_back(std::move(work));
-            arrived.notify_all();
-        };
-    }
-
-    // Runs everything posted so far, and what that posts in turn.
-    void Drain() {
-        while (true) {
-            std::function<void()> work;
-            {
-                std::lock_guard lock(mutex);
-                if (pending.empty()) return;
-                work = std::move(pending.front());
-                pending.pop_front();
-            }
-            work();
-        }
-    }
-
-    // Drains until the predicate holds, waiting for other threads to post; the
-    // deadline only guards against a hung test, it is never what is checked.
-    bool DrainUntil(const std::function<bool()>& isDone) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (true) {
-            Drain();
-            if (isDone()) return true;
-            std::unique_lock lock(mutex);
-            if (!arrived.wait_until(lock, deadline, [this] { return !pending.empty(); })) return isDone();
-        }
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::deque<std::function<void()>> pending;
-};
-
-inline PreferenceSecrets TestSecrets() {
-    return {"0123456789abcdefgh",
-            {"mixin-one-21-chars-xx", "mixin-two-21-chars-xx", "mixin-three-23-chars-xx",
-             "mixin-four-22-chars-xx"}};
-}
-
 // A hub over an in-memory store with a fixed clock the test moves.
 struct TestHub {
     explicit TestHub(std::string deviceId = "device-1")
-        : hub(store, {deviceId, TestSecrets(), [this] { return now; }, 7}) {}
+        : hub(store, {deviceId, HubTestSecrets(), [this] { return now; }, 7}) {}
 
     MemoryPreferenceStore store;
     std::int64_t now = 63900000000 + 12 * 3600;  // noon of some day

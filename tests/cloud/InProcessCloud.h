@@ -7,9 +7,10 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 
+#include "CloudHandler.h"
 #include "CloudTestSupport.h"
+#include "TemporaryFolder.h"
 #include "cloud/CloudClient.h"
 #include "cloudd/core/CloudService.h"
 
@@ -17,26 +18,6 @@ namespace sf::test {
 
 inline const std::string kInProcessRoot = "http://cloud.test/";
 inline const std::string kOperatorToken = "operator-test-token";
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::random_device device;
-        folder = std::filesystem::temp_directory_path() /
-                 ("squadfall-cloud-" + std::to_string(device()) + "-" + std::to_string(device()));
-        std::filesystem::create_directories(folder);
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& Path() const { return folder; }
-
-private:
-    std::filesystem::path folder;
-};
 
 inline std::unique_ptr<cloudd::CloudService> OpenCloudService(const std::filesystem::path& folder) {
     std::optional<cloudd::AccessRules> rules =
@@ -52,26 +33,10 @@ inline std::unique_ptr<cloudd::CloudService> OpenCloudService(const std::filesys
     return cloudd::CloudService::Open(std::move(settings));
 }
 
-// Hands an in-process request to the core as its HTTP front would.
-inline HttpHandler CloudHandler(cloudd::CloudService& service) {
-    return [&service](const HttpServerRequest& request) {
-        cloudd::CloudRequest cloudRequest;
-        cloudRequest.method = HttpMethodName(request.method);
-        cloudRequest.path = request.path;
-        for (const auto& [name, value] : request.query) cloudRequest.parameters.emplace(name, value);
-        cloudRequest.body = request.body;
-        cloudRequest.methodOverride = FindHeader(request.headers, "X-HTTP-Method-Override");
-        const cloudd::CloudResponse answer = service.Handle(cloudRequest);
-        HttpServerResponse response{answer.status, {}, answer.body};
-        for (const auto& [name, value] : answer.headers) response.headers.emplace_back(name, value);
-        return response;
-    };
-}
-
 struct InProcessCloud : ::testing::Test {
-    TemporaryFolder folder;
+    TemporaryFolder folder{"squadfall-cloud"};
     std::unique_ptr<cloudd::CloudService> service = OpenCloudService(folder.Path());
-    TestQueue queue;
+    MainThreadQueue queue;
     InProcessHttpClient http{CloudHandler(*service), queue.Poster()};
     TestHub hub{"device-A"};
     CloudClient cloud{

@@ -61,7 +61,7 @@ struct LoopbackCloudTest : ::testing::Test {
 
     // The server goes last: the client's kept-alive connections close first, so it stops at once.
     std::unique_ptr<test::CloudServerProcess> server;
-    test::TestQueue queue;
+    test::MainThreadQueue queue;
     CurlHttpClient http{queue.Poster()};
     test::TestHub hub;
     std::unique_ptr<CloudClient> client;

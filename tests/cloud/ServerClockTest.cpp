@@ -10,7 +10,7 @@ namespace {
 const std::string kEndpoint = "http://clock.test/getCurrTime";
 
 struct ServerClockTest : ::testing::Test {
-    test::TestQueue queue;
+    test::MainThreadQueue queue;
     test::ScriptedDatabase server;
     InProcessHttpClient http{server.Handler(), queue.Poster()};
     test::TestHub hub;

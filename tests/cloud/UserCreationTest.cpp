@@ -12,7 +12,7 @@ namespace {
 const std::string kRoot = "http://cloud.test/";
 
 struct UserCreationTest : ::testing::Test {
-    test::TestQueue queue;
+    test::MainThreadQueue queue;
     test::ScriptedDatabase database;
     InProcessHttpClient http{database.Handler(), queue.Poster()};
     test::TestHub hub{"device-C"};

@@ -35,7 +35,7 @@ protected:
         return As(kOperatorToken, std::move(method), target, std::move(body));
     }
 
-    TempDirectory directory;
+    TemporaryFolder directory{"cloudd-test"};
     std::unique_ptr<CloudService> service;
 };
 

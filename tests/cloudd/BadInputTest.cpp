@@ -7,7 +7,7 @@ namespace sf::cloudd::test {
 namespace {
 
 TEST(BadInputTest, RefusedRequestsChangeNothing) {
-    TempDirectory directory;
+    TemporaryFolder directory{"cloudd-test"};
     const std::unique_ptr<CloudService> service = OpenService(directory.Path(), OpenRules());
     ASSERT_NE(service, nullptr);
     ASSERT_EQ(

@@ -7,21 +7,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <random>
 
 namespace sf::cloudd::test {
-
-TempDirectory::TempDirectory() {
-    std::random_device random;
-    path = std::filesystem::temp_directory_path() /
-           ("cloudd-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(path);
-}
-
-TempDirectory::~TempDirectory() {
-    std::error_code error;
-    std::filesystem::remove_all(path, error);
-}
 
 std::string DefaultRulesFile() { return std::string(SQUADFALL_DATA_DIR) + "/Cloud/rules.json"; }
 

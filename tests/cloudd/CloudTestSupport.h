@@ -9,22 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "TemporaryFolder.h"
 #include "cloudd/core/CloudService.h"
 
 namespace sf::cloudd::test {
 
-// A fresh folder under the system's temp folder, removed with everything in it.
-class TempDirectory {
-public:
-    TempDirectory();
-    ~TempDirectory();
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-    const std::filesystem::path& Path() const { return path; }
-
-private:
-    std::filesystem::path path;
-};
+using sf::test::TemporaryFolder;
 
 inline constexpr const char* kOperatorToken = "operator-secret-for-tests";
 

@@ -27,7 +27,7 @@ protected:
     }
     static std::string Auth(const std::string& token) { return "?auth=" + token; }
 
-    TempDirectory directory;
+    TemporaryFolder directory{"cloudd-test"};
     std::unique_ptr<ServerProcess> server;
 };
 

@@ -20,7 +20,7 @@ protected:
     }
     std::string Get(std::string_view target) { return Send("GET", target).body; }
 
-    TempDirectory directory;
+    TemporaryFolder directory{"cloudd-test"};
     int64_t now = 1'700'000'000'000;
     std::unique_ptr<CloudService> service;
 };

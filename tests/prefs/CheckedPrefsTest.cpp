@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "TempFolder.h"
+#include "TemporaryFolder.h"
 #include "TestSecrets.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
@@ -16,7 +16,7 @@ namespace sf {
 namespace {
 
 using test::MakeTestSecrets;
-using test::TempFolder;
+using test::TemporaryFolder;
 
 constexpr std::string_view kDevice = "device-1";
 
@@ -111,8 +111,8 @@ TEST(CheckedPrefs, ChangedEntriesReadAsTheDefault) {
 }
 
 TEST(CheckedPrefs, EditInTheDatabaseFileReadsAsTheDefault) {
-    TempFolder folder;
-    const auto file = folder.path / "preferences.db";
+    TemporaryFolder folder{"squadfall-prefs"};
+    const auto file = folder.Path() / "preferences.db";
     {
         SqlitePreferenceStore store(file);
         CheckedPrefs prefs(store, kDevice, MakeTestSecrets(), 5);
@@ -134,15 +134,15 @@ TEST(CheckedPrefs, EditInTheDatabaseFileReadsAsTheDefault) {
 }
 
 TEST(CheckedPrefs, StoreCopiedFromAnotherDeviceReadsAsDefaults) {
-    TempFolder folder;
-    const auto file = folder.path / "preferences.db";
+    TemporaryFolder folder{"squadfall-prefs"};
+    const auto file = folder.Path() / "preferences.db";
     {
         SqlitePreferenceStore store(file);
         CheckedPrefs prefs(store, kDevice, MakeTestSecrets(), 5);
         prefs.SetInt("user_coin", 5000);
         prefs.SetString("user_id", "12345");
     }
-    const auto copy = folder.path / "other-device" / "preferences.db";
+    const auto copy = folder.Path() / "other-device" / "preferences.db";
     std::filesystem::create_directories(copy.parent_path());
     std::filesystem::copy_file(file, copy);
 

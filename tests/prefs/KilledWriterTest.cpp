@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "TempFolder.h"
+#include "TemporaryFolder.h"
 #include "TestSecrets.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "session/CheckedPrefs.h"
@@ -37,8 +37,8 @@ std::string TextKey(int k) { return "label_" + std::to_string(k); }
 }
 
 TEST(KilledWriter, EveryKeyReadsAnOldOrNewValue) {
-    test::TempFolder folder;
-    const auto file = folder.path / "preferences.db";
+    test::TemporaryFolder folder{"squadfall-prefs"};
+    const auto file = folder.Path() / "preferences.db";
     {
         SqlitePreferenceStore store(file);
         CheckedPrefs prefs(store, "device-1", test::MakeTestSecrets(), 10);
@@ -84,7 +84,7 @@ TEST(KilledWriter, EveryKeyReadsAnOldOrNewValue) {
             << label;
     }
     // Nothing was taken for damage.
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
         EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos);
     }
 }

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <memory>
 
-#include "TempFolder.h"
+#include "TemporaryFolder.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
@@ -15,7 +15,7 @@
 namespace sf {
 namespace {
 
-using test::TempFolder;
+using test::TemporaryFolder;
 
 // 2026-01-02 03:04:05 UTC, so moved-aside names are known in advance.
 std::chrono::system_clock::time_point FixedMoment() {
@@ -35,13 +35,13 @@ class PreferenceStoreContract : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         if (GetParam()) {
-            store = std::make_unique<SqlitePreferenceStore>(folder.path / "preferences.db");
+            store = std::make_unique<SqlitePreferenceStore>(folder.Path() / "preferences.db");
         } else {
             store = std::make_unique<MemoryPreferenceStore>();
         }
     }
 
-    TempFolder folder;
+    TemporaryFolder folder{"squadfall-prefs"};
     std::unique_ptr<PreferenceStore> store;
 };
 
@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Stores, PreferenceStoreContract, testing::Values(true, 
                          });
 
 TEST(SqlitePreferenceStore, SurvivesReopenInWriteAheadJournal) {
-    TempFolder folder;
-    const auto file = folder.path / "data" / "nested" / "preferences.db";
+    TemporaryFolder folder{"squadfall-prefs"};
+    const auto file = folder.Path() / "data" / "nested" / "preferences.db";
     {
         SqlitePreferenceStore store(file);
         ASSERT_TRUE(store.IsOnDisk());
@@ -115,8 +115,8 @@ TEST(SqlitePreferenceStore, DamagedFileIsMovedAsideNeverOverwritten) {
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
-        TempFolder folder;
-        const auto file = folder.path / "preferences.db";
+        TemporaryFolder folder{"squadfall-prefs"};
+        const auto file = folder.Path() / "preferences.db";
         std::string original = damage.bytes;
         if (original.empty()) {
             sqlite3* raw = nullptr;
@@ -135,7 +135,7 @@ TEST(SqlitePreferenceStore, DamagedFileIsMovedAsideNeverOverwritten) {
         EXPECT_TRUE(store.IsOnDisk());
         EXPECT_FALSE(store.HasKey("user_coin"));
         EXPECT_TRUE(store.SetInt("user_coin", 100));
-        const auto moved = folder.path / "preferences.db.corrupt-20260102T030405";
+        const auto moved = folder.Path() / "preferences.db.corrupt-20260102T030405";
         ASSERT_TRUE(std::filesystem::exists(moved));
         EXPECT_EQ(ReadAll(moved), original);
         EXPECT_TRUE(log.Contains("was unreadable and was moved to " + moved.string()));
@@ -144,20 +144,20 @@ TEST(SqlitePreferenceStore, DamagedFileIsMovedAsideNeverOverwritten) {
 }
 
 TEST(SqlitePreferenceStore, SecondDamageInTheSameSecondGetsItsOwnName) {
-    TempFolder folder;
-    const auto file = folder.path / "preferences.db";
+    TemporaryFolder folder{"squadfall-prefs"};
+    const auto file = folder.Path() / "preferences.db";
     WriteAll(file, "first damaged file");
     { SqlitePreferenceStore store(file, FixedMoment); }
     WriteAll(file, "second damaged file");
     SqlitePreferenceStore store(file, FixedMoment);
     EXPECT_TRUE(store.IsOnDisk());
-    EXPECT_EQ(ReadAll(folder.path / "preferences.db.corrupt-20260102T030405"), "first damaged file");
-    EXPECT_EQ(ReadAll(folder.path / "preferences.db.corrupt-20260102T030405-1"), "second damaged file");
+    EXPECT_EQ(ReadAll(folder.Path() / "preferences.db.corrupt-20260102T030405"), "first damaged file");
+    EXPECT_EQ(ReadAll(folder.Path() / "preferences.db.corrupt-20260102T030405-1"), "second damaged file");
 }
 
 TEST(SqlitePreferenceStore, FileLockedByAnotherProcessIsLeftAlone) {
-    TempFolder folder;
-    const auto file = folder.path / "preferences.db";
+    TemporaryFolder folder{"squadfall-prefs"};
+    const auto file = folder.Path() / "preferences.db";
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE kept(x); BEGIN EXCLUSIVE; INSERT INTO kept VALUES(1)",
@@ -173,7 +173,7 @@ TEST(SqlitePreferenceStore, FileLockedByAnotherProcessIsLeftAlone) {
     EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     std::size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
         EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos);
         ++files;
     }
@@ -181,16 +181,16 @@ TEST(SqlitePreferenceStore, FileLockedByAnotherProcessIsLeftAlone) {
 }
 
 TEST(SqlitePreferenceStore, UnusableFolderFallsBackToMemory) {
-    TempFolder folder;
+    TemporaryFolder folder{"squadfall-prefs"};
     // A plain file where the data folder should be: nothing can be created below it.
-    WriteAll(folder.path / "blocked", "a file, not a folder");
+    WriteAll(folder.Path() / "blocked", "a file, not a folder");
     LogCapture log;
-    SqlitePreferenceStore store(folder.path / "blocked" / "preferences.db");
+    SqlitePreferenceStore store(folder.Path() / "blocked" / "preferences.db");
     EXPECT_FALSE(store.IsOnDisk());
     EXPECT_TRUE(store.SetInt("user_coin", 7));
     EXPECT_EQ(store.GetInt("user_coin"), 7);
     EXPECT_TRUE(log.Contains("keeps preferences in memory"));
-    EXPECT_EQ(ReadAll(folder.path / "blocked"), "a file, not a folder");
+    EXPECT_EQ(ReadAll(folder.Path() / "blocked"), "a file, not a folder");
 }
 
 }  // namespace

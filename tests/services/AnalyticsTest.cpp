@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "TestSupport.h"
+#include "TemporaryFolder.h"
 #include "platform/analytics/FileAnalytics.h"
 #include "platform/core/Log.h"
 
@@ -18,7 +18,7 @@ std::vector<nlohmann::json> ReadLines(const std::filesystem::path& path) {
 }
 
 TEST(FileAnalyticsTest, AppendsTimestampedEventsInOrderAcrossRestarts) {
-    test::TemporaryFolder folder;
+    test::TemporaryFolder folder{"squadfall-services"};
     auto now = std::chrono::system_clock::from_time_t(1714564800);  // 2024-05-01T12:00:00Z
     const SystemClock clock = [&] { return now; };
     {
@@ -41,7 +41,7 @@ TEST(FileAnalyticsTest, AppendsTimestampedEventsInOrderAcrossRestarts) {
 }
 
 TEST(FileAnalyticsTest, AnUnwritableFolderCostsOneErrorAndNothingElse) {
-    test::TemporaryFolder folder;
+    test::TemporaryFolder folder{"squadfall-services"};
     std::ofstream(folder.Path() / "occupied") << "a file where the folder should be";
     LogCapture capture;
     FileAnalytics analytics(folder.Path() / "occupied" / "data");

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <map>
 
-#include "TestSupport.h"
+#include "TemporaryFolder.h"
 #include "platform/core/Log.h"
 #include "platform/device/BrowserAddress.h"
 #include "platform/device/DeviceIdentifier.h"
@@ -71,7 +71,7 @@ TEST(SystemLanguageName, EnvironmentFollowsTheCLibraryOrder) {
 }
 
 TEST(DeviceIdentifier, IsCreatedOnceAndKeptAcrossRuns) {
-    test::TemporaryFolder folder;
+    test::TemporaryFolder folder{"squadfall-services"};
     const std::string first = LocalDevice({.dataFolder = folder.Path() / "data"}).GetDeviceUniqueIdentifier();
     EXPECT_TRUE(IsValidDeviceIdentifier(first)) << first;
     EXPECT_EQ(LocalDevice({.dataFolder = folder.Path() / "data"}).GetDeviceUniqueIdentifier(), first);
@@ -85,12 +85,12 @@ TEST(DeviceIdentifier, IsCreatedOnceAndKeptAcrossRuns) {
                             std::filesystem::directory_iterator()),
               1);
 
-    test::TemporaryFolder other;
+    test::TemporaryFolder other{"squadfall-services"};
     EXPECT_NE(LoadOrCreateDeviceIdentifier(other.Path()), first) << "another installation, another id";
 }
 
 TEST(DeviceIdentifier, ADamagedFileIsReplacedAndAnUnwritableFolderStillGivesAnId) {
-    test::TemporaryFolder folder;
+    test::TemporaryFolder folder{"squadfall-services"};
     std::ofstream(folder.Path() / "device_id") << "not an id\n";
     LogCapture capture;
     const std::string replaced = LoadOrCreateDeviceIdentifier(folder.Path());
@@ -112,7 +112,7 @@ TEST(DeviceIdentifier, ADamagedFileIsReplacedAndAnUnwritableFolderStillGivesAnId
 }
 
 TEST(LocalDevice, OpensOnlyWebAddressesAndOnlyWithADisplay) {
-    test::TemporaryFolder folder;
+    test::TemporaryFolder folder{"squadfall-services"};
     std::vector<std::string> launched;
     const auto record = [&](std::string_view address) {
         launched.emplace_back(address);

@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "TestSupport.h"
+#include "MainThreadQueue.h"
 #include "platform/core/Log.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/http/InProcessHttpClient.h"

@@ -3,7 +3,8 @@
 #include <fstream>
 #include <map>
 
-#include "TestSupport.h"
+#include "MainThreadQueue.h"
+#include "TemporaryFolder.h"
 #include "platform/core/Log.h"
 #include "platform/http/InProcessHttpClient.h"
 #include "platform/leaderboard/CloudLeaderboard.h"
@@ -77,7 +78,7 @@ protected:
     }
 
     test::MainThreadQueue queue;
-    test::TemporaryFolder folder;
+    test::TemporaryFolder folder{"squadfall-services"};
     BoardDatabase database;
     InProcessHttpClient http{[this](const HttpServerRequest& request) { return database.Handle(request); },
                              queue.Poster()};
@@ -161,7 +162,7 @@ TEST(LeaderboardNode, ParsingSkipsBadEntriesAndCleansNames) {
 }
 
 TEST(LeaderboardIdentity, IsStableNamedByThePlayerAndRebuiltWhenDamaged) {
-    test::TemporaryFolder folder;
+    test::TemporaryFolder folder{"squadfall-services"};
     const auto first = LeaderboardIdentity::LoadOrCreate(folder.Path());
     ASSERT_TRUE(first);
     EXPECT_EQ(first->id.size(), 32u);

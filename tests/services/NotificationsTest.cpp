@@ -2,7 +2,8 @@
 
 #include <fstream>
 
-#include "TestSupport.h"
+#include "MainThreadQueue.h"
+#include "TemporaryFolder.h"
 #include "platform/core/Log.h"
 #include "platform/notifications/LocalNotifications.h"
 
@@ -21,7 +22,7 @@ protected:
     }
 
     test::MainThreadQueue queue;
-    test::TemporaryFolder folder;
+    test::TemporaryFolder folder{"squadfall-services"};
     std::chrono::system_clock::time_point now = std::chrono::system_clock::from_time_t(1714564800);
     const NotificationChannel reminder{"reminder", "Reminder Channel", "Reminder notifications",
                                        NotificationImportance::High};

@@ -2,7 +2,8 @@
 
 #include <fstream>
 
-#include "TestSupport.h"
+#include "MainThreadQueue.h"
+#include "TemporaryFolder.h"
 #include "platform/core/Log.h"
 #include "platform/readiness/LocalPlatformReadiness.h"
 
@@ -22,7 +23,7 @@ protected:
     }
 
     test::MainThreadQueue queue;
-    test::TemporaryFolder folder;
+    test::TemporaryFolder folder{"squadfall-services"};
 };
 
 TEST_F(LocalPlatformReadinessTest, ReadyWhenTheDataFolderTakesFilesAndTheRootIsAWebAddress) {
@@ -46,7 +47,7 @@ TEST_F(LocalPlatformReadinessTest, FailuresGiveTheirStatusAndSayWhy) {
 
 TEST(LocalPlatformReadiness, AnAnswerAfterTheCheckerIsGoneIsDropped) {
     test::MainThreadQueue queue;
-    test::TemporaryFolder folder;
+    test::TemporaryFolder folder{"squadfall-services"};
     bool isCalled = false;
     {
         LocalPlatformReadiness readiness(folder.Path(), "https://db.test/", queue.Poster());

@@ -2,7 +2,8 @@
 
 #include <fstream>
 
-#include "TestSupport.h"
+#include "MainThreadQueue.h"
+#include "TemporaryFolder.h"
 #include "platform/core/Log.h"
 #include "platform/http/InProcessHttpClient.h"
 #include "platform/remote_config/CloudRemoteConfig.h"
@@ -27,7 +28,7 @@ protected:
     }
 
     test::MainThreadQueue queue;
-    test::TemporaryFolder folder;
+    test::TemporaryFolder folder{"squadfall-services"};
     std::chrono::system_clock::time_point now = std::chrono::system_clock::from_time_t(1714564800);
     std::string node = R"({"time_of_battle":"180","show_full_ads_after_count":3,"flag":true})";
     int status = 200;

@@ -3,7 +3,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "TestSupport.h"
+#include "MainThreadQueue.h"
+#include "TemporaryFolder.h"
 #include "platform/core/Log.h"
 #include "platform/social/LocalSocialLogin.h"
 
@@ -40,7 +41,7 @@ protected:
     }
 
     test::MainThreadQueue queue;
-    test::TemporaryFolder folder;
+    test::TemporaryFolder folder{"squadfall-services"};
     const std::string ann = R"({"id":"4242","name":"Ann Lee","email":"ann@example.test",)"
                             R"("link":"https://social.test/ann","picture":"https://social.test/ann.png"})";
 };

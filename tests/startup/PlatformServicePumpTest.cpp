@@ -9,7 +9,7 @@ namespace sf::test {
 namespace {
 
 TEST(PlatformServicePump, FiresDueRemindersAndRunsHeadlessAdsOnTheFrameClock) {
-    TemporaryFolder folder;
+    TemporaryFolder folder{"squadfall-startup"};
     Engine engine;
     auto now = std::chrono::system_clock::from_time_t(1714564800);
     LocalNotifications notifications(folder.Path(), engine.MainThreadPoster(), [&] { return now; });

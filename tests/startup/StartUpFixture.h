@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <random>
 
+#include "CloudHandler.h"
+#include "HubTestSecrets.h"
+#include "TemporaryFolder.h"
 #include "cloud/CloudClient.h"
 #include "cloudd/core/CloudService.h"
 #include "platform/analytics/RecordingAnalytics.h"
@@ -31,26 +33,6 @@
 namespace sf::test {
 
 inline const std::string kRoot = "http://cloud.test/";
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::random_device device;
-        folder = std::filesystem::temp_directory_path() /
-                 ("squadfall-startup-" + std::to_string(device()) + "-" + std::to_string(device()));
-        std::filesystem::create_directories(folder);
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& Path() const { return folder; }
-
-private:
-    std::filesystem::path folder;
-};
 
 // How the cloud misbehaves for the requests the test lets through.
 enum class CloudFault { None, Refused, ServerError, Garbage };
@@ -94,20 +76,11 @@ private:
         return cloudd::CloudService::Open(std::move(settings));
     }
     HttpHandler Handler() {
-        return [this](const HttpServerRequest& request) {
+        return [this, toCloud = CloudHandler(*service)](const HttpServerRequest& request) {
             if (fault == CloudFault::ServerError)
                 return HttpServerResponse{500, {}, "{\"error\":\"internal\"}"};
             if (fault == CloudFault::Garbage) return HttpServerResponse{200, {}, "<html>oops"};
-            cloudd::CloudRequest cloudRequest;
-            cloudRequest.method = HttpMethodName(request.method);
-            cloudRequest.path = request.path;
-            for (const auto& [name, value] : request.query) cloudRequest.parameters.emplace(name, value);
-            cloudRequest.body = request.body;
-            cloudRequest.methodOverride = FindHeader(request.headers, "X-HTTP-Method-Override");
-            const cloudd::CloudResponse answer = service->Handle(cloudRequest);
-            HttpServerResponse response{answer.status, {}, answer.body};
-            for (const auto& [name, value] : answer.headers) response.headers.emplace_back(name, value);
-            return response;
+            return toCloud(request);
         };
     }
 
@@ -118,12 +91,6 @@ private:
     std::deque<std::pair<HttpRequest, HttpCallback>> held;
 };
 
-inline PreferenceSecrets TestSecrets() {
-    return {"0123456789abcdefgh",
-            {"mixin-one-21-chars-xx", "mixin-two-21-chars-xx", "mixin-three-23-chars-xx",
-             "mixin-four-22-chars-xx"}};
-}
-
 // One device: its store and services; `Launch` starts a fresh run of the game on it.
 class StartUpTest : public ::testing::Test {
 protected:
@@ -133,7 +100,7 @@ protected:
         Services::Clear();
         startUpEngine = std::make_unique<Engine>();
         hub = std::make_unique<GameMaster>(
-            store, GameMasterServices{deviceId, TestSecrets(), [] { return std::int64_t{63900000000}; }, 11});
+            store, GameMasterServices{deviceId, HubTestSecrets(), [] { return std::int64_t{63900000000}; }, 11});
         client =
             std::make_unique<CloudClient>(cloud,
                                           CloudClientSettings{kRoot, kRoot + "getCurrTime", deviceId,
@@ -182,7 +149,7 @@ protected:
     std::string Pref(std::string_view key) { return GameMaster::Prefs()->GetString(key, ""); }
 
     std::string deviceId = "0123456789abcdef0123456789abcdef";
-    TemporaryFolder folder;
+    TemporaryFolder folder{"squadfall-startup"};
     std::unique_ptr<Engine> startUpEngine;
     TestCloud cloud{folder.Path(), [this](std::function<void()> work) { Poster()(std::move(work)); }};
     MemoryPreferenceStore store;
