@@ -17,8 +17,9 @@ using namespace std::chrono_literals;
 class CloudRemoteConfigTest : public ::testing::Test {
 protected:
     std::unique_ptr<CloudRemoteConfig> MakeConfig(std::string root = "https://db.test/") {
-        return std::make_unique<CloudRemoteConfig>(http, std::move(root), folder.Path() / "remote_config_cache.json",
-                                                   queue.Poster(), [this] { return now; });
+        return std::make_unique<CloudRemoteConfig>(http, std::move(root),
+                                                   folder.Path() / "remote_config_cache.json", queue.Poster(),
+                                                   [this] { return now; });
     }
     FetchStatus FetchAndWait(RemoteConfig& config, std::chrono::seconds expiry = defaultCacheExpiration) {
         std::optional<FetchStatus> status;

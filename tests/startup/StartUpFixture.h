@@ -100,7 +100,8 @@ protected:
         Services::Clear();
         startUpEngine = std::make_unique<Engine>();
         hub = std::make_unique<GameMaster>(
-            store, GameMasterServices{deviceId, HubTestSecrets(), [] { return std::int64_t{63900000000}; }, 11});
+            store,
+            GameMasterServices{deviceId, HubTestSecrets(), [] { return std::int64_t{63900000000}; }, 11});
         client =
             std::make_unique<CloudClient>(cloud,
                                           CloudClientSettings{kRoot, kRoot + "getCurrTime", deviceId,
