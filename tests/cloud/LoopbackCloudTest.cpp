@@ -4,6 +4,8 @@
 #include <set>
 
 #include "CloudServerProcess.h"
+#include "InProcessCloud.h"
+#include "TemporaryFolder.h"
 #include "cloud/UserProfileInfo.h"
 #include "platform/http/CurlHttpClient.h"
 
@@ -15,7 +17,7 @@ struct LoopbackCloudTest : ::testing::Test {
 #ifndef CLOUDD_BINARY
         GTEST_SKIP() << "cloudd is not part of this build";
 #else
-        server = std::make_unique<test::CloudServerProcess>(CLOUDD_BINARY);
+        server = std::make_unique<test::CloudServerProcess>(CLOUDD_BINARY, folder.Path(), test::kOperatorToken);
         ASSERT_TRUE(server->IsRunning());
         client = MakeClient("device-A", 3);
 #endif
@@ -59,6 +61,7 @@ struct LoopbackCloudTest : ::testing::Test {
         return result.value_or(UserCreationResult::Failed);
     }
 
+    test::TemporaryFolder folder{"squadfall-cloud"};
     // The server goes last: the client's kept-alive connections close first, so it stops at once.
     std::unique_ptr<test::CloudServerProcess> server;
     test::MainThreadQueue queue;

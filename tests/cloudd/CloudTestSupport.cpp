@@ -1,12 +1,6 @@
 #include "CloudTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 
 namespace sf::cloudd::test {
 
@@ -55,54 +49,10 @@ CloudRequest MakeAuthRequest(std::string method, std::string_view target, const 
     return request;
 }
 
-ServerProcess::ServerProcess(const std::filesystem::path& dataDirectory) {
-    const std::filesystem::path tokenFile = dataDirectory / "operator-token";
-    std::ofstream(tokenFile) << kOperatorToken << "\n";
-    int output[2];
-    if (pipe(output) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-        dup2(output[1], STDOUT_FILENO);
-        close(output[0]);
-        close(output[1]);
-        const std::string data = (dataDirectory / "db").string(), tokens = tokenFile.string(),
-                          rules = DefaultRulesFile();
-        execl(CLOUDD_BINARY, CLOUDD_BINARY, "--port", "0", "--data", data.c_str(), "--rules", rules.c_str(),
-              "--operator-token-file", tokens.c_str(), "--threads", "16", "--quiet",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(output[1]);
-    if (pid < 0) {
-        close(output[0]);
-        return;
-    }
-    // The server prints its address once it accepts connections.
-    FILE* stream = fdopen(output[0], "r");
-    char line[256] = {};
-    if (stream != nullptr && std::fgets(line, sizeof line, stream) != nullptr) {
-        const std::string text = line;
-        const size_t colon = text.rfind(':');
-        if (text.rfind("cloudd listening on ", 0) == 0 && colon != std::string::npos) {
-            port = std::stoi(text.substr(colon + 1));
-        }
-    }
-    if (stream != nullptr)
-        std::fclose(stream);
-    else
-        close(output[0]);
+std::unique_ptr<CloudServerProcess> StartServer(const std::filesystem::path& folder) {
+    return std::make_unique<CloudServerProcess>(
+        CLOUDD_BINARY, folder, kOperatorToken,
+        std::vector<std::string>{"--rules", DefaultRulesFile(), "--threads", "16"});
 }
-
-int ServerProcess::StopWith(int signalNumber) {
-    if (pid <= 0) return -1;
-    kill(pid, signalNumber);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
-    port = -1;
-    return status;
-}
-
-ServerProcess::~ServerProcess() { StopWith(SIGTERM); }
 
 }  // namespace sf::cloudd::test

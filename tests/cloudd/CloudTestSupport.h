@@ -3,12 +3,11 @@
 // process on a loopback port it picks itself.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "CloudServerProcess.h"
 #include "TemporaryFolder.h"
 #include "cloudd/core/CloudService.h"
 
@@ -34,23 +33,9 @@ CloudRequest MakeRequest(std::string method, std::string_view target, std::strin
 CloudRequest MakeAuthRequest(std::string method, std::string_view target, const std::string& token,
                              std::string body = "");
 
-// The real cloudd binary on 127.0.0.1; stopped with SIGTERM and reaped on destruction.
-class ServerProcess {
-public:
-    // Starts it on a free port over dataDirectory with the default rules and the test operator token.
-    explicit ServerProcess(const std::filesystem::path& dataDirectory);
-    ~ServerProcess();
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
+using sf::test::CloudServerProcess;
 
-    bool IsRunning() const { return port > 0; }
-    int Port() const { return port; }
-    // Sends the signal and waits for the process to end; the exit status as waitpid reports it.
-    int StopWith(int signalNumber);
-
-private:
-    pid_t pid = -1;
-    int port = -1;
-};
+// The real cloudd binary over folder with the default rules and the test operator token.
+std::unique_ptr<CloudServerProcess> StartServer(const std::filesystem::path& folder);
 
 }  // namespace sf::cloudd::test

@@ -16,7 +16,7 @@ namespace {
 class ServerProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server = std::make_unique<ServerProcess>(directory.Path());
+        server = StartServer(directory.Path());
         ASSERT_TRUE(server->IsRunning());
     }
     httplib::Client Connect() const {
@@ -28,7 +28,7 @@ protected:
     static std::string Auth(const std::string& token) { return "?auth=" + token; }
 
     TemporaryFolder directory{"cloudd-test"};
-    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<CloudServerProcess> server;
 };
 
 TEST_F(ServerProcessTest, ServesTheRequestFormsOfTheGame) {
@@ -143,7 +143,7 @@ TEST_F(ServerProcessTest, AcknowledgedWritesSurviveKillNine) {
     }
     const int status = server->StopWith(SIGKILL);
     EXPECT_TRUE(WIFSIGNALED(status));
-    server = std::make_unique<ServerProcess>(directory.Path());
+    server = StartServer(directory.Path());
     ASSERT_TRUE(server->IsRunning());
     httplib::Client client = Connect();
     const auto record = client.Get("/users/7.json" + Auth(token));

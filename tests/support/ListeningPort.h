@@ -1,5 +1,5 @@
 // The port a server started with --port 0 reports on its "listening on
-// 127.0.0.1:PORT" line; empty if its output ends first.
+// 127.0.0.1:PORT" line.
 #pragma once
 
 #include <string>
@@ -8,16 +8,21 @@
 
 namespace sf::test {
 
-inline std::string ReadListeningPort(ChildProcess& server) {
+// The port named on one line of output; empty when the line does not name one.
+inline std::string ListeningPortIn(const std::string& line) {
     static const std::string kListening = "listening on 127.0.0.1:";
+    const auto at = line.find(kListening);
+    if (at == std::string::npos) return {};
+    const auto start = at + kListening.size();
+    return line.substr(start, line.find_first_not_of("0123456789", start) - start);
+}
+
+// Reads the server's output up to the line with its port; empty if the output ends first.
+inline std::string ReadListeningPort(ChildProcess& server) {
     while (true) {
         const std::string line = server.ReadLine();
         if (line.empty()) return {};
-        if (const auto at = line.find(kListening); at != std::string::npos) {
-            const auto start = at + kListening.size();
-            std::string port = line.substr(start, line.find_first_not_of("0123456789", start) - start);
-            if (!port.empty()) return port;
-        }
+        if (std::string port = ListeningPortIn(line); !port.empty()) return port;
     }
 }
 
