@@ -8,14 +8,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "ChildProcess.h"
 #include "ListeningPort.h"
+#include "LocalCloudDeployment.h"
 #include "OffscreenContext.h"
 #include "ReadWholeFile.h"
 #include "TemporaryFolder.h"
@@ -111,18 +110,12 @@ TEST(Display, TheStartUpSceneScreenshotShowsItsStatusLine) {
 TEST(Display, AReturningPlayerReachesTheHomeSceneInTheWindow) {
     if (!HasXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
     TemporaryFolder folder{"squadfall-client"};
-    ChildProcess cloudd({CLOUDD_BINARY, "--port", "0", "--data", (folder.Path() / "cloud").string(),
-                         "--rules", std::string(SQUADFALL_DATA_DIR) + "/Cloud/rules.json"});
+    ChildProcess cloudd(CloudOnAFreePort(CLOUDD_BINARY, folder.Path() / "cloud"));
     ASSERT_TRUE(cloudd.IsStarted());
     const std::string port = ReadListeningPort(cloudd);
     ASSERT_FALSE(port.empty()) << "cloudd did not report its port";
     const std::filesystem::path game = folder.Path() / "game";
-    std::filesystem::create_directories(game);
-    std::ifstream shipped(std::string(SQUADFALL_DATA_DIR) + "/Deploy/settings.json");
-    nlohmann::json deployment = nlohmann::json::parse(shipped);
-    deployment["cloud_database_url"] = "http://127.0.0.1:" + port + "/";
-    deployment["server_time_url"] = "http://127.0.0.1:" + port + "/getCurrTime";
-    std::ofstream(game / "deployment.json") << deployment.dump();
+    WriteDeploymentForCloud(game, port);
 
     // A headless first run makes the player (it picks the gender itself); the windowed run returns.
     {

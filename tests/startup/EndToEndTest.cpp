@@ -3,13 +3,11 @@
 // returning one. The game runs in real time, so each run lasts its --seconds.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-
 #include "ChildProcess.h"
 #include "ListeningPort.h"
+#include "LocalCloudDeployment.h"
 #include "ReadWholeFile.h"
-#include "StartUpFixture.h"
+#include "TemporaryFolder.h"
 
 namespace sf::test {
 namespace {
@@ -19,19 +17,13 @@ TEST(EndToEnd, AFreshInstallAndAReturningPlayerReachHomeThroughARealCloud) {
     GTEST_SKIP() << "cloudd is not part of this build";
 #else
     TemporaryFolder folder{"squadfall-startup"};
-    ChildProcess cloudd({CLOUDD_BINARY, "--port", "0", "--data", (folder.Path() / "cloud").string(),
-                         "--rules", std::string(SQUADFALL_DATA_DIR) + "/Cloud/rules.json"});
+    ChildProcess cloudd(CloudOnAFreePort(CLOUDD_BINARY, folder.Path() / "cloud"));
     ASSERT_TRUE(cloudd.IsStarted());
     const std::string port = ReadListeningPort(cloudd);
     ASSERT_FALSE(port.empty()) << "cloudd did not report its port";
 
     const std::filesystem::path game = folder.Path() / "game";
-    std::filesystem::create_directories(game);
-    std::ifstream shipped(std::string(SQUADFALL_DATA_DIR) + "/Deploy/settings.json");
-    nlohmann::json deployment = nlohmann::json::parse(shipped);
-    deployment["cloud_database_url"] = "http://127.0.0.1:" + port + "/";
-    deployment["server_time_url"] = "http://127.0.0.1:" + port + "/getCurrTime";
-    std::ofstream(game / "deployment.json") << deployment.dump();
+    WriteDeploymentForCloud(game, port);
 
     const auto run = [&](const char* seconds, const std::string& name) {
         const std::filesystem::path output = folder.Path() / (name + ".out");
