@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
-
+#include "MainThreadQueue.h"
 #include "platform/ads/HeadlessAdPresenter.h"
 #include "platform/ads/LocalAds.h"
 #include "platform/analytics/RecordingAnalytics.h"
@@ -41,17 +39,11 @@ protected:
         ads.InitializeAds("local-game");
         Drain();
     }
-    void Drain() {
-        while (!queue.empty()) {
-            auto work = std::move(queue.front());
-            queue.pop_front();
-            work();
-        }
-    }
+    void Drain() { queue.Drain(); }
 
-    std::deque<std::function<void()>> queue;
+    test::MainThreadQueue queue;
     HeadlessAdPresenter presenter;
-    LocalAds local{presenter, [this](std::function<void()> work) { queue.push_back(std::move(work)); }};
+    LocalAds local{presenter, queue.Poster()};
     CountingAds counting{local};
     RecordingAnalytics analytics;
     std::int32_t showAdsCounter = 0;

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
-
+#include "MainThreadQueue.h"
 #include "platform/ads/HeadlessAdPresenter.h"
 #include "platform/ads/LocalAds.h"
 #include "platform/core/Log.h"
@@ -35,22 +33,15 @@ public:
 class LocalAdsTest : public ::testing::Test {
 protected:
     std::unique_ptr<LocalAds> MakeAds(LocalAdsSettings settings) {
-        auto ads = std::make_unique<LocalAds>(
-            presenter, [this](std::function<void()> work) { queue.push_back(std::move(work)); }, settings);
+        auto ads = std::make_unique<LocalAds>(presenter, queue.Poster(), settings);
         ads->Initialize("local-game", false, &listener);
         Drain();
         listener.lines.clear();
         return ads;
     }
-    void Drain() {
-        while (!queue.empty()) {
-            auto work = std::move(queue.front());
-            queue.pop_front();
-            work();
-        }
-    }
+    void Drain() { queue.Drain(); }
 
-    std::deque<std::function<void()>> queue;
+    test::MainThreadQueue queue;
     HeadlessAdPresenter presenter;
     RecordingListener listener;
 };

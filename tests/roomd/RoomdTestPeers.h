@@ -4,19 +4,16 @@
 #pragma once
 
 #include <enet/enet.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "roomd/front/EnetLibrary.h"
 #include "roomd/wire/WireCodec.h"
 
@@ -24,54 +21,29 @@ namespace sf::test {
 
 class RoomdProcess {
 public:
-    explicit RoomdProcess(std::vector<std::string> arguments) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(pipeEnds[1], STDOUT_FILENO);
-            close(pipeEnds[0]);
-            close(pipeEnds[1]);
-            std::vector<char*> argv{const_cast<char*>(ROOMD_EXECUTABLE)};
-            for (std::string& argument : arguments) argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execv(ROOMD_EXECUTABLE, argv.data());
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        output = fdopen(pipeEnds[0], "r");
-        char line[512];
+    explicit RoomdProcess(std::vector<std::string> arguments)
+        : process(WithExecutable(std::move(arguments))) {
         // The first line names the port; the rest is collected on a thread so the pipe never fills.
-        if (output && std::fgets(line, sizeof line, output)) {
-            firstLine = line;
-            const std::size_t colon = firstLine.rfind(':');
-            if (firstLine.starts_with("roomd listening on ") && colon != std::string::npos) {
-                port = static_cast<std::uint16_t>(std::stoi(firstLine.substr(colon + 1)));
-            }
+        firstLine = process.ReadLine();
+        const std::size_t colon = firstLine.rfind(':');
+        if (firstLine.starts_with("roomd listening on ") && colon != std::string::npos) {
+            port = static_cast<std::uint16_t>(std::stoi(firstLine.substr(colon + 1)));
         }
         reader = std::thread([this] {
-            char text[512];
-            while (output && std::fgets(text, sizeof text, output)) {
+            for (std::string line = process.ReadLine(); !line.empty(); line = process.ReadLine()) {
                 std::lock_guard lock(mutex);
-                rest += text;
+                rest += line;
             }
         });
     }
 
-    ~RoomdProcess() {
-        if (pid > 0 && !isStopped) Stop();
-        if (reader.joinable()) reader.join();
-        if (output) std::fclose(output);
-    }
+    ~RoomdProcess() { Stop(); }
 
     // SIGTERM, then the exit status (-1 when it did not exit normally).
     int Stop() {
-        isStopped = true;
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = process.Stop();
         if (reader.joinable()) reader.join();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
     std::string Output() {
@@ -82,9 +54,12 @@ public:
     std::uint16_t port = 0;
 
 private:
-    pid_t pid = -1;
-    bool isStopped = false;
-    FILE* output = nullptr;
+    static std::vector<std::string> WithExecutable(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), ROOMD_EXECUTABLE);
+        return arguments;
+    }
+
+    ChildProcess process;
     std::string firstLine;
     std::mutex mutex;
     std::string rest;

@@ -52,10 +52,7 @@ public:
         if (pipeEnds[0] >= 0) output = ::fdopen(pipeEnds[0], "r");
     }
     ~ChildProcess() {
-        if (pid > 0 && !hasExited) {
-            ::kill(pid, SIGTERM);
-            Wait();
-        }
+        Stop();
         if (output != nullptr) ::fclose(output);
     }
     ChildProcess(const ChildProcess&) = delete;
@@ -68,17 +65,26 @@ public:
         char buffer[512];
         return std::fgets(buffer, sizeof(buffer), output) != nullptr ? std::string(buffer) : std::string();
     }
-    // The exit code, or -1 when it did not exit normally.
+    // Waits for it to end; the exit code, or -1 when it did not exit normally.
     int Wait() {
         int status = 0;
-        if (pid > 0 && !hasExited && ::waitpid(pid, &status, 0) == pid) hasExited = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (pid > 0 && !hasExited && ::waitpid(pid, &status, 0) == pid) {
+            hasExited = true;
+            exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        return exitCode;
+    }
+    // SIGTERM unless it has ended, then Wait.
+    int Stop() {
+        if (pid > 0 && !hasExited) ::kill(pid, SIGTERM);
+        return Wait();
     }
 
 private:
     pid_t pid = -1;
     FILE* output = nullptr;
     bool hasExited = false;
+    int exitCode = -1;
 };
 
 }  // namespace sf::test
