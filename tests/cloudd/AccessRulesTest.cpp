@@ -2,10 +2,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "CloudTestSupport.h"
+#include "ReadWholeFile.h"
 
 namespace sf::cloudd::test {
 namespace {
@@ -179,14 +177,8 @@ TEST_F(AccessRulesTest, TheBlockListIsForOperatorsAndStopsTheBlockedUsersWrites)
 TEST_F(AccessRulesTest, TokensAreStoredOnlyAsHashesAndSurviveReopening) {
     const std::string ann = CreateUser("100012", "device-ann", "ann");
     service.reset();
-    std::ifstream file(directory.Path() / "cloud.sqlite", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    EXPECT_EQ(bytes.str().find(ann), std::string::npos);
-    std::ifstream wal(directory.Path() / "cloud.sqlite-wal", std::ios::binary);
-    std::ostringstream walBytes;
-    walBytes << wal.rdbuf();
-    EXPECT_EQ(walBytes.str().find(ann), std::string::npos);
+    EXPECT_EQ(sf::test::ReadWholeFile(directory.Path() / "cloud.sqlite").find(ann), std::string::npos);
+    EXPECT_EQ(sf::test::ReadWholeFile(directory.Path() / "cloud.sqlite-wal").find(ann), std::string::npos);
     service = OpenService(directory.Path(), DefaultRules());
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(As(ann, "PUT", "/users/100012/level.json", "2").status, 200);

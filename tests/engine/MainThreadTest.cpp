@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "TemporaryFolder.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 
@@ -73,14 +74,14 @@ TEST(ResourceTest, MissingOrRefusedResourcesAndTemplatesAreLoggedNulls) {
 }
 
 TEST(ResourceTest, TextResourcesReadFromTheRoot) {
-    const auto root = std::filesystem::temp_directory_path() / ("sf-resources-" + std::to_string(::getpid()));
+    const test::TemporaryFolder folder{"sf-resources"};
+    const auto& root = folder.Path();
     std::filesystem::create_directories(root / "Item");
     std::ofstream(root / "Item" / "ItemData.txt") << "1101,Rifle";
     Engine engine;
     engine.resources().SetRoot(root);
     EXPECT_EQ(engine.resources().LoadText("Data/Item/ItemData"), "1101,Rifle");
     EXPECT_TRUE(engine.resources().Exists("Item/ItemData"));
-    std::filesystem::remove_all(root);
 }
 
 class Marker : public Component {

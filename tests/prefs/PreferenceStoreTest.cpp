@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "ReadWholeFile.h"
 #include "TemporaryFolder.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
@@ -15,16 +16,12 @@
 namespace sf {
 namespace {
 
+using test::ReadWholeFile;
 using test::TemporaryFolder;
 
 // 2026-01-02 03:04:05 UTC, so moved-aside names are known in advance.
 std::chrono::system_clock::time_point FixedMoment() {
     return std::chrono::system_clock::from_time_t(1767323045);
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), {});
 }
 
 void WriteAll(const std::filesystem::path& path, std::string_view bytes) {
@@ -125,7 +122,7 @@ TEST(SqlitePreferenceStore, DamagedFileIsMovedAsideNeverOverwritten) {
                                    nullptr, nullptr),
                       SQLITE_OK);
             sqlite3_close(raw);
-            original = ReadAll(file);
+            original = ReadWholeFile(file);
         } else {
             WriteAll(file, original);
         }
@@ -137,7 +134,7 @@ TEST(SqlitePreferenceStore, DamagedFileIsMovedAsideNeverOverwritten) {
         EXPECT_TRUE(store.SetInt("user_coin", 100));
         const auto moved = folder.Path() / "preferences.db.corrupt-20260102T030405";
         ASSERT_TRUE(std::filesystem::exists(moved));
-        EXPECT_EQ(ReadAll(moved), original);
+        EXPECT_EQ(ReadWholeFile(moved), original);
         EXPECT_TRUE(log.Contains("was unreadable and was moved to " + moved.string()));
         EXPECT_FALSE(log.Errors().empty());
     }
@@ -151,8 +148,9 @@ TEST(SqlitePreferenceStore, SecondDamageInTheSameSecondGetsItsOwnName) {
     WriteAll(file, "second damaged file");
     SqlitePreferenceStore store(file, FixedMoment);
     EXPECT_TRUE(store.IsOnDisk());
-    EXPECT_EQ(ReadAll(folder.Path() / "preferences.db.corrupt-20260102T030405"), "first damaged file");
-    EXPECT_EQ(ReadAll(folder.Path() / "preferences.db.corrupt-20260102T030405-1"), "second damaged file");
+    EXPECT_EQ(ReadWholeFile(folder.Path() / "preferences.db.corrupt-20260102T030405"), "first damaged file");
+    EXPECT_EQ(ReadWholeFile(folder.Path() / "preferences.db.corrupt-20260102T030405-1"),
+              "second damaged file");
 }
 
 TEST(SqlitePreferenceStore, FileLockedByAnotherProcessIsLeftAlone) {
@@ -190,7 +188,7 @@ TEST(SqlitePreferenceStore, UnusableFolderFallsBackToMemory) {
     EXPECT_TRUE(store.SetInt("user_coin", 7));
     EXPECT_EQ(store.GetInt("user_coin"), 7);
     EXPECT_TRUE(log.Contains("keeps preferences in memory"));
-    EXPECT_EQ(ReadAll(folder.Path() / "blocked"), "a file, not a folder");
+    EXPECT_EQ(ReadWholeFile(folder.Path() / "blocked"), "a file, not a folder");
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Localisation: the language file reader, loading and switching languages, the
 // key fallback, and label components that fill and refresh themselves.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "TemporaryFolder.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "session/Localize.h"
@@ -164,17 +164,15 @@ TEST_F(LocalizeTest, EmptyTranslationEmptiesTheLabel) {
 }
 
 TEST(LocalizeResources, ReadsThroughTheRunningEnginesResourceRoot) {
-    const auto root =
-        std::filesystem::temp_directory_path() / ("squadfall-localize-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root / "Localize");
-    std::ofstream(root / "Localize" / "language_france.txt") << "ACCURACY := Installée\n";
     {
+        const test::TemporaryFolder root{"squadfall-localize"};
+        std::filesystem::create_directories(root.Path() / "Localize");
+        std::ofstream(root.Path() / "Localize" / "language_france.txt") << "ACCURACY := Installée\n";
         Engine engine;
-        engine.resources().SetRoot(root);
+        engine.resources().SetRoot(root.Path());
         EXPECT_FALSE(Localize::loadLanguage(2));
         EXPECT_EQ(Localize::translate("ACCURACY"), "Installée");
     }
-    std::filesystem::remove_all(root);
     // Without an engine the build's own data folder is read.
     EXPECT_FALSE(Localize::loadLanguage(2));
     EXPECT_EQ(Localize::translate("ACCURACY"), "Précision");

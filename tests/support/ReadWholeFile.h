@@ -1,4 +1,4 @@
-// A file's whole text (empty when it cannot be read), for checking what a child process wrote.
+// A file's whole contents, byte for byte (empty when it cannot be read).
 #pragma once
 
 #include <filesystem>
@@ -9,7 +9,7 @@
 namespace sf::test {
 
 inline std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream file(path);
+    std::ifstream file(path, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

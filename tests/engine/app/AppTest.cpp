@@ -2,8 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "ReadWholeFile.h"
+#include "TemporaryFolder.h"
 #include "app/application/AppOptions.h"
 #include "app/application/Application.h"
 #include "app/application/FrameLoop.h"
@@ -70,8 +71,8 @@ TEST(FrameLoopTest, RunsToTheTimeLimitAtTheTargetRateOrUntilQuit) {
 }
 
 TEST(ApplicationTest, FallsBackToTheEmptyStartSceneAndWritesTheLogFile) {
-    const auto dataDir =
-        std::filesystem::temp_directory_path() / ("sf-app-" + std::to_string(::getpid())) / "data";
+    const test::TemporaryFolder folder{"sf-app"};
+    const auto dataDir = folder.Path() / "data";
     // Unusable deployment settings: the run falls back to the empty scene and
     // reaches nothing outside this process.
     std::filesystem::create_directories(dataDir);
@@ -82,15 +83,12 @@ TEST(ApplicationTest, FallsBackToTheEmptyStartSceneAndWritesTheLogFile) {
     options.dataDir = dataDir;
     Application application(options, &stepped.clock, stepped.wait);
     EXPECT_EQ(application.Run(), 0);
-    std::ifstream file(dataDir / "squadfall.log");
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_NE(text.str().find("I Squadfall starting"), std::string::npos);
-    EXPECT_NE(text.str().find("(nothing to run) after 1 frames"), std::string::npos);
+    const std::string log = test::ReadWholeFile(dataDir / "squadfall.log");
+    EXPECT_NE(log.find("I Squadfall starting"), std::string::npos);
+    EXPECT_NE(log.find("(nothing to run) after 1 frames"), std::string::npos);
 
     options.seconds = 0.5;
     EXPECT_EQ(Application(options, &stepped.clock, stepped.wait).Run(), 0);
-    std::filesystem::remove_all(dataDir.parent_path());
 }
 
 }  // namespace
