@@ -53,44 +53,41 @@ void RoomServer::DisconnectPeer(PeerId peer, DisconnectCause cause, double now) 
     stats.peersConnected = peers.size();
 }
 
-void RoomServer::HandlePacket(PeerId peer, std::span<const std::uint8_t> packet, double now) {
+RoomServer::PeerState* RoomServer::TakePacketFrom(PeerId peer, double now) {
     lastTime = now;
     const auto found = peers.find(peer);
-    if (found == peers.end() || found->second.isClosing) return;
+    if (found == peers.end() || found->second.isClosing) return nullptr;
     PeerState& state = found->second;
     if (!state.flood.TakePacket(now)) {
         Kick(peer, state, DisconnectCause::Flooding, "more packets than the rate limit allows");
-        return;
+        return nullptr;
     }
-    std::string error;
-    const std::optional<ClientMessage> message = DecodeClientMessage(packet, error);
-    if (!message) {
-        RecordMalformedPacket(peer, error, now);
-        return;
-    }
-    ++stats.messagesHandled;
-    if (!state.isAccepted && !std::holds_alternative<ConnectRequest>(*message)) {
-        Refuse(peer, state, "request before connect");
-        return;
-    }
-    std::visit([&](const auto& request) { Handle(peer, state, request); }, *message);
+    return &state;
 }
 
-void RoomServer::HandleMessage(PeerId peer, const ClientMessage& message, double now) {
-    lastTime = now;
-    const auto found = peers.find(peer);
-    if (found == peers.end() || found->second.isClosing) return;
-    PeerState& state = found->second;
-    if (!state.flood.TakePacket(now)) {
-        Kick(peer, state, DisconnectCause::Flooding, "more packets than the rate limit allows");
-        return;
-    }
+void RoomServer::Dispatch(PeerId peer, PeerState& state, const ClientMessage& message) {
     ++stats.messagesHandled;
     if (!state.isAccepted && !std::holds_alternative<ConnectRequest>(message)) {
         Refuse(peer, state, "request before connect");
         return;
     }
     std::visit([&](const auto& request) { Handle(peer, state, request); }, message);
+}
+
+void RoomServer::HandlePacket(PeerId peer, std::span<const std::uint8_t> packet, double now) {
+    PeerState* state = TakePacketFrom(peer, now);
+    if (state == nullptr) return;
+    std::string error;
+    const std::optional<ClientMessage> message = DecodeClientMessage(packet, error);
+    if (!message) {
+        RecordMalformedPacket(peer, error, now);
+        return;
+    }
+    Dispatch(peer, *state, *message);
+}
+
+void RoomServer::HandleMessage(PeerId peer, const ClientMessage& message, double now) {
+    if (PeerState* state = TakePacketFrom(peer, now)) Dispatch(peer, *state, message);
 }
 
 void RoomServer::RecordMalformedPacket(PeerId peer, const std::string& reason, double now) {

@@ -102,6 +102,9 @@ private:
         int loggedDrops = 0;
     };
 
+    // The peer's state when it is open and within its packet rate (else kicked), or null.
+    PeerState* TakePacketFrom(PeerId peer, double now);
+    void Dispatch(PeerId peer, PeerState& state, const ClientMessage& message);
     void Handle(PeerId peer, PeerState& state, const ConnectRequest& request);
     void Handle(PeerId peer, PeerState& state, const JoinLobbyRequest& request);
     void Handle(PeerId peer, PeerState& state, const CreateRoomRequest& request);
