@@ -196,6 +196,8 @@ void BM_LoadOverHttp(benchmark::State& state) {
     {
         httplib::Client seeder("127.0.0.1", server.port);
         seeder.set_keep_alive(true);
+        // Headers and body go in two writes; without this each PUT waits for a delayed ACK.
+        seeder.set_tcp_nodelay(true);
         for (int id = 0; id < kUsers; ++id) {
             seeder.Put("/users/" + std::to_string(id) + ".json?auth=" + kOperatorToken, UserRecord(id),
                        "application/json");
