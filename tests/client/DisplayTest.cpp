@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "ChildProcess.h"
-#include "ListeningPort.h"
+#include "CloudServerProcess.h"
 #include "LocalCloudDeployment.h"
 #include "OffscreenContext.h"
 #include "ReadWholeFile.h"
@@ -110,10 +110,9 @@ TEST(Display, TheStartUpSceneScreenshotShowsItsStatusLine) {
 TEST(Display, AReturningPlayerReachesTheHomeSceneInTheWindow) {
     if (!HasXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
     TemporaryFolder folder{"squadfall-client"};
-    ChildProcess cloudd(CloudOnAFreePort(CLOUDD_BINARY, folder.Path() / "cloud"));
-    ASSERT_TRUE(cloudd.IsStarted());
-    const std::string port = ReadListeningPort(cloudd);
-    ASSERT_FALSE(port.empty()) << "cloudd did not report its port";
+    const CloudServerProcess cloudd(CLOUDD_BINARY, folder.Path(), "operator-token-unused");
+    ASSERT_TRUE(cloudd.IsRunning()) << "cloudd did not report its port";
+    const std::string port = std::to_string(cloudd.Port());
     const std::filesystem::path game = folder.Path() / "game";
     WriteDeploymentForCloud(game, port);
 

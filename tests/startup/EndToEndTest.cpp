@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
-#include "ListeningPort.h"
+#include "CloudServerProcess.h"
 #include "LocalCloudDeployment.h"
 #include "ReadWholeFile.h"
 #include "TemporaryFolder.h"
@@ -17,10 +17,9 @@ TEST(EndToEnd, AFreshInstallAndAReturningPlayerReachHomeThroughARealCloud) {
     GTEST_SKIP() << "cloudd is not part of this build";
 #else
     TemporaryFolder folder{"squadfall-startup"};
-    ChildProcess cloudd(CloudOnAFreePort(CLOUDD_BINARY, folder.Path() / "cloud"));
-    ASSERT_TRUE(cloudd.IsStarted());
-    const std::string port = ReadListeningPort(cloudd);
-    ASSERT_FALSE(port.empty()) << "cloudd did not report its port";
+    const CloudServerProcess cloudd(CLOUDD_BINARY, folder.Path(), "operator-token-unused");
+    ASSERT_TRUE(cloudd.IsRunning()) << "cloudd did not report its port";
+    const std::string port = std::to_string(cloudd.Port());
 
     const std::filesystem::path game = folder.Path() / "game";
     WriteDeploymentForCloud(game, port);

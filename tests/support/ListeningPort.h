@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "ChildProcess.h"
-
 namespace sf::test {
 
 // The port named on one line of output; empty when the line does not name one.
@@ -15,15 +13,6 @@ inline std::string ListeningPortIn(const std::string& line) {
     if (at == std::string::npos) return {};
     const auto start = at + kListening.size();
     return line.substr(start, line.find_first_not_of("0123456789", start) - start);
-}
-
-// Reads the server's output up to the line with its port; empty if the output ends first.
-inline std::string ReadListeningPort(ChildProcess& server) {
-    while (true) {
-        const std::string line = server.ReadLine();
-        if (line.empty()) return {};
-        if (std::string port = ListeningPortIn(line); !port.empty()) return port;
-    }
 }
 
 }  // namespace sf::test
