@@ -92,15 +92,21 @@ GameObject& PlayerScene::MakeBody(const std::string& name, Vector3 foot) {
     return body;
 }
 
-FPSPlayerController& PlayerScene::SpawnOnline(Vector3 foot, std::int32_t playerId) {
-    GameObject& body = MakeBody("FPSPlayer", foot);
-    auto* player = body.AddComponent<FPSPlayerController>();
+template <class Player>
+Player* PlayerScene::AddPlayer(const std::string& name, Vector3 foot) {
+    GameObject& body = MakeBody(name, foot);
+    auto* player = body.AddComponent<Player>();
     player->playerCamera = body.transform().Find("Camera");
     player->WeaponOrder = body.transform().Find("Camera/WeaponOrder");
     player->footStepAudio = body.GetComponent<AudioSource>();
     player->hpBar = hpBar;
     player->input = &input;
     player->SetHpMax(100);
+    return player;
+}
+
+FPSPlayerController& PlayerScene::SpawnOnline(Vector3 foot, std::int32_t playerId) {
+    auto* player = AddPlayer<FPSPlayerController>("FPSPlayer", foot);
     network.SetMine(playerId, true);
     player->SetPlayerId(playerId);
     engine.StepFrame(kFrame);
@@ -108,14 +114,7 @@ FPSPlayerController& PlayerScene::SpawnOnline(Vector3 foot, std::int32_t playerI
 }
 
 FPSPlayerOfflineController& PlayerScene::SpawnOffline(Vector3 foot) {
-    GameObject& body = MakeBody("FPSPlayerOffline", foot);
-    auto* player = body.AddComponent<FPSPlayerOfflineController>();
-    player->playerCamera = body.transform().Find("Camera");
-    player->WeaponOrder = body.transform().Find("Camera/WeaponOrder");
-    player->footStepAudio = body.GetComponent<AudioSource>();
-    player->hpBar = hpBar;
-    player->input = &input;
-    player->SetHpMax(100);
+    auto* player = AddPlayer<FPSPlayerOfflineController>("FPSPlayerOffline", foot);
     engine.StepFrame(kFrame);
     return *player;
 }

@@ -120,6 +120,9 @@ public:
 
 private:
     GameObject& MakeBody(const std::string& name, Vector3 foot);
+    // A body with the player component wired to the scene's camera, input and HP bar.
+    template <class Player>
+    Player* AddPlayer(const std::string& name, Vector3 foot);
     ScopedService<CombatNetwork> networkService{&network};
     ScopedService<CombatMatch> matchService{&match};
     ScopedService<FirstPersonMatch> firstPersonService{&match};
