@@ -25,7 +25,7 @@ std::unique_ptr<FrameRenderer> FrameRenderer::Create() {
     return renderer;
 }
 
-bool FrameRenderer::DrawScene(const Engine& engine, int width, int height) {
+bool FrameRenderer::DrawScene(const Engine& engine, const SceneView& view, int width, int height) {
     const bool isScaled = quality.width != width || quality.height != height || quality.msaaSamples > 0;
     if (isScaled && sceneTarget.Prepare(quality.width, quality.height, quality.msaaSamples)) {
         GLint window = 0;
@@ -34,7 +34,7 @@ bool FrameRenderer::DrawScene(const Engine& engine, int width, int height) {
         glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const float aspect = static_cast<float>(quality.width) / static_cast<float>(quality.height);
-        const bool hasShapes = sceneRenderer->Draw(engine, aspect, quality.shadows) > 0;
+        const bool hasShapes = sceneRenderer->Draw(view.WithAspect(aspect), engine, quality.shadows) > 0;
         sceneTarget.Present(static_cast<GLuint>(window), width, height);
         return hasShapes;
     }
@@ -42,21 +42,20 @@ bool FrameRenderer::DrawScene(const Engine& engine, int width, int height) {
     quality.width = width;
     quality.height = height;
     quality.msaaSamples = 0;
-    return sceneRenderer->Draw(engine, static_cast<float>(width) / static_cast<float>(height),
-                               quality.shadows) > 0;
+    return sceneRenderer->Draw(view, engine, quality.shadows) > 0;
 }
 
 void FrameRenderer::Draw(Engine& engine, Vector2 drawableSize, const GraphicsSettings& settings) {
     const int width = std::max(static_cast<int>(drawableSize.x), 1);
     const int height = std::max(static_cast<int>(drawableSize.y), 1);
-    const RenderQuality wanted = RenderQualityOf(settings, width, height);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    quality = wanted;
-    const bool hasScene = SceneRenderer::ViewOf(engine, static_cast<float>(width) / height).hasCamera &&
-                          DrawScene(engine, width, height);
+    quality = RenderQualityOf(settings, width, height);
+    // Found once a frame: the camera search walks every object.
+    const SceneView view = SceneRenderer::ViewOf(engine, static_cast<float>(width) / static_cast<float>(height));
+    const bool hasScene = view.hasCamera && DrawScene(engine, view, width, height);
     if (hasScene && (!hasQuality || quality != drawnQuality)) {
         Log("Graphics quality " + std::to_string(settings.quality()) + ": " + quality.Describe());
         drawnQuality = quality;

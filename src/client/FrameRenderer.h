@@ -39,7 +39,7 @@ private:
     FrameRenderer() = default;
 
     // Draws the scene, through the scene target when the quality needs one.
-    bool DrawScene(const Engine& engine, int width, int height);
+    bool DrawScene(const Engine& engine, const SceneView& view, int width, int height);
 
     std::unique_ptr<SceneRenderer> sceneRenderer;
     SceneRenderTarget sceneTarget;

@@ -138,6 +138,13 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create() {
     return renderer;
 }
 
+SceneView SceneView::WithAspect(float aspect) const {
+    SceneView shaped = *this;
+    shaped.frustum.aspect = aspect;
+    shaped.projection = Matrix4::Perspective(frustum.fieldOfView, aspect, frustum.nearClip, frustum.farClip);
+    return shaped;
+}
+
 SceneView SceneRenderer::ViewOf(const Engine& engine, float aspect) {
     SceneView view;
     const Camera* lens = nullptr;
@@ -249,9 +256,8 @@ void SceneRenderer::CastShadows(const Matrix4& lightViewProjection) {
     shadowMap->EndDepthPass();
 }
 
-int SceneRenderer::Draw(const Engine& engine, float aspect, const ShadowQuality& shadows) {
+int SceneRenderer::Draw(const SceneView& view, const Engine& engine, const ShadowQuality& shadows) {
     isLastDrawShadowedValue = false;
-    const SceneView view = ViewOf(engine, aspect);
     if (!view.hasCamera) return 0;
     CollectShapes(engine);
     const Vector3 light = LightDirection();

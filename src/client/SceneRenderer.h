@@ -31,6 +31,9 @@ struct SceneView {
     Matrix4 projection;
     ViewFrustum frustum;
     bool hasCamera = false;
+
+    // The same view through a target of another shape (the scene drawn below the window's size).
+    SceneView WithAspect(float aspect) const;
 };
 
 class SceneRenderer {
@@ -42,8 +45,11 @@ public:
     static SceneView ViewOf(const Engine& engine, float aspect);
     // The way the sun's light travels (normalised).
     static Vector3 LightDirection();
-    // Draws into the bound framebuffer; returns how many shapes were drawn.
-    int Draw(const Engine& engine, float aspect, const ShadowQuality& shadows = {});
+    // Draws the scene through view into the bound framebuffer; returns how many shapes were drawn.
+    int Draw(const SceneView& view, const Engine& engine, const ShadowQuality& shadows = {});
+    int Draw(const Engine& engine, float aspect, const ShadowQuality& shadows = {}) {
+        return Draw(ViewOf(engine, aspect), engine, shadows);
+    }
     // Whether the last Draw cast shadows (they were asked for and the map exists).
     bool isLastDrawShadowed() const { return isLastDrawShadowedValue; }
 
