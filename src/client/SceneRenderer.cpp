@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "client/Camera.h"
+#include "platform/graphics/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
 

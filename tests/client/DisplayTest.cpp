@@ -18,7 +18,7 @@
 #include "OffscreenContext.h"
 #include "ReadWholeFile.h"
 #include "TemporaryFolder.h"
-#include "client/Camera.h"
+#include "platform/graphics/Camera.h"
 #include "client/OffscreenTarget.h"
 #include "client/PngFile.h"
 #include "client/SceneRenderer.h"

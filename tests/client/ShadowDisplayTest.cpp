@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "OffscreenContext.h"
-#include "client/Camera.h"
+#include "platform/graphics/Camera.h"
 #include "client/FrameRenderer.h"
 #include "client/OffscreenTarget.h"
 #include "client/RenderQuality.h"
