@@ -148,11 +148,11 @@ void GameMaster::GetListUserIdByGameCenterId(
     }
 }
 
-void GameMaster::DeleteAccount(std::function<void()> onDone) {
+void GameMaster::DeleteAccount(std::function<void(bool isDeleted)> onDone) {
     if (CloudClient* cloud = Cloud("DeleteAccount")) {
         cloud->userRecords().DeleteAccount(std::move(onDone));
     } else if (onDone) {
-        onDone();
+        onDone(false);
     }
 }
 

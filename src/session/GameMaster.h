@@ -348,7 +348,8 @@ public:
     static void GetListUserIdByGameCenterId(
         const std::string& gameCenterId,
         std::function<void(const std::optional<nlohmann::ordered_json>&)> callback);
-    static void DeleteAccount(std::function<void()> onDone);
+    // `onDone(isDeleted)`: true only when every cloud record of the account is gone.
+    static void DeleteAccount(std::function<void(bool isDeleted)> onDone);
 
     // Catalogue, inventory, progression, remote values and interstitial ads. Defined
     // in session/GameMasterInventory.cpp: they forward to Inventory, Progression,
