@@ -22,6 +22,11 @@ LevelInfoTable LevelInfoTable::Load(const std::filesystem::path& levelDirectory,
 
 LevelInfo LevelInfoTable::GetLevelInfo(std::int32_t level) const {
     if (level >= 1 && level <= GetHighestLevel()) return levels[static_cast<std::size_t>(level - 1)];
+    if (level > GetHighestLevel() && !levels.empty()) {
+        LevelInfo last = levels.back();
+        last.Level = level;
+        return last;
+    }
     LevelInfo defaults;
     defaults.Level = level;
     return defaults;

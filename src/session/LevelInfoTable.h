@@ -22,7 +22,10 @@ public:
                                std::int32_t highestLevel = kHighestLevel);
     explicit LevelInfoTable(std::vector<LevelInfo> levels);
 
-    // The record of the level; the defaults (Level set, MultiExp 1) outside the table.
+    // The record of the level. A level past the last file (the level setter takes
+    // any value while below 100, so a restored record can say 150) reads the last
+    // file's record with its own Level, so the player keeps hit points and speed;
+    // the defaults (Level set, MultiExp 1) below level 1 or for an empty table.
     LevelInfo GetLevelInfo(std::int32_t level) const;
     // The highest level whose ExpStartLevel the experience has reached (1 below every
     // bound, the highest level above them all).
