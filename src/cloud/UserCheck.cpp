@@ -28,11 +28,16 @@ void UserCheck::CheckUserExist(std::string uuid, std::function<void(UserCheckRes
                       if (!response.IsSuccess()) {
                           Log("CheckUserExist ERROR: " + response.error);
                           result = UserCheckResult::Error;
-                      } else if (const std::optional<CloudJson> users = ParseCloudObject(response.body)) {
-                          const auto entry = users->begin();
-                          if (entry.value().is_object()) {
+                      } else if (!IsNoData(response.body)) {
+                          // An answer that cannot be read says nothing about the device's
+                          // user; taking it for "none" would make a second one.
+                          const CloudJson users = CloudJson::parse(response.body, nullptr, false);
+                          if (users.is_discarded()) {
+                              Log("CheckUserExist ERROR: the answer is not JSON");
+                              result = UserCheckResult::Error;
+                          } else if (users.is_object() && !users.empty() && users.begin().value().is_object()) {
                               database.ReceiveAuthToken(response);
-                              RestoreUserRecord(entry.key(), entry.value());
+                              RestoreUserRecord(users.begin().key(), users.begin().value());
                               result = UserCheckResult::Found;
                           }
                       }

@@ -12,7 +12,7 @@
 namespace sf {
 
 enum class UserCheckResult {
-    Error,     // network or HTTP error: the start-up shows its error panel
+    Error,     // network or HTTP error, or an answer that is not JSON: the start-up shows its error panel
     NotFound,  // no data or no usable record: a new user is created
     Found,     // the record's values are now the local profile's
 };

@@ -75,6 +75,25 @@ TEST_F(StartUpTest, ASilentCloudShowsTheErrorPanelAfterThirtyAndAHalfSecondsAndA
     EXPECT_FALSE(Pref("user_id").empty());
 }
 
+TEST_F(StartUpTest, AUserCheckAnswerThatIsNotJsonShowsTheErrorPanelInsteadOfMakingASecondUser) {
+    Launch();
+    ASSERT_GT(RunUntil([&] { return log.Contains("LoadDataToHome ----->>>>"); }, 40), 0);
+    const std::string first = Pref("user_id");
+    store.DeleteAll();  // a fresh install on the same device
+
+    cloud.SetFault(CloudFault::GarbledUserCheck);
+    Launch();
+    ASSERT_GT(RunUntil([&] { return IsShown("LoadDataError"); }, 40), 0);
+    EXPECT_EQ(CountUserCreations(), 1u);
+    EXPECT_TRUE(Pref("user_id").empty());
+
+    cloud.SetFault(CloudFault::None);
+    ASSERT_TRUE(ClickButton(engine(), "btnRetry"));
+    ASSERT_GT(RunUntil([&] { return log.Contains("Login Sucess"); }, 10), 0);
+    EXPECT_EQ(Pref("user_id"), first);
+    EXPECT_EQ(CountUserCreations(), 1u);
+}
+
 TEST_F(StartUpTest, AMisbehavingCloudEndsInTheErrorPanelAndRetryRecovers) {
     for (const CloudFault fault : {CloudFault::Refused, CloudFault::ServerError, CloudFault::Garbage}) {
         SCOPED_TRACE(static_cast<int>(fault));
