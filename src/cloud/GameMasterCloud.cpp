@@ -63,6 +63,10 @@ void GameMaster::CheckUserExist(std::string uuid, std::function<void(UserCheckRe
     }
 }
 
+void GameMaster::DropPendingUserChecks() {
+    if (CloudClient* cloud = Cloud("DropPendingUserChecks")) cloud->userCheck().DropPendingChecks();
+}
+
 void GameMaster::InitUserData(std::function<void(UserCreationResult)> onDone) {
     if (CloudClient* cloud = Cloud("InitUserData")) {
         cloud->userCreation().InitUserData(std::move(onDone));

@@ -23,7 +23,12 @@ UserCheck::UserCheck(CloudDatabase& database) : database(database) {}
 
 void UserCheck::CheckUserExist(std::string uuid, std::function<void(UserCheckResult)> onAnswered) {
     database.Send({HttpMethod::Get, database.paths().UserCheck(uuid), {}, {}, {}},
-                  [this, onAnswered = std::move(onAnswered)](const HttpResponse& response) {
+                  [this, generation = checkGeneration,
+                   onAnswered = std::move(onAnswered)](const HttpResponse& response) {
+                      if (generation != checkGeneration) {
+                          Log("CheckUserExist: a late answer was dropped; this check was given up");
+                          return;
+                      }
                       UserCheckResult result = UserCheckResult::NotFound;
                       if (!response.IsSuccess()) {
                           Log("CheckUserExist ERROR: " + response.error);

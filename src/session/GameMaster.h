@@ -329,6 +329,8 @@ public:
     static void GetCurrTimeFromServer();
     static std::int64_t GetCurrServerTime();
     static void CheckUserExist(std::string uuid, std::function<void(UserCheckResult)> onAnswered);
+    // Gives up every user check still on its way: their answers are dropped.
+    static void DropPendingUserChecks();
     static void InitUserData(std::function<void(UserCreationResult)> onDone);
     static void CreateNewUserData(std::string userId, std::function<void(UserCreationResult)> onDone);
     static void UpdateUserData(const std::string& userId, const nlohmann::ordered_json& data);

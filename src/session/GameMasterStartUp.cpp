@@ -177,6 +177,8 @@ Routine GameMasterStartUp::RunStartUpCode() {
 }
 
 void GameMasterStartUp::StartUserCheck() {
+    // Only the newest check counts: two answers acted on would make two users.
+    GameMaster::DropPendingUserChecks();
     checkUserExistOk = false;
     StopCoroutine(coCheckUserExistTimeout);
     coCheckUserExistTimeout = StartCoroutine(IECheckUserExistTimeout());
@@ -206,16 +208,18 @@ void GameMasterStartUp::ReceiveUserCheck(UserCheckResult result) {
     // Whoever answers first ends the watchdog; a late answer is still acted on.
     StopCoroutine(coCheckUserExistTimeout);
     checkUserExistOk = true;
-    switch (result) {
-        case UserCheckResult::Error:
-            ShowLoadDataError();
-            break;
-        case UserCheckResult::NotFound:
-            InitUserData();
-            break;
-        case UserCheckResult::Found:
-            LoadHomeScene();
-            break;
+    if (result == UserCheckResult::Error) {
+        ShowLoadDataError();
+        return;
+    }
+    // A late answer acted on while the error panel is up takes the panel away, so
+    // Skip cannot start a second creation beside this one.
+    SetActive(objLoadDataError, false);
+    SetActive(objIndicatorLoading, true);
+    if (result == UserCheckResult::NotFound) {
+        InitUserData();
+    } else {
+        LoadHomeScene();
     }
 }
 
@@ -347,6 +351,8 @@ void GameMasterStartUp::OnSkipCheckData() {
     PlaySoundClick();
     SetActive(objLoadDataError, false);
     SetActive(objIndicatorLoading, true);
+    // A check answering after this would restore or create a second record for this device.
+    GameMaster::DropPendingUserChecks();
     InitUserData();
 }
 

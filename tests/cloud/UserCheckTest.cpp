@@ -1,5 +1,5 @@
 // The device's user check against scripted answers: what each kind of answer
-// means for the start-up.
+// means for the start-up, and checks given up while on their way.
 #include <gtest/gtest.h>
 
 #include "CloudTestSupport.h"
@@ -47,6 +47,27 @@ TEST_F(UserCheckTest, AnAnswerThatIsNotJsonIsAFailedCheckNotAnEmptyOne) {
     }
     EXPECT_EQ(GameMaster::UserId(), "4207");
     EXPECT_EQ(GameMaster::UserLevel(), 3);
+}
+
+TEST_F(UserCheckTest, ADroppedCheckRestoresNothingAndNeverAnswers) {
+    database.Answer(HttpMethod::Get, "/users.json", 200, R"({"4207":{"uuid":"device-U","level":9}})",
+                    {{"X-Cloud-Token", "token-of-4207"}});
+    LogCapture log;
+    bool isAnswered = false;
+    check.CheckUserExist("device-U", [&](UserCheckResult) { isAnswered = true; });
+    check.DropPendingChecks();
+    queue.Drain();
+    EXPECT_FALSE(isAnswered);
+    EXPECT_TRUE(log.Contains("late answer was dropped"));
+    EXPECT_EQ(GameMaster::UserId(), "");
+    EXPECT_EQ(GameMaster::UserLevel(), 1);
+    EXPECT_FALSE(cloud.HasAuthToken());
+
+    // A check sent after the drop counts again.
+    check.CheckUserExist("device-U", [&](UserCheckResult) { isAnswered = true; });
+    queue.Drain();
+    EXPECT_TRUE(isAnswered);
+    EXPECT_EQ(GameMaster::UserId(), "4207");
 }
 
 }  // namespace

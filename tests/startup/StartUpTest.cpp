@@ -70,9 +70,36 @@ TEST_F(StartUpTest, ASilentCloudShowsTheErrorPanelAfterThirtyAndAHalfSecondsAndA
     EXPECT_TRUE(Pref("user_id").empty());
 
     cloud.Hold(false);
-    EXPECT_GT(RunUntil([&] { return log.Contains("LoadDataToHome ----->>>>"); }, 10), 0)
+    EXPECT_GT(RunUntil([&] { return IsShown("PanelSelectGender"); }, 10), 0)
         << "the late answer (no user yet) goes on to create one";
+    EXPECT_FALSE(IsShown("LoadDataError")) << "no Skip beside the creation";
+    EXPECT_GT(RunUntil([&] { return log.Contains("LoadDataToHome ----->>>>"); }, 10), 0);
     EXPECT_FALSE(Pref("user_id").empty());
+    EXPECT_EQ(CountUserCreations(), 1u);
+}
+
+TEST_F(StartUpTest, ALateCheckAnswerAfterSkipIsDroppedSoTheDeviceOwnsOneRecord) {
+    cloud.Hold(true);
+    Launch();
+    ASSERT_GT(RunUntil([&] { return IsShown("LoadDataError"); }, 40), 0);
+    ASSERT_TRUE(ClickButton(engine(), "btnSkip"));
+    cloud.Hold(false);  // the check answers first, "nobody yet", then the creation Skip started
+    ASSERT_GT(RunUntil([&] { return log.Contains("LoadDataToHome ----->>>>"); }, 10), 0);
+    RunUntil([] { return false; }, 2);
+    EXPECT_TRUE(log.Contains("late answer was dropped"));
+    EXPECT_EQ(CountUserCreations(), 1u);
+    EXPECT_FALSE(Pref("user_id").empty());
+}
+
+TEST_F(StartUpTest, RetryLeavesOnlyTheNewestCheckToAnswer) {
+    cloud.Hold(true);
+    Launch();
+    ASSERT_GT(RunUntil([&] { return IsShown("LoadDataError"); }, 40), 0);
+    ASSERT_TRUE(ClickButton(engine(), "btnRetry"));
+    cloud.Hold(false);  // the first check and the retried one both say "nobody yet"
+    ASSERT_GT(RunUntil([&] { return log.Contains("LoadDataToHome ----->>>>"); }, 10), 0);
+    RunUntil([] { return false; }, 2);
+    EXPECT_EQ(CountUserCreations(), 1u);
 }
 
 TEST_F(StartUpTest, AUserCheckAnswerThatIsNotJsonShowsTheErrorPanelInsteadOfMakingASecondUser) {
