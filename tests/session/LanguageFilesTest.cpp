@@ -38,7 +38,8 @@ TEST(LanguageFiles, EveryLanguageHoldsEveryEnglishKeyWithItsPlaceholders) {
          {"ACCURACY", "FIRE_RATE", "CAPACITY", "DAMAGE", "COOLDOWN", "RESTORE_HP", "ROOM_NOT_FOUND",
           "ROOM_IS_NOT_AVAIABLE", "CAN_NOT_CONNECT", "FRIEND_JOINED_IN_ROOM", "FRIEND_JOINED_IN_ROOM_2",
           "FRIEND_MESSAGE_TYPE_1", "PUSH_MESSAGE_TITLE_TYPE_1", "PUSH_MESSAGE_BODY_TYPE_1", "ARE_YOU_READY",
-          "MAP_ROME", "MAP_ITALY"}) {
+          "MAP_ROME", "MAP_ITALY", "INITIALIZING_GAME", "LOADING_CONFIGURATION", "CONNECTING_TO_SERVER", "RETRY",
+          "SKIP", "CHOOSE_YOUR_CHARACTER", "GENDER_MALE", "GENDER_FEMALE", "CONFIRM"}) {
         EXPECT_TRUE(english.contains(key)) << key;
     }
     for (int n = 2; n <= 10; ++n) EXPECT_TRUE(english.contains("PUSH_MSG_" + std::to_string(n))) << n;

@@ -1,4 +1,5 @@
 #include "StartUpFixture.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/WidgetLookup.h"
 #include "session/LoadingHomeScene.h"
@@ -208,6 +209,35 @@ TEST_F(StartUpTest, AfterAnAccountDeletionAFreshHubRunsTheWholeStartUpAgain) {
     EXPECT_TRUE(log.Contains("Create new user or restore user exit"));
     EXPECT_EQ(Pref("user_id"), first) << "the cloud records were kept here, so the device's user is found again";
     EXPECT_EQ(engine().FindObjectsOfType<GameMasterStartUp>().size(), 1u) << "one hub, not two";
+}
+
+TEST_F(StartUpTest, TheStartUpTextsAreInThePlayersLanguage) {
+    const auto text = [&](std::string_view name) {
+        const GameObject* object = engine().Find(name, true);
+        const Label* label = object != nullptr ? object->GetComponent<Label>() : nullptr;
+        return label != nullptr ? label->text() : std::string("(no label)");
+    };
+    device.SetSystemLanguage("Russian");
+    cloud.SetFault(CloudFault::Refused);
+    Launch(false);
+    ASSERT_GT(RunUntil([&] { return IsShown("txtInitGame"); }, 2), 0);
+    EXPECT_EQ(text("txtInitGame"), "Инициализация игры...");
+    ASSERT_GT(RunUntil([&] { return IsShown("txtLoadConfig"); }, 12), 0);
+    EXPECT_EQ(text("txtLoadConfig"), "Загрузка настроек...");
+    ASSERT_GT(RunUntil([&] { return IsShown("txtConnectServer"); }, 6), 0);
+    EXPECT_EQ(text("txtConnectServer"), "Подключение к серверу...");
+    ASSERT_GT(RunUntil([&] { return IsShown("LoadDataError"); }, 40), 0);
+    EXPECT_EQ(text("LoadDataError"), "Не удаётся подключиться к серверу");
+    EXPECT_EQ(text("btnRetry"), "Повторить");
+    EXPECT_EQ(text("btnSkip"), "Пропустить");
+
+    cloud.SetFault(CloudFault::None);
+    ASSERT_TRUE(ClickButton(engine(), "btnSkip"));
+    ASSERT_GT(RunUntil([&] { return IsShown("PanelSelectGender"); }, 10), 0);
+    EXPECT_EQ(text("PanelSelectGender"), "Выберите персонажа");
+    EXPECT_EQ(text("ToggleGenderMale"), "Мужской");
+    EXPECT_EQ(text("ToggleGenderFemale"), "Женский");
+    EXPECT_EQ(text("btnSelectGender"), "Подтвердить");
 }
 
 TEST_F(StartUpTest, TheLanguageComesFromTheSystemOnlyWhenNoneIsStored) {
