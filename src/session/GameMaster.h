@@ -407,6 +407,10 @@ public:
     static void ShowInterstitialAd();
     // One ad occasion of a match (pacing by "show_full_ads_after_count").
     static void CountAdOccasion();
+    // The banner placement (`adBannerUnitId`) on the home screens, shown until hidden.
+    static constexpr std::string_view adBannerUnitId = "Android_Banner";
+    static void ShowBanner();
+    static void HideBanner();
 
     // Start-up and hand-over helpers. Defined in session/GameMasterStartUp.cpp: the
     // home menu's leaderboard sign-in, the reload after an account recovery, the
