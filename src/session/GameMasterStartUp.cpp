@@ -338,6 +338,11 @@ void GameMasterStartUp::ReloadAllUserData() {
 void GameMasterStartUp::ShowLoadDataError() {
     SetActive(objLoadDataError, true);
     SetActive(objIndicatorLoading, false);
+    // Nobody presses the panel's buttons in a headless run: say why it idles.
+    if (settings.isHeadless) {
+        Log("Headless run: the cloud did not answer the user check, so the error panel is up and the "
+            "start-up waits; a player would press Retry (check the cloud again) or Skip (create a new user)");
+    }
 }
 
 void GameMasterStartUp::OnClickRetryLoadData() {

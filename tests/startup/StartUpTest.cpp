@@ -141,6 +141,19 @@ TEST_F(StartUpTest, AMisbehavingCloudEndsInTheErrorPanelAndRetryRecovers) {
     }
 }
 
+TEST_F(StartUpTest, AHeadlessRunAgainstAnUnreachableCloudSaysWhyItWaits) {
+    cloud.SetFault(CloudFault::Refused);
+    Launch();
+    ASSERT_GT(RunUntil([&] { return IsShown("LoadDataError"); }, 40), 0);
+    EXPECT_TRUE(log.Contains("Headless run: the cloud did not answer the user check, so the error panel is up"));
+    EXPECT_TRUE(log.Contains("a player would press Retry (check the cloud again) or Skip (create a new user)"));
+
+    log.Clear();
+    Launch(false);
+    ASSERT_GT(RunUntil([&] { return IsShown("LoadDataError"); }, 40), 0);
+    EXPECT_FALSE(log.Contains("Headless run:")) << "a player sees the panel";
+}
+
 TEST_F(StartUpTest, SkipCreatesANewUserEvenWhenTheDeviceHasOne) {
     Launch();
     ASSERT_GT(RunUntil([&] { return log.Contains("LoadDataToHome ----->>>>"); }, 40), 0);
