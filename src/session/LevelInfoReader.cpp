@@ -1,5 +1,6 @@
 // Level file format: one field per line, a name, "=" and a decimal value; the name
-// is trimmed, the value is not. Names (case-sensitive):
+// and the value are trimmed, so "HpMax = 120" reads as "HpMax=120" (blanks inside
+// the number are still an error). Names (case-sensitive):
 //   ExpStartLevel ExpNextLevel MapUnlock Accuracy Speed HpMax BonusLevelUp BonusExp
 //   MultiExp MaxBonusExp MaxBonusCoin
 // Example:
@@ -80,7 +81,7 @@ LevelInfo ParseLevelInfo(std::int32_t level, std::string_view text, std::string_
         const LevelField* field = FindField(TrimWhiteSpace(line.substr(0, equals)));
         if (!field) continue;
         const std::string name(field->name);
-        const std::string_view value = line.substr(equals + 1);
+        const std::string_view value = TrimWhiteSpace(line.substr(equals + 1));
         const std::optional<std::int32_t> number = ParseDataInteger(value);
         if (!number) {
             reject(name + " is not a decimal integer: \"" + std::string(value) + "\"");
