@@ -15,6 +15,7 @@
 #include "session/LevelInfoReader.h"
 
 #include "platform/core/Log.h"
+#include "platform/engine/TextResources.h"
 #include "session/ItemDataReader.h"
 
 #include <algorithm>
@@ -55,11 +56,19 @@ const LevelField* FindField(std::string_view name) {
 
 }  // namespace
 
-std::string GetLevelFileName(std::int32_t level) {
+namespace {
+
+std::string LevelDigits(std::int32_t level) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%03d", static_cast<int>(level));
-    return std::string("level_") + digits;
+    return digits;
 }
+
+}  // namespace
+
+std::string GetLevelFileName(std::int32_t level) { return "level_" + LevelDigits(level); }
+
+std::string GetLevelResourcePath(std::int32_t level) { return std::string(kLevelResourcePrefix) + LevelDigits(level); }
 
 LevelInfo ParseLevelInfo(std::int32_t level, std::string_view text, std::string_view sourceName) {
     LevelInfo info;
@@ -103,19 +112,39 @@ LevelInfo ParseLevelInfo(std::int32_t level, std::string_view text, std::string_
     return info;
 }
 
-LevelInfo LoadLevelInfo(std::int32_t level, const std::filesystem::path& levelDirectory) {
+namespace {
+
+// Levels start at 1: no file is looked for below.
+std::optional<LevelInfo> RefuseLevelBelowOne(std::int32_t level) {
+    if (level >= 1) return std::nullopt;
+    LogError("No level file for level " + std::to_string(level) + "; levels start at 1");
     LevelInfo defaults;
     defaults.Level = level;
-    if (level < 1) {
-        LogError("No level file for level " + std::to_string(level) + "; levels start at 1");
-        return defaults;
-    }
+    return defaults;
+}
+
+LevelInfo DefaultsOfMissingFile(std::int32_t level) {
+    LogError("Level file of level " + std::to_string(level) + " is missing; its record keeps the defaults");
+    LevelInfo defaults;
+    defaults.Level = level;
+    return defaults;
+}
+
+}  // namespace
+
+LevelInfo LoadLevelInfo(std::int32_t level, const TextResources& resources) {
+    if (std::optional<LevelInfo> refused = RefuseLevelBelowOne(level)) return *refused;
+    const std::string resourcePath = GetLevelResourcePath(level);
+    const std::optional<std::string> text = resources.LoadText(resourcePath);
+    if (!text) return DefaultsOfMissingFile(level);
+    return ParseLevelInfo(level, *text, resourcePath);
+}
+
+LevelInfo LoadLevelInfo(std::int32_t level, const std::filesystem::path& levelDirectory) {
+    if (std::optional<LevelInfo> refused = RefuseLevelBelowOne(level)) return *refused;
     const std::filesystem::path file = levelDirectory / (GetLevelFileName(level) + ".txt");
     const std::optional<std::string> text = ReadDataFile(file);
-    if (!text) {
-        LogError("Level file of level " + std::to_string(level) + " is missing; its record keeps the defaults");
-        return defaults;
-    }
+    if (!text) return DefaultsOfMissingFile(level);
     return ParseLevelInfo(level, *text, file.string());
 }
 

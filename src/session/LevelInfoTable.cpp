@@ -10,14 +10,25 @@ namespace sf {
 
 LevelInfoTable::LevelInfoTable(std::vector<LevelInfo> levels) : levels(std::move(levels)) {}
 
-LevelInfoTable LevelInfoTable::Load(const std::filesystem::path& levelDirectory, std::int32_t highestLevel) {
+namespace {
+
+template <class Source>
+LevelInfoTable LoadLadder(const Source& source, std::int32_t highestLevel) {
     std::vector<LevelInfo> levels;
-    for (std::int32_t level = 1; level <= highestLevel; ++level) {
-        levels.push_back(LoadLevelInfo(level, levelDirectory));
-    }
+    for (std::int32_t level = 1; level <= highestLevel; ++level) levels.push_back(LoadLevelInfo(level, source));
     LevelInfoTable table(std::move(levels));
     table.CheckLadder();
     return table;
+}
+
+}  // namespace
+
+LevelInfoTable LevelInfoTable::Load(const TextResources& resources, std::int32_t highestLevel) {
+    return LoadLadder(resources, highestLevel);
+}
+
+LevelInfoTable LevelInfoTable::Load(const std::filesystem::path& levelDirectory, std::int32_t highestLevel) {
+    return LoadLadder(levelDirectory, highestLevel);
 }
 
 LevelInfo LevelInfoTable::GetLevelInfo(std::int32_t level) const {

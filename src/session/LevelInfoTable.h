@@ -11,6 +11,8 @@
 
 namespace sf {
 
+class TextResources;
+
 class LevelInfoTable {
 public:
     // The profile's level setter stops here, so the level files reach this far.
@@ -18,6 +20,8 @@ public:
 
     // Reads levels 1 to `highestLevel` from `levelDirectory` and reports, with logged
     // errors, a ladder whose levels do not follow on from each other.
+    static LevelInfoTable Load(const TextResources& resources, std::int32_t highestLevel = kHighestLevel);
+    // The same from the files of `levelDirectory` (tools and tests without an engine).
     static LevelInfoTable Load(const std::filesystem::path& levelDirectory,
                                std::int32_t highestLevel = kHighestLevel);
     explicit LevelInfoTable(std::vector<LevelInfo> levels);
