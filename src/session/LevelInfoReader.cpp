@@ -15,7 +15,6 @@
 #include "session/LevelInfoReader.h"
 
 #include "platform/core/Log.h"
-#include "platform/engine/TextResources.h"
 #include "session/ItemDataReader.h"
 
 #include <algorithm>
@@ -112,40 +111,25 @@ LevelInfo ParseLevelInfo(std::int32_t level, std::string_view text, std::string_
     return info;
 }
 
-namespace {
-
-// Levels start at 1: no file is looked for below.
-std::optional<LevelInfo> RefuseLevelBelowOne(std::int32_t level) {
-    if (level >= 1) return std::nullopt;
-    LogError("No level file for level " + std::to_string(level) + "; levels start at 1");
+LevelInfo ReadLevelInfo(std::int32_t level, const std::function<std::optional<std::string>()>& readText,
+                        std::string_view sourceName) {
     LevelInfo defaults;
     defaults.Level = level;
-    return defaults;
-}
-
-LevelInfo DefaultsOfMissingFile(std::int32_t level) {
-    LogError("Level file of level " + std::to_string(level) + " is missing; its record keeps the defaults");
-    LevelInfo defaults;
-    defaults.Level = level;
-    return defaults;
-}
-
-}  // namespace
-
-LevelInfo LoadLevelInfo(std::int32_t level, const TextResources& resources) {
-    if (std::optional<LevelInfo> refused = RefuseLevelBelowOne(level)) return *refused;
-    const std::string resourcePath = GetLevelResourcePath(level);
-    const std::optional<std::string> text = resources.LoadText(resourcePath);
-    if (!text) return DefaultsOfMissingFile(level);
-    return ParseLevelInfo(level, *text, resourcePath);
+    if (level < 1) {
+        LogError("No level file for level " + std::to_string(level) + "; levels start at 1");
+        return defaults;
+    }
+    const std::optional<std::string> text = readText();
+    if (!text) {
+        LogError("Level file of level " + std::to_string(level) + " is missing; its record keeps the defaults");
+        return defaults;
+    }
+    return ParseLevelInfo(level, *text, sourceName);
 }
 
 LevelInfo LoadLevelInfo(std::int32_t level, const std::filesystem::path& levelDirectory) {
-    if (std::optional<LevelInfo> refused = RefuseLevelBelowOne(level)) return *refused;
     const std::filesystem::path file = levelDirectory / (GetLevelFileName(level) + ".txt");
-    const std::optional<std::string> text = ReadDataFile(file);
-    if (!text) return DefaultsOfMissingFile(level);
-    return ParseLevelInfo(level, *text, file.string());
+    return ReadLevelInfo(level, [&file] { return ReadDataFile(file); }, file.string());
 }
 
 std::filesystem::path DefaultLevelDirectory() { return std::filesystem::path(SQUADFALL_DATA_DIR) / "Level"; }

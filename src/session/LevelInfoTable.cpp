@@ -1,8 +1,10 @@
 #include "session/LevelInfoTable.h"
 
 #include "platform/core/Log.h"
+#include "platform/engine/TextResources.h"
 #include "session/LevelInfoReader.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -12,10 +14,9 @@ LevelInfoTable::LevelInfoTable(std::vector<LevelInfo> levels) : levels(std::move
 
 namespace {
 
-template <class Source>
-LevelInfoTable LoadLadder(const Source& source, std::int32_t highestLevel) {
+LevelInfoTable LoadLadder(std::int32_t highestLevel, const std::function<LevelInfo(std::int32_t)>& loadLevel) {
     std::vector<LevelInfo> levels;
-    for (std::int32_t level = 1; level <= highestLevel; ++level) levels.push_back(LoadLevelInfo(level, source));
+    for (std::int32_t level = 1; level <= highestLevel; ++level) levels.push_back(loadLevel(level));
     LevelInfoTable table(std::move(levels));
     table.CheckLadder();
     return table;
@@ -24,11 +25,14 @@ LevelInfoTable LoadLadder(const Source& source, std::int32_t highestLevel) {
 }  // namespace
 
 LevelInfoTable LevelInfoTable::Load(const TextResources& resources, std::int32_t highestLevel) {
-    return LoadLadder(resources, highestLevel);
+    return LoadLadder(highestLevel, [&resources](std::int32_t level) {
+        const std::string resourcePath = GetLevelResourcePath(level);
+        return ReadLevelInfo(level, [&] { return resources.LoadText(resourcePath); }, resourcePath);
+    });
 }
 
 LevelInfoTable LevelInfoTable::Load(const std::filesystem::path& levelDirectory, std::int32_t highestLevel) {
-    return LoadLadder(levelDirectory, highestLevel);
+    return LoadLadder(highestLevel, [&levelDirectory](std::int32_t level) { return LoadLevelInfo(level, levelDirectory); });
 }
 
 LevelInfo LevelInfoTable::GetLevelInfo(std::int32_t level) const {
