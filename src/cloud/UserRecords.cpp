@@ -119,16 +119,16 @@ void UserRecords::DeleteNext(std::vector<std::string> addresses, std::size_t nex
         return;
     }
     std::string address = addresses[next];
-    database.Send({HttpMethod::Delete, address, {}, {}, {}},
-                  [this, addresses = std::move(addresses), next, isAllDeleted,
-                   onDone = std::move(onDone)](const HttpResponse& response) mutable {
-                      const bool isDeleted = response.IsSuccess();
-                      if (!isDeleted) {
-                          Log("DeleteAccount failed: " + AddressForLog(addresses[next]) + " " +
-                              std::to_string(response.responseCode) + " " + response.error);
-                      }
-                      DeleteNext(std::move(addresses), next + 1, isAllDeleted && isDeleted, std::move(onDone));
-                  });
+    database.Send({HttpMethod::Delete, address, {}, {}, {}}, [this, addresses = std::move(addresses), next,
+                                                              isAllDeleted, onDone = std::move(onDone)](
+                                                                 const HttpResponse& response) mutable {
+        const bool isDeleted = response.IsSuccess();
+        if (!isDeleted) {
+            Log("DeleteAccount failed: " + AddressForLog(addresses[next]) + " " +
+                std::to_string(response.responseCode) + " " + response.error);
+        }
+        DeleteNext(std::move(addresses), next + 1, isAllDeleted && isDeleted, std::move(onDone));
+    });
 }
 
 }  // namespace sf

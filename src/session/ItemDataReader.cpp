@@ -16,8 +16,6 @@
 // Damage; restores: RestoreHp), or its (id, level) pair appeared on an earlier line.
 #include "session/ItemDataReader.h"
 
-#include "platform/core/Log.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -27,6 +25,8 @@
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include "platform/core/Log.h"
 
 namespace sf {
 namespace {
@@ -153,7 +153,8 @@ void CheckCatalogue(const ItemCatalogue& catalogue, std::string_view sourceName)
             LogError(std::string(sourceName) + ": item " + std::to_string(item.Id) + " has level " +
                      std::to_string(item.Level) + " but no level 1");
         }
-        if (item.NextLevel > item.Level && catalogue.GetItemInfo(item.Id, item.NextLevel).Level != item.NextLevel) {
+        if (item.NextLevel > item.Level &&
+            catalogue.GetItemInfo(item.Id, item.NextLevel).Level != item.NextLevel) {
             LogError(std::string(sourceName) + ": item " + std::to_string(item.Id) + " level " +
                      std::to_string(item.Level) + " upgrades to level " + std::to_string(item.NextLevel) +
                      ", which has no record");
@@ -255,6 +256,8 @@ ItemCatalogue LoadItemInfo(const std::filesystem::path& file) {
     return ParseItemInfo(*text, file.string());
 }
 
-std::filesystem::path DefaultItemDataFile() { return std::filesystem::path(SQUADFALL_DATA_DIR) / "Item/ItemData.txt"; }
+std::filesystem::path DefaultItemDataFile() {
+    return std::filesystem::path(SQUADFALL_DATA_DIR) / "Item/ItemData.txt";
+}
 
 }  // namespace sf

@@ -14,14 +14,14 @@
 // room (ExpNextLevel not above ExpStartLevel) are reported and kept.
 #include "session/LevelInfoReader.h"
 
-#include "platform/core/Log.h"
-#include "session/ItemDataReader.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
 #include <vector>
+
+#include "platform/core/Log.h"
+#include "session/ItemDataReader.h"
 
 namespace sf {
 namespace {
@@ -67,7 +67,9 @@ std::string LevelDigits(std::int32_t level) {
 
 std::string GetLevelFileName(std::int32_t level) { return "level_" + LevelDigits(level); }
 
-std::string GetLevelResourcePath(std::int32_t level) { return std::string(kLevelResourcePrefix) + LevelDigits(level); }
+std::string GetLevelResourcePath(std::int32_t level) {
+    return std::string(kLevelResourcePrefix) + LevelDigits(level);
+}
 
 LevelInfo ParseLevelInfo(std::int32_t level, std::string_view text, std::string_view sourceName) {
     LevelInfo info;
@@ -121,7 +123,8 @@ LevelInfo ReadLevelInfo(std::int32_t level, const std::function<std::optional<st
     }
     const std::optional<std::string> text = readText();
     if (!text) {
-        LogError("Level file of level " + std::to_string(level) + " is missing; its record keeps the defaults");
+        LogError("Level file of level " + std::to_string(level) +
+                 " is missing; its record keeps the defaults");
         return defaults;
     }
     return ParseLevelInfo(level, *text, sourceName);
@@ -129,7 +132,8 @@ LevelInfo ReadLevelInfo(std::int32_t level, const std::function<std::optional<st
 
 LevelInfo LoadLevelInfo(std::int32_t level, const std::filesystem::path& levelDirectory) {
     const std::filesystem::path file = levelDirectory / (GetLevelFileName(level) + ".txt");
-    return ReadLevelInfo(level, [&file] { return ReadDataFile(file); }, file.string());
+    return ReadLevelInfo(
+        level, [&file] { return ReadDataFile(file); }, file.string());
 }
 
 std::filesystem::path DefaultLevelDirectory() { return std::filesystem::path(SQUADFALL_DATA_DIR) / "Level"; }

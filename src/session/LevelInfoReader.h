@@ -4,14 +4,14 @@
 // Never fails: what cannot be read keeps its default, with a logged error.
 #pragma once
 
-#include "session/LevelInfo.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "session/LevelInfo.h"
 
 namespace sf {
 

@@ -1,12 +1,12 @@
 #include "session/LevelInfoTable.h"
 
-#include "platform/core/Log.h"
-#include "platform/engine/TextResources.h"
-#include "session/LevelInfoReader.h"
-
 #include <functional>
 #include <string>
 #include <utility>
+
+#include "platform/core/Log.h"
+#include "platform/engine/TextResources.h"
+#include "session/LevelInfoReader.h"
 
 namespace sf {
 
@@ -14,7 +14,8 @@ LevelInfoTable::LevelInfoTable(std::vector<LevelInfo> levels) : levels(std::move
 
 namespace {
 
-LevelInfoTable LoadLadder(std::int32_t highestLevel, const std::function<LevelInfo(std::int32_t)>& loadLevel) {
+LevelInfoTable LoadLadder(std::int32_t highestLevel,
+                          const std::function<LevelInfo(std::int32_t)>& loadLevel) {
     std::vector<LevelInfo> levels;
     for (std::int32_t level = 1; level <= highestLevel; ++level) levels.push_back(loadLevel(level));
     LevelInfoTable table(std::move(levels));
@@ -27,12 +28,14 @@ LevelInfoTable LoadLadder(std::int32_t highestLevel, const std::function<LevelIn
 LevelInfoTable LevelInfoTable::Load(const TextResources& resources, std::int32_t highestLevel) {
     return LoadLadder(highestLevel, [&resources](std::int32_t level) {
         const std::string resourcePath = GetLevelResourcePath(level);
-        return ReadLevelInfo(level, [&] { return resources.LoadText(resourcePath); }, resourcePath);
+        return ReadLevelInfo(
+            level, [&] { return resources.LoadText(resourcePath); }, resourcePath);
     });
 }
 
 LevelInfoTable LevelInfoTable::Load(const std::filesystem::path& levelDirectory, std::int32_t highestLevel) {
-    return LoadLadder(highestLevel, [&levelDirectory](std::int32_t level) { return LoadLevelInfo(level, levelDirectory); });
+    return LoadLadder(highestLevel,
+                      [&levelDirectory](std::int32_t level) { return LoadLevelInfo(level, levelDirectory); });
 }
 
 LevelInfo LevelInfoTable::GetLevelInfo(std::int32_t level) const {
@@ -66,8 +69,9 @@ bool LevelInfoTable::CheckLadder() const {
             isSound = false;
         }
         if (i > 0 && info.ExpStartLevel != levels[i - 1].ExpNextLevel) {
-            LogError("Level " + std::to_string(info.Level) + " starts at " + std::to_string(info.ExpStartLevel) +
-                     " exp but level " + std::to_string(levels[i - 1].Level) + " ends at " +
+            LogError("Level " + std::to_string(info.Level) + " starts at " +
+                     std::to_string(info.ExpStartLevel) + " exp but level " +
+                     std::to_string(levels[i - 1].Level) + " ends at " +
                      std::to_string(levels[i - 1].ExpNextLevel));
             isSound = false;
         }

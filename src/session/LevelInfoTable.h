@@ -3,11 +3,11 @@
 // ladder. Levels are contiguous; a missing or broken file is a logged error.
 #pragma once
 
-#include "session/LevelInfo.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <vector>
+
+#include "session/LevelInfo.h"
 
 namespace sf {
 

@@ -36,7 +36,8 @@ GameObject& CreateLabel(Engine& engine, std::string name, std::string key, std::
 // A button whose click runs `onClick` on the live start-up component.
 void CreateButton(Engine& engine, std::string name, std::string key, std::string english, GameObject& parent,
                   void (GameMasterStartUp::*onClick)()) {
-    GameObject& object = CreateLabel(engine, std::move(name), std::move(key), std::move(english), &parent, true);
+    GameObject& object =
+        CreateLabel(engine, std::move(name), std::move(key), std::move(english), &parent, true);
     object.AddComponent<Button>()->onClick.AddListener([onClick] {
         if (GameMasterStartUp* startUp = GameMasterStartUp::staticScript) (startUp->*onClick)();
     });
@@ -55,16 +56,16 @@ void BuildStartUpScene(Engine& engine, const StartUpSceneSettings& settings) {
     GameObject& canvas = CreateChild(engine, "Canvas", nullptr);
     startUp->objTxtInitGame =
         CreateLabel(engine, "txtInitGame", "INITIALIZING_GAME", "Initializing game...", &canvas, false).ref();
-    startUp->objTxtLoadConfig =
-        CreateLabel(engine, "txtLoadConfig", "LOADING_CONFIGURATION", "Loading configuration...", &canvas, false)
-            .ref();
-    startUp->objTxtConnectServer =
-        CreateLabel(engine, "txtConnectServer", "CONNECTING_TO_SERVER", "Connecting to server...", &canvas, false)
-            .ref();
+    startUp->objTxtLoadConfig = CreateLabel(engine, "txtLoadConfig", "LOADING_CONFIGURATION",
+                                            "Loading configuration...", &canvas, false)
+                                    .ref();
+    startUp->objTxtConnectServer = CreateLabel(engine, "txtConnectServer", "CONNECTING_TO_SERVER",
+                                               "Connecting to server...", &canvas, false)
+                                       .ref();
     startUp->objIndicatorLoading = CreateChild(engine, "IndicatorLoading", &canvas, false).ref();
 
-    GameObject& error =
-        CreateLabel(engine, "LoadDataError", "CAN_NOT_CONNECT", "Cannot connect to the server", &canvas, true);
+    GameObject& error = CreateLabel(engine, "LoadDataError", "CAN_NOT_CONNECT",
+                                    "Cannot connect to the server", &canvas, true);
     CreateButton(engine, "btnRetry", "RETRY", "Retry", error, &GameMasterStartUp::OnClickRetryLoadData);
     CreateButton(engine, "btnSkip", "SKIP", "Skip", error, &GameMasterStartUp::OnSkipCheckData);
     error.SetActive(false);
@@ -84,7 +85,8 @@ void BuildStartUpScene(Engine& engine, const StartUpSceneSettings& settings) {
             startUp->ToggleGenderFemale = toggle->ref().Cast<Toggle>();
         }
     }
-    CreateButton(engine, "btnSelectGender", "CONFIRM", "Confirm", gender, &GameMasterStartUp::OnClickSelectGender);
+    CreateButton(engine, "btnSelectGender", "CONFIRM", "Confirm", gender,
+                 &GameMasterStartUp::OnClickSelectGender);
     gender.SetActive(false);
     startUp->PanelSelectGender = gender.ref();
 

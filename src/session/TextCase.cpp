@@ -1,9 +1,9 @@
 #include "session/TextCase.h"
 
-#include <cstdint>
-
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+
+#include <cstdint>
 
 namespace sf {
 

@@ -65,7 +65,8 @@ TEST(ItemDataReaderTest, AMalformedLineIsSkippedWithAnErrorNamingItAndTheRestLoa
     } cases[] = {
         {"id=1102#Level=1#Damage=twenty#FireRate=600#BulletNumber=30", "\"Damage\" is not a decimal integer"},
         {"id=1102#Level=1#Damage=2 0#FireRate=600#BulletNumber=30", "\"Damage\" is not a decimal integer"},
-        {"id=1102 # Level=1 # Damage = 2 0 # FireRate=600#BulletNumber=30", "\"Damage\" is not a decimal integer"},
+        {"id=1102 # Level=1 # Damage = 2 0 # FireRate=600#BulletNumber=30",
+         "\"Damage\" is not a decimal integer"},
         {"id=1102 # Level 1 # Damage=20#FireRate=600#BulletNumber=30", "has no \"=\""},
         {"id=1102#Level=1#Damage=99999999999#FireRate=600#BulletNumber=30", "not a decimal integer"},
         {"id=1102#Level#Damage=20#FireRate=600#BulletNumber=30", "has no \"=\""},
@@ -137,7 +138,8 @@ TEST(LevelInfoReaderTest, ReadsNamedFieldsAndKeepsDefaultsForTheRest) {
     EXPECT_EQ(full.MaxBonusCoin, 42);
 
     log.Clear();
-    const LevelInfo spaced = ParseLevelInfo(4, "ExpStartLevel = 105\nExpNextLevel =\t200 \r\nHpMax= 130\n", "f");
+    const LevelInfo spaced =
+        ParseLevelInfo(4, "ExpStartLevel = 105\nExpNextLevel =\t200 \r\nHpMax= 130\n", "f");
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
     EXPECT_EQ(spaced.ExpStartLevel, 105) << "values are trimmed too";
     EXPECT_EQ(spaced.ExpNextLevel, 200);
@@ -149,9 +151,12 @@ TEST(LevelInfoReaderTest, AMalformedLineIsRejectedAndItsFieldKeepsTheDefault) {
         std::string_view line;
         std::string_view problem;
     } cases[] = {
-        {"HpMax=lots", "not a decimal integer"}, {"HpMax=-1", "negative"},
-        {"HpMax = 1 20", "not a decimal integer"}, {"HpMax = ", "not a decimal integer"},
-        {"HpMax=0", "must be above 0"},          {"HpMax 100", "no \"=\""},
+        {"HpMax=lots", "not a decimal integer"},
+        {"HpMax=-1", "negative"},
+        {"HpMax = 1 20", "not a decimal integer"},
+        {"HpMax = ", "not a decimal integer"},
+        {"HpMax=0", "must be above 0"},
+        {"HpMax 100", "no \"=\""},
         {"ExpNextLevel=50", "already given"},
     };
     for (const auto& [line, problem] : cases) {

@@ -160,8 +160,7 @@ protected:
             if (request.method != HttpMethod::Put || !request.url.starts_with(kRoot + "users/")) return false;
             const std::string rest = request.url.substr(kRoot.size() + 6);
             const std::size_t end = rest.find(".json");
-            return end != std::string::npos && end > 0 &&
-                   rest.find_first_not_of("0123456789") == end;
+            return end != std::string::npos && end > 0 && rest.find_first_not_of("0123456789") == end;
         });
     }
 

@@ -145,8 +145,10 @@ TEST_F(StartUpTest, AHeadlessRunAgainstAnUnreachableCloudSaysWhyItWaits) {
     cloud.SetFault(CloudFault::Refused);
     Launch();
     ASSERT_GT(RunUntil([&] { return IsShown("LoadDataError"); }, 40), 0);
-    EXPECT_TRUE(log.Contains("Headless run: the cloud did not answer the user check, so the error panel is up"));
-    EXPECT_TRUE(log.Contains("a player would press Retry (check the cloud again) or Skip (create a new user)"));
+    EXPECT_TRUE(
+        log.Contains("Headless run: the cloud did not answer the user check, so the error panel is up"));
+    EXPECT_TRUE(
+        log.Contains("a player would press Retry (check the cloud again) or Skip (create a new user)"));
 
     log.Clear();
     Launch(false);
@@ -220,7 +222,8 @@ TEST_F(StartUpTest, AfterAnAccountDeletionAFreshHubRunsTheWholeStartUpAgain) {
     log.Clear();
     ASSERT_GT(RunUntil([&] { return engine().activeSceneIndex() == 1; }, 40), 0);
     EXPECT_TRUE(log.Contains("Create new user or restore user exit"));
-    EXPECT_EQ(Pref("user_id"), first) << "the cloud records were kept here, so the device's user is found again";
+    EXPECT_EQ(Pref("user_id"), first)
+        << "the cloud records were kept here, so the device's user is found again";
     EXPECT_EQ(engine().FindObjectsOfType<GameMasterStartUp>().size(), 1u) << "one hub, not two";
 }
 

@@ -119,8 +119,8 @@ void AdPanelPresenter::ShowBanner(const std::string& placement) {
     engine.DontDestroyOnLoad(root);
     root.AddComponent<Canvas>();
     root.AddComponent<RectTransform>();
-    GameObject& strip = AddWidget(engine, root, "imgBannerAd", {0, 0}, {1, 0}, {0, kBannerHeight / 2},
-                                  {0, kBannerHeight});
+    GameObject& strip =
+        AddWidget(engine, root, "imgBannerAd", {0, 0}, {1, 0}, {0, kBannerHeight / 2}, {0, kBannerHeight});
     auto* image = strip.AddComponent<Image>();
     image->color = Color{0.1f, 0.1f, 0.1f, 0.95f};
     image->sprite = placement;

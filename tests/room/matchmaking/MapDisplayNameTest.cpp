@@ -20,25 +20,31 @@ TEST(MapDisplayNameTest, EveryLanguagesMapNamesAreUpperCasedLetterByLetter) {
         std::array<const char*, 8> names;
     } languages[] = {
         {1, {"ROME", "FACTORY", "DESERT", "OIL RIG", "MIDDLE EAST", "WILD WEST", "LOST TEMPLE", "ITALY"}},
-        {2, {"ROME", "USINE", "DÉSERT", "PLATEFORME PÉTROLIÈRE", "MOYEN-ORIENT", "FAR WEST", "TEMPLE PERDU",
-             "ITALIE"}},
+        {2,
+         {"ROME", "USINE", "DÉSERT", "PLATEFORME PÉTROLIÈRE", "MOYEN-ORIENT", "FAR WEST", "TEMPLE PERDU",
+          "ITALIE"}},
         {3, {"ローマ", "工場", "砂漠", "石油リグ", "中東", "ワイルドウエスト", "失われた神殿", "イタリア"}},
         {4, {"로마", "공장", "사막", "석유 시추선", "중동", "서부 개척지", "잃어버린 신전", "이탈리아"}},
-        {5, {"ROME", "NHÀ MÁY", "SA MẠC", "GIÀN KHOAN DẦU", "TRUNG ĐÔNG", "MIỀN TÂY HOANG DÃ", "NGÔI ĐỀN THẤT LẠC",
-             "NƯỚC Ý"}},
+        {5,
+         {"ROME", "NHÀ MÁY", "SA MẠC", "GIÀN KHOAN DẦU", "TRUNG ĐÔNG", "MIỀN TÂY HOANG DÃ",
+          "NGÔI ĐỀN THẤT LẠC", "NƯỚC Ý"}},
         {6, {"罗马", "工厂", "沙漠", "石油钻井平台", "中东", "狂野西部", "失落神庙", "意大利"}},
-        {7, {"ROMA", "FÁBRICA", "DESERTO", "PLATAFORMA DE PETRÓLEO", "ORIENTE MÉDIO", "VELHO OESTE",
-             "TEMPLO PERDIDO", "ITÁLIA"}},
-        {8, {"РИМ", "ЗАВОД", "ПУСТЫНЯ", "НЕФТЯНАЯ ПЛАТФОРМА", "БЛИЖНИЙ ВОСТОК", "ДИКИЙ ЗАПАД", "ЗАТЕРЯННЫЙ ХРАМ",
-             "ИТАЛИЯ"}},
-        {9, {"ROM", "KILANG", "PADANG PASIR", "PELANTAR MINYAK", "TIMUR TENGAH", "BARAT LIAR", "KUIL HILANG",
-             "ITALI"}},
-        {10, {"ROMA", "PABRIK", "GURUN", "ANJUNGAN MINYAK", "TIMUR TENGAH", "BARAT LIAR", "KUIL YANG HILANG",
-              "ITALIA"}},
-        {11, {"ROMA", "FÁBRICA", "DESIERTO", "PLATAFORMA PETROLÍFERA", "ORIENTE MEDIO", "LEJANO OESTE",
-              "TEMPLO PERDIDO", "ITALIA"}},
-        {12, {"โรม", "โรงงาน", "ทะเลทราย", "แท่นขุดเจาะน้ำมัน", "ตะวันออกกลาง", "ไวลด์เวสต์", "วิหารที่สาบสูญ",
-              "อิตาลี"}},
+        {7,
+         {"ROMA", "FÁBRICA", "DESERTO", "PLATAFORMA DE PETRÓLEO", "ORIENTE MÉDIO", "VELHO OESTE",
+          "TEMPLO PERDIDO", "ITÁLIA"}},
+        {8,
+         {"РИМ", "ЗАВОД", "ПУСТЫНЯ", "НЕФТЯНАЯ ПЛАТФОРМА", "БЛИЖНИЙ ВОСТОК", "ДИКИЙ ЗАПАД", "ЗАТЕРЯННЫЙ ХРАМ",
+          "ИТАЛИЯ"}},
+        {9,
+         {"ROM", "KILANG", "PADANG PASIR", "PELANTAR MINYAK", "TIMUR TENGAH", "BARAT LIAR", "KUIL HILANG",
+          "ITALI"}},
+        {10,
+         {"ROMA", "PABRIK", "GURUN", "ANJUNGAN MINYAK", "TIMUR TENGAH", "BARAT LIAR", "KUIL YANG HILANG",
+          "ITALIA"}},
+        {11,
+         {"ROMA", "FÁBRICA", "DESIERTO", "PLATAFORMA PETROLÍFERA", "ORIENTE MEDIO", "LEJANO OESTE",
+          "TEMPLO PERDIDO", "ITALIA"}},
+        {12, {"โรม", "โรงงาน", "ทะเลทราย", "แท่นขุดเจาะน้ำมัน", "ตะวันออกกลาง", "ไวลด์เวสต์", "วิหารที่สาบสูญ", "อิตาลี"}},
     };
     for (const auto& [languageId, names] : languages) {
         ASSERT_FALSE(Localize::loadLanguage(languageId)) << languageId;
@@ -55,7 +61,11 @@ TEST(MapDisplayNameTest, UpperCaseFollowsTheFullUnicodeMapping) {
     EXPECT_EQ(ToUpperText("ǆungla ﬁn"), "ǄUNGLA FIN");
     EXPECT_EQ(ToUpperText("ĐÔNG đông"), "ĐÔNG ĐÔNG");
     EXPECT_EQ(ToUpperText(""), "");
-    EXPECT_EQ(ToUpperText("a\xff" "b"), "A\xEF\xBF\xBD" "B") << "a byte that is not UTF-8 is replaced";
+    EXPECT_EQ(ToUpperText("a\xff"
+                          "b"),
+              "A\xEF\xBF\xBD"
+              "B")
+        << "a byte that is not UTF-8 is replaced";
 }
 
 }  // namespace
