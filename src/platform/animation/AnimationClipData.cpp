@@ -35,6 +35,13 @@ Quaternion AnimationClipData::SampleBone(const BoneTrack& track, float clipTime)
     return Quaternion::Euler(Lerp(key->eulerDegrees, (key + 1)->eulerDegrees, fraction));
 }
 
+Vector3 AnimationClipData::SampleOffset(const PositionTrack& track, float clipTime) const {
+    if (track.keys.empty()) return {};
+    const auto [key, fraction] = Bracket(track.keys, clipTime);
+    if (fraction <= 0) return key->offset;
+    return Lerp(key->offset, (key + 1)->offset, fraction);
+}
+
 Vector3 AnimationClipData::RootVelocity(float clipTime) const {
     if (rootMotion.empty()) return {};
     const auto [key, fraction] = Bracket(rootMotion, clipTime);
@@ -44,6 +51,13 @@ Vector3 AnimationClipData::RootVelocity(float clipTime) const {
 
 const BoneTrack* AnimationClipData::FindTrack(const std::string& bone) const {
     for (const BoneTrack& track : tracks) {
+        if (track.bone == bone) return &track;
+    }
+    return nullptr;
+}
+
+const PositionTrack* AnimationClipData::FindPositionTrack(const std::string& bone) const {
+    for (const PositionTrack& track : positionTracks) {
         if (track.bone == bone) return &track;
     }
     return nullptr;

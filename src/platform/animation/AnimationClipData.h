@@ -1,5 +1,6 @@
 // One animation clip as data: its length, whether it loops, the rotation of each
-// rig bone over time (Euler keys, eased linearly between keys), the velocity the
+// rig bone over time (Euler keys, eased linearly between keys) and the offset of
+// those that move (a crouch lowers the hips), the velocity the
 // clip gives its root (root motion, in the body's own axes) and the named events
 // it raises at given times. Headless runs use only the length, the root motion
 // and the events; whoever draws the rig samples the bone rotations.
@@ -22,6 +23,17 @@ struct BoneTrack {
     std::vector<BoneKey> keys;  // sorted by time, at least one
 };
 
+struct PositionKey {
+    float time = 0;
+    Vector3 offset;
+};
+
+// Moves a bone from its rest position (a crouch lowers the hips).
+struct PositionTrack {
+    std::string bone;
+    std::vector<PositionKey> keys;  // sorted by time, at least one
+};
+
 struct AnimationEvent {
     float time = 0;
     std::string name;
@@ -37,6 +49,7 @@ struct AnimationClipData {
     float length = 1;  // seconds at speed 1, above 0
     bool isLooping = false;
     std::vector<BoneTrack> tracks;
+    std::vector<PositionTrack> positionTracks;
     std::vector<AnimationEvent> events;  // sorted by time, within [0, length]
     std::vector<RootKey> rootMotion;     // sorted by time; empty means no root motion
 
@@ -44,9 +57,12 @@ struct AnimationClipData {
     float ClipTime(float playingTime) const;
     // A bone's rotation at clip time t (identity for a bone the clip does not move).
     Quaternion SampleBone(const BoneTrack& track, float clipTime) const;
+    // A bone's offset from its rest position at clip time t.
+    Vector3 SampleOffset(const PositionTrack& track, float clipTime) const;
     // The root velocity at clip time t, in the body's own axes.
     Vector3 RootVelocity(float clipTime) const;
     const BoneTrack* FindTrack(const std::string& bone) const;
+    const PositionTrack* FindPositionTrack(const std::string& bone) const;
 };
 
 }  // namespace sf

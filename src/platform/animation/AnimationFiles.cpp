@@ -93,9 +93,9 @@ std::optional<AnimationClipData> ReadClip(const std::string& name, const Json& j
                     errors.Report(path + "/" + std::to_string(i), "a root key must be [time, x, y, z]");
                 }
             }
-        } else if (key == "bones") {
+        } else if (key == "bones" || key == "positions") {
             if (!value.is_object()) {
-                errors.Report(path, "bones must map bone names to key lists");
+                errors.Report(path, key + " must map bone names to key lists");
                 continue;
             }
             for (const auto& [bone, keys] : value.items()) {
@@ -104,18 +104,25 @@ std::optional<AnimationClipData> ReadClip(const std::string& name, const Json& j
                     errors.Report(bonePath, "not a bone of this rig");
                     continue;
                 }
-                BoneTrack track{bone, {}};
+                std::vector<std::pair<float, Vector3>> read;
                 if (keys.is_array()) {
                     for (std::size_t i = 0; i < keys.size(); ++i) {
                         if (const auto timed = ReadTimedVector(keys[i])) {
-                            track.keys.push_back({timed->first, timed->second});
+                            read.push_back(*timed);
                         } else {
                             errors.Report(bonePath + "/" + std::to_string(i), "a bone key must be [time, x, y, z]");
                         }
                     }
                 }
-                if (track.keys.empty()) errors.Report(bonePath, "a bone track needs at least one key");
-                else clip.tracks.push_back(std::move(track));
+                if (read.empty()) {
+                    errors.Report(bonePath, "a bone track needs at least one key");
+                } else if (key == "bones") {
+                    BoneTrack& track = clip.tracks.emplace_back(BoneTrack{bone, {}});
+                    for (const auto& [time, euler] : read) track.keys.push_back({time, euler});
+                } else {
+                    PositionTrack& track = clip.positionTracks.emplace_back(PositionTrack{bone, {}});
+                    for (const auto& [time, offset] : read) track.keys.push_back({time, offset});
+                }
             }
         } else if (key == "events") {
             if (!value.is_array()) {
@@ -137,6 +144,7 @@ std::optional<AnimationClipData> ReadClip(const std::string& name, const Json& j
     }
     const auto byTime = [](const auto& a, const auto& b) { return a.time < b.time; };
     for (BoneTrack& track : clip.tracks) std::stable_sort(track.keys.begin(), track.keys.end(), byTime);
+    for (PositionTrack& track : clip.positionTracks) std::stable_sort(track.keys.begin(), track.keys.end(), byTime);
     std::stable_sort(clip.rootMotion.begin(), clip.rootMotion.end(), byTime);
     std::stable_sort(clip.events.begin(), clip.events.end(), byTime);
     std::erase_if(clip.events, [&](const AnimationEvent& event) {
@@ -284,16 +292,21 @@ std::optional<AnimatorLayerData> ReadLayer(const Json& json, const std::string& 
         for (std::size_t i = 0; i < transitions->size(); ++i) {
             const Json& body = (*transitions)[i];
             const std::string path = at + "/transitions/" + std::to_string(i);
-            if (!body.is_object() || !body.contains("from") || !body.contains("to") || !body["from"].is_string() ||
-                !body["to"].is_string()) {
-                errors.Report(path, "a transition needs \"from\" and \"to\" state names");
+            if (!body.is_object() || !body.contains("from") || !body.contains("to") || !body["to"].is_string() ||
+                !(body["from"].is_string() || body["from"].is_array())) {
+                errors.Report(path, "a transition needs \"from\" (a state, a list of states or \"*\") and \"to\"");
                 continue;
             }
             StateTransition transition;
-            transition.from = body["from"].get<std::string>();
+            if (body["from"].is_string()) transition.from.push_back(body["from"].get<std::string>());
+            else
+                for (const Json& from : body["from"]) transition.from.push_back(from.is_string() ? from.get<std::string>() : "");
             transition.to = body["to"].get<std::string>();
-            if (transition.from != "*" && !layer.states.contains(transition.from)) {
-                errors.Report(path + "/from", "unknown state \"" + transition.from + "\"");
+            const auto unknown = std::find_if(transition.from.begin(), transition.from.end(), [&](const std::string& from) {
+                return !(from == "*" && transition.from.size() == 1) && !layer.states.contains(from);
+            });
+            if (transition.from.empty() || unknown != transition.from.end()) {
+                errors.Report(path + "/from", "unknown state \"" + (unknown != transition.from.end() ? *unknown : "") + "\"");
                 continue;
             }
             if (!layer.states.contains(transition.to)) {

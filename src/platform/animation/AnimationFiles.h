@@ -9,6 +9,7 @@
 //                                                  //   [[time, x, y, z], ...]
 //         "bones": { "UpperLeg.L": [[0, 25, 0, 0], [0.5, -25, 0, 0], [1, 25, 0, 0]] },
 //                                                  // keys [time, x, y, z]: Euler degrees from the rest pose
+//         "positions": { "Hips": [[0, 0, -0.4, 0]] },  // keys [time, x, y, z]: offset from the rest position
 //         "events": [[0.35, "OnAttack"]] } } }     // [time, name], raised as the time is passed
 //
 // A controller, "Animation/RemoteBody" = data/Animation/RemoteBody.controller.json:
@@ -19,7 +20,8 @@
 //     "layers": [ { "name": "Base", "entry": "Rifle_Idle",   // upper layers may give "weight": 0-1
 //         "states": { "Rifle_Idle": { "clip": "Rifle_Idle", "speed": 1, "speedParameter": "...",
 //                                     "final": false } },    // clip defaults to the state's name
-//         "transitions": [ { "from": "Rifle_Idle", "to": "Rifle_Walk",   // "from": "*" is any state
+//         "transitions": [ { "from": "Rifle_Idle", "to": "Rifle_Walk",   // or a list of states; "*" is
+//                                                                        //   any state but the target
 //                            "when": [["Speed", ">", 0.1], ["IsFire"]],  // ops == != > < >= <=; a
 //                                                                        // trigger alone is "is set"
 //                            "exitTime": 0.9, "fade": 0.15 } ] } ] }

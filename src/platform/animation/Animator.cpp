@@ -251,7 +251,11 @@ void Animator::RunTransitions(int layerIndex) {
     const AnimatorState* current = StateOf(layerIndex, layer.state);
     if (!current || current->isFinal) return;
     for (const StateTransition& transition : controllerValue->layers[static_cast<std::size_t>(layerIndex)].transitions) {
-        if (transition.from == "*" ? transition.to == layer.state : transition.from != layer.state) continue;
+        const bool isAny = transition.from.size() == 1 && transition.from.front() == "*";
+        if (isAny ? transition.to == layer.state
+                  : std::find(transition.from.begin(), transition.from.end(), layer.state) == transition.from.end()) {
+            continue;
+        }
         if (transition.exitTime >= 0 && NormalizedTime(layerIndex) < transition.exitTime) continue;
         if (!std::all_of(transition.conditions.begin(), transition.conditions.end(),
                          [&](const TransitionCondition& condition) { return Holds(condition); })) {
@@ -354,7 +358,7 @@ Animator::Bone* Animator::BoneNamed(const std::string& name) {
         Transform* at = open.back();
         open.pop_back();
         if (at != &transform() && at->gameObject().name() == name) {
-            Bone bone{at->gameObject().ref(), at->localRotation()};
+            Bone bone{at->gameObject().ref(), at->localRotation(), at->localPosition()};
             return &bones.insert_or_assign(name, bone).first->second;
         }
         for (std::size_t i = at->childCount(); i-- > 0;) open.push_back(at->GetChild(i));
@@ -388,6 +392,21 @@ void Animator::ApplyPose() {
     }
     for (const auto& [name, rotation] : pose) {
         if (Bone* bone = BoneNamed(name)) bone->object.Get()->transform().SetLocalRotation(bone->rest * rotation);
+    }
+    // Offsets come from the base layer's state (crouching and falling move the hips).
+    const Layer* base = LayerAt(kBaseLayer);
+    const AnimatorState* state = base ? StateOf(kBaseLayer, base->state) : nullptr;
+    if (!state || !state->clip) return;
+    const AnimatorState* from = base->fadeSeconds > 0 ? StateOf(kBaseLayer, base->fadeFrom) : nullptr;
+    const float fade = from && from->clip ? std::clamp(base->fadeElapsed / base->fadeSeconds, 0.0f, 1.0f) : 1.0f;
+    for (const PositionTrack& track : state->clip->positionTracks) {
+        Vector3 offset = state->clip->SampleOffset(track, state->clip->ClipTime(base->time));
+        if (fade < 1) {
+            const PositionTrack* old = from->clip->FindPositionTrack(track.bone);
+            const Vector3 oldOffset = old ? from->clip->SampleOffset(*old, from->clip->ClipTime(base->fadeFromTime)) : Vector3{};
+            offset = Lerp(oldOffset, offset, fade);
+        }
+        if (Bone* bone = BoneNamed(track.bone)) bone->object.Get()->transform().SetLocalPosition(bone->restPosition + offset);
     }
 }
 

@@ -102,6 +102,7 @@ private:
     struct Bone {
         ObjectRef<GameObject> object;
         Quaternion rest;
+        Vector3 restPosition;
     };
 
     void Enter(int layerIndex, std::string_view stateName, float fadeSeconds);

@@ -1,8 +1,9 @@
 // An animator controller as data: the parameters with their types and defaults,
 // and layers of states (each playing one clip at a speed) joined by transitions
 // that fire on conditions over the parameters, after an exit time, or both, and
-// cross-fade for a given time. "*" as a transition's source means any state but
-// the target; a final state (a death) is never left by a transition.
+// cross-fade for a given time. A transition leaves one state, a list of states,
+// or "*": any state but its target. A final state (a death) is never left by a
+// transition.
 #pragma once
 
 #include <map>
@@ -29,7 +30,7 @@ struct TransitionCondition {
 };
 
 struct StateTransition {
-    std::string from;  // "*" for any state
+    std::vector<std::string> from;  // the states it leaves; {"*"} for any state
     std::string to;
     std::vector<TransitionCondition> conditions;  // all must hold
     float exitTime = -1;  // normalised time of the source state it waits for; below 0 waits for none
