@@ -71,6 +71,10 @@ protected:
     // Runs a remote call addressed to this body; false when the name is not one
     // of this body's calls. Derived bodies add theirs and fall back to this one.
     virtual bool HandleRemoteCall(const RoomCall& call);
+    // The body's state stream: the owner writes it, the other devices read it.
+    // Reads come only from the body's owner; the base body streams nothing.
+    virtual void WriteState(ValueList& values) { (void)values; }
+    virtual void ReadState(const ValueList& values) { (void)values; }
     // Stops answering remote calls (a dead remote body switches its view off).
     void DetachFromNetwork();
     static CombatMatch* Match();
