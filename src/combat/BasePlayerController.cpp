@@ -27,7 +27,7 @@ bool ReadInt(const RoomCall& call, std::size_t index, std::int32_t& value) {
 bool IsFromOwner(const RoomCall& call) {
     if (call.senderActorNumber == call.viewId / kViewIdsPerPlayer) return true;
     PeerFaults::Shared().Report(call.senderActorNumber, "remote call \"" + call.name + "\" to view " +
-                                                            std::to_string(call.viewId) + ", which it does not own");
+                                                            std::to_string(call.viewId) + ", not by its owner");
     return false;
 }
 

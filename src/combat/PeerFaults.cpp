@@ -17,7 +17,7 @@ PeerFaults& PeerFaults::Shared() {
 void PeerFaults::Report(std::int32_t actorNumber, std::string_view what) {
     ++total;
     if (counts[actorNumber]++ > 0) return;
-    LogWarning("Dropped a message from player " + std::to_string(actorNumber) + ": " + std::string(what) +
+    LogError("Dropped a message from player " + std::to_string(actorNumber) + ": " + std::string(what) +
                " (later faults of this player are not logged)");
 }
 
