@@ -24,6 +24,7 @@ constexpr float kDeathCameraHeight = 0.4f;
 constexpr float kGrenadeKillOpens = 1.0f;
 constexpr float kGrenadeKillCloses = 4.5f;
 constexpr std::int32_t kLastSecondsShown = 15;
+constexpr std::int32_t kStarterRifle = 1101;
 
 // The effect templates a map scene may register, by the ShotEffects field they fill.
 void LoadEffectTemplates(const Engine& engine, EffectTemplates& templates) {
@@ -356,11 +357,12 @@ void GameController::ReleaseFreeTrialRifle(bool copyIntoMatchRifle) {
     const std::int32_t rifle = GameMaster::ItemIdRifleInUser();
     if (GameMaster::GetItemFreeTrialUnlock(rifle) > 0) {
         GameMaster::RemoveItemFreeTrialUnlock(rifle);
+        // No owned rifle at all (0) falls back to the starter rifle, never to an empty slot.
         const std::int32_t best = GameMaster::FindBestRifle();
-        // No owned rifle at all (0) keeps the one in the slot rather than an empty slot.
-        if (best > 0 && best != rifle) {
-            GameMaster::SetItemIdRifleInUser(best);
-            GameMaster::SetItemIdRifleInUserTmp(best);
+        const std::int32_t next = best > 0 ? best : kStarterRifle;
+        if (next != rifle) {
+            GameMaster::SetItemIdRifleInUser(next);
+            GameMaster::SetItemIdRifleInUserTmp(next);
         }
     }
     if (copyIntoMatchRifle) GameMaster::SetItemIdRifleInUserTmp(GameMaster::ItemIdRifleInUser());

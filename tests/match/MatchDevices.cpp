@@ -1,6 +1,7 @@
 #include "MatchDevices.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "combat/CombatProfile.h"
 #include "combat/FPSPlayerController.h"
@@ -146,6 +147,15 @@ void BuildMap(Engine& engine) {
     }
     GameObject& pickups = engine.CreateGameObject("ListItemRestorePos");
     for (int i = 0; i < 8; ++i) Child(engine, pickups, "Pickup" + std::to_string(i), {-14.0f + 4 * i, 0.5f, 0});
+    // The HUD objects the controller drives, found by name.
+    for (const char* name : {"UIMain", "CrossHair", "PanelStartBattle", "PanelSelectTeam", "UITeam1", "UITeam2",
+                             "UIPanelKilled", "PanelGamePause", "PanelSetting", "PanelVictory", "PanelDefeat",
+                             "PanelFriendResult", "BloodOverlay", "txtReadyCoundown", "TxtClockCountDown",
+                             "txtTimeoutCountDown", "TxtCountDownRespaw", "txtEnemyKilled", "txtYouKilled"}) {
+        GameObject& widget = engine.CreateGameObject(name);
+        widget.AddComponent<Label>();
+        widget.SetActive(false);
+    }
     GameObject& camera = engine.CreateGameObject("SceneCamera");
     camera.SetTag("MainCamera");
     camera.AddComponent<Camera>();
@@ -186,6 +196,7 @@ MatchDevice::MatchDevice(InProcessRoomHub& roomHub, int number, std::int32_t bat
     GameMaster::SetCurrLevelInfo(level);
     GameMaster::SetMapId("Map_08");
     RegisterTemplates(engine);
+    room.AddListener(&pauseOnJoin);
 }
 
 MatchDevice::~MatchDevice() {
@@ -223,6 +234,7 @@ void MatchDevice::LoadMatchScene() {
 MatchDevices::MatchDevices(std::int32_t battleMode) : battleMode(battleMode) { PeerFaults::Shared().Clear(); }
 
 MatchDevices::~MatchDevices() {
+    spy.reset();
     while (!devices.empty()) devices.pop_back();
     Services::Clear();
     GameController::staticScript = nullptr;
@@ -244,7 +256,7 @@ MatchDevice& MatchDevices::Join() {
         device.room.JoinRoom(kRoomName);
     }
     for (int i = 0; i < 20 && !device.room.IsInRoom(); ++i) Step();
-    device.room.PauseDelivery();
+    device.room.RemoveListener(&device.pauseOnJoin);
     return device;
 }
 
@@ -255,7 +267,51 @@ MatchDevice& MatchDevices::JoinAndLoad() {
     return device;
 }
 
+void MatchDevices::StartAll() {
+    Run(0.1f);
+    for (const auto& device : devices) {
+        device->Activate();
+        device->controller->OnClickStartBattle();
+    }
+    Run(3.2f);
+}
+
+MatchDevice& MatchDevices::Owner(std::int32_t viewId) {
+    for (const auto& device : devices) {
+        if (device->room.LocalActorNumber() == viewId / kViewIdsPerPlayer) return *device;
+    }
+    throw std::runtime_error("no device owns view " + std::to_string(viewId));
+}
+
+Spy::Spy(InProcessRoomHub& hub) : room(hub, [this](std::function<void()> work) { queue.Post(std::move(work)); }) {}
+
+void Spy::Send(const std::string& name, ReceiverGroup receivers, ValueList args) {
+    room.SendRemoteCall(kDefaultMatchViewId, name, receivers, std::move(args));
+}
+
+std::vector<RoomCall> Spy::Received(const std::string& name) const {
+    std::vector<RoomCall> named;
+    for (const RoomCall& call : calls) {
+        if (call.name == name) named.push_back(call);
+    }
+    return named;
+}
+
+Spy& MatchDevices::JoinSpy() {
+    spy = std::make_unique<Spy>(hub);
+    spy->room.Connect(kRoomGameVersion, true);
+    for (int i = 0; i < 20 && spy->room.State() != RoomClientState::InLobby; ++i) Step();
+    spy->room.JoinRoom(kRoomName);
+    for (int i = 0; i < 20 && !spy->room.IsInRoom(); ++i) Step();
+    RoomViewHandlers handlers;
+    handlers.onCall = [target = spy.get()](const RoomCall& call) { target->calls.push_back(call); };
+    spy->room.RegisterView(kDefaultMatchViewId, std::move(handlers));
+    Step();
+    return *spy;
+}
+
 void MatchDevices::Step(float seconds) {
+    if (spy) spy->queue.RunPending();
     for (const auto& device : devices) {
         device->Activate();
         device->engine.StepFrame(seconds);

@@ -16,6 +16,7 @@
 #include "match/BattleMaps.h"
 #include "match/GameController.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/MainThreadQueue.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/room/InProcessRoomClient.h"
 #include "session/GameMaster.h"
@@ -50,6 +51,25 @@ struct MatchDevice {
     CatalogueCombatProfile combatProfile{catalogue};
     FixtureProfile firstPersonProfile;
     GameController* controller = nullptr;
+
+    // Pauses delivery the moment the room is joined, as matchmaking does.
+    struct PauseOnJoin : RoomServiceListener {
+        explicit PauseOnJoin(RoomService& room) : room(room) {}
+        void OnJoinedRoom() override { room.PauseDelivery(); }
+        RoomService& room;
+    } pauseOnJoin{room};
+};
+
+// A bare room client in the match room: it records the match calls that reach
+// the match view and sends whatever a test makes it send (a forged or broken peer).
+struct Spy {
+    Spy(InProcessRoomHub& hub);
+    void Send(const std::string& name, ReceiverGroup receivers, ValueList args);
+    std::vector<RoomCall> Received(const std::string& name) const;
+
+    MainThreadQueue queue;
+    InProcessRoomClient room;
+    std::vector<RoomCall> calls;
 };
 
 class MatchDevices {
@@ -65,6 +85,11 @@ public:
     MatchDevice& Join();
     // Join and load the match scene.
     MatchDevice& JoinAndLoad();
+    // Both start a team battle (start buttons pressed) and are past spawn protection.
+    void StartAll();
+    Spy& JoinSpy();
+    // The device owning a view id.
+    MatchDevice& Owner(std::int32_t viewId);
 
     // Runs every device one frame, then the hub's clock.
     void Step(float seconds = kFrame);
@@ -72,6 +97,7 @@ public:
 
     InProcessRoomHub hub;
     std::vector<std::unique_ptr<MatchDevice>> devices;
+    std::unique_ptr<Spy> spy;
     std::int32_t battleMode;
 };
 
