@@ -107,7 +107,8 @@ void FPSPlayerController::SendToOthers(const std::string& name, ValueList args) 
 void FPSPlayerController::WriteState(ValueList& values) {
     if (state == kStateDead) return;
     PlayerState{moveState, weaponType, moveJoystick, hp}.Write(values);
-    if (const auto* view = dynamic_cast<const RoomTransformView*>(m_TransformView)) view->Write(values);
+    const Vector3 velocity = rigi ? rigi->velocity() : Vector3{};
+    values.push_back(CompactPose::Pack(transform().position(), transform().rotation(), velocity, m_CurrentTurnSpeed));
 }
 
 void FPSPlayerController::FeedTransformView() {

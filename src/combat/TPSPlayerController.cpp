@@ -256,8 +256,11 @@ void TPSPlayerController::ReadState(const ValueList& values) {
         animator->SetFloat("SpeedLR", a);
     }
     UpdateFootsteps(speed);
-    if (auto* view = dynamic_cast<RoomTransformView*>(m_TransformView);
-        view && !view->Read(values, PlayerState::kValueCount))
+    auto* view = dynamic_cast<RoomTransformView*>(m_TransformView);
+    if (!view) return;
+    const std::optional<ValueList> pose =
+        values.size() > PlayerState::kValueCount ? CompactPose::Expand(values[PlayerState::kValueCount]) : std::nullopt;
+    if (!pose || !view->Read(*pose, 0))
         PeerFaults::Shared().Report(playerId / kViewIdsPerPlayer, "state update without a readable pose");
 }
 

@@ -4,6 +4,7 @@
 // the name plate, and the kill camera's weak hold on its body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -206,6 +207,36 @@ TEST_F(RemoteBodyTest, StanceMovesTheNamePlateAndTheStreamSetsTheAnimator) {
     EXPECT_EQ(body.animator->GetInteger("WeaponState"), 2);
     scene.Run(0.35f);
     EXPECT_EQ(body.animator->GetInteger("WeaponState"), 1);
+}
+
+TEST(CompactPoseTest, PosesSurviveTheWireWithinTheirSteps) {
+    struct Case {
+        Vector3 position;
+        float yaw;
+        Vector3 velocity;
+        float yawSpeed;
+    };
+    const Case cases[] = {{{12.5f, 0.05f, -40.25f}, 90, {3.21f, -9.8f, 0}, 120},
+                          {{-250, 30, 999}, 359.9f, {0, 0, 0}, -720},
+                          {{0, -1000, 0}, 0, {500, 0, -500}, 40000}};  // speeds beyond int16 clamp
+    for (const Case& c : cases) {
+        const Value packed = CompactPose::Pack(c.position, Quaternion::Euler(0, c.yaw, 0), c.velocity, c.yawSpeed);
+        ASSERT_EQ(packed.Bytes()->size(), CompactPose::kBytes);
+        const auto pose = CompactPose::Expand(packed);
+        ASSERT_TRUE(pose.has_value());
+        EXPECT_EQ((*pose)[0].AsVector3(), c.position);
+        const Vector3 forward = (*pose)[1].AsQuaternion().Forward();
+        const Vector3 expected = Quaternion::Euler(0, c.yaw, 0).Forward();
+        EXPECT_NEAR(Distance(forward, expected), 0.0f, 1e-3f) << c.yaw;
+        const Vector3 velocity = (*pose)[2].AsVector3();
+        EXPECT_NEAR(velocity.x, std::clamp(c.velocity.x, -327.67f, 327.67f), 0.006f);
+        EXPECT_NEAR(velocity.y, c.velocity.y, 0.006f);
+        EXPECT_NEAR((*pose)[3].AsFloat(), std::clamp(c.yawSpeed, -32767.0f, 32767.0f), 0.5f);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(CompactPose::Expand(CompactPose::Pack({nan, 0, 0}, {}, {}, 0)).has_value());
+    EXPECT_FALSE(CompactPose::Expand(Value(ByteArray(5, 0))).has_value());
+    EXPECT_FALSE(CompactPose::Expand(Value(3)).has_value());
 }
 
 TEST_F(RemoteBodyTest, TheKillCameraLetsGoOfADestroyedBody) {

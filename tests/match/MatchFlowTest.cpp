@@ -197,6 +197,9 @@ TEST_F(MatchFlowTest, TheStreamDrivesTheRemoteBodysAnimator) {
     EXPECT_NEAR(seen->animator->GetFloat("SpeedLR"), 0.6f, 1e-4f);
     EXPECT_EQ(seen->animator->GetInteger("MoveState"), 1);
     EXPECT_TRUE(seen->isFootStepPlaying);
+    b.Activate();
+    const Vector3 owner = b.controller->LocalPlayer()->transform().position();
+    EXPECT_LT(Distance(seen->transform().position(), owner), 1.0f) << "the pose came with the stream";
 }
 
 TEST_F(MatchFlowTest, MeleeAndGrenadeKillsAdvanceTheirMissions) {
