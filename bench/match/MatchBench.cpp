@@ -56,7 +56,9 @@ constexpr float kShotInterval = 0.1f;
 constexpr const char* kRoomName = "00000007";
 
 struct BenchProfile : FirstPersonProfile {
-    std::int32_t ItemIdInUse(std::int32_t slot, bool) const override { return PlayerLoadout::kDefaultItemIds[slot]; }
+    std::int32_t ItemIdInUse(std::int32_t slot, bool) const override {
+        return PlayerLoadout::kDefaultItemIds[slot];
+    }
     bool CheckItemHave(std::int32_t) const override { return true; }
     bool CheckItemExistedInDb(std::int32_t) const override { return true; }
     std::int32_t LevelSpeed() const override { return 100; }
@@ -74,7 +76,8 @@ ValueList OwnerState(int index, double time) {
 }
 
 struct Owner {
-    explicit Owner(InProcessRoomHub& hub) : room(hub, [this](std::function<void()> work) { queue.Post(std::move(work)); }) {}
+    explicit Owner(InProcessRoomHub& hub)
+        : room(hub, [this](std::function<void()> work) { queue.Post(std::move(work)); }) {}
     MainThreadQueue queue;
     InProcessRoomClient room;
     std::int32_t viewId = 0;
@@ -109,7 +112,8 @@ void RegisterTemplates(Engine& engine) {
         GameObject& plate = Child(e, root, "NamePlate", {0, 1.9f, 0});
         GameObject& hand = Child(e, root, "WeaponPos", {0.3f, 1.2f, 0.3f});
         auto* body = root.AddComponent<TPSPlayerController>();
-        body->bodyCollider = root.AddComponent<Collider>(CollisionShape::Capsule(0.35f, 1.6f), Vector3{0, 0.8f, 0}, true);
+        body->bodyCollider =
+            root.AddComponent<Collider>(CollisionShape::Capsule(0.35f, 1.6f), Vector3{0, 0.8f, 0}, true);
         body->headCollider = head.AddComponent<Collider>(CollisionShape::Sphere(0.2f), Vector3{}, true);
         body->namePlate = &plate;
         body->nameText = plate.AddComponent<Label>();
@@ -144,7 +148,8 @@ void RegisterTemplates(Engine& engine) {
         bullet.AddComponent<TPSBulletController>();
         return &bullet;
     });
-    templates.Register("Effects/TPSBulletMuzzleEffect", [](Engine& e) { return &e.CreateGameObject("Muzzle"); });
+    templates.Register("Effects/TPSBulletMuzzleEffect",
+                       [](Engine& e) { return &e.CreateGameObject("Muzzle"); });
 }
 
 void BuildMap(Engine& engine) {
@@ -222,10 +227,11 @@ struct TenPlayerMatch {
             RoomViewHandlers handlers;
             handlers.writeState = [i, this](ValueList& values) { values = OwnerState(i, clock); };
             owner.room.RegisterView(owner.viewId, std::move(handlers));
-            owner.room.SendRemoteCall(kDefaultMatchViewId, kSpawnOnNetworkCall, ReceiverGroup::OthersBuffered,
-                                      {Value(Vector3{0, -1000, 0}), Value(Quaternion::Identity()), Value(owner.viewId),
-                                       Value(std::to_string(100 + i)), Value("Owner" + std::to_string(i)),
-                                       Value("1101;1201;1304;1401"), Value(2), Value(3201), Value(100)});
+            owner.room.SendRemoteCall(
+                kDefaultMatchViewId, kSpawnOnNetworkCall, ReceiverGroup::OthersBuffered,
+                {Value(Vector3{0, -1000, 0}), Value(Quaternion::Identity()), Value(owner.viewId),
+                 Value(std::to_string(100 + i)), Value("Owner" + std::to_string(i)),
+                 Value("1101;1201;1304;1401"), Value(2), Value(3201), Value(100)});
         }
         BuildMap(engine);
         controller = AddGameController(engine);
@@ -349,14 +355,16 @@ int main(int argc, char** argv) {
     const double empty = times->Of("EmptyFrame");
     const double match = times->Of("MatchFrameOf10Players");
     if (empty > 0 && match > 0)
-        std::printf("match frame with 10 players (9 remote bodies streaming at 20 Hz, 90 shots/s): %.1f us "
-                    "(goal under 2000 us), %.0fx the empty frame (%.2f us)\n",
-                    match, match / empty, empty);
+        std::printf(
+            "match frame with 10 players (9 remote bodies streaming at 20 Hz, 90 shots/s): %.1f us "
+            "(goal under 2000 us), %.0fx the empty frame (%.2f us)\n",
+            match, match / empty, empty);
     std::size_t updateBytes = 0;
     std::size_t batchBytes = 0;
     const double perSecond = sf::StreamBytesPerSecond(updateBytes, batchBytes);
-    std::printf("stream down per client in a 10-player room: %.0f B/s = %.2f KB/s (goal at most 8 KB/s): "
-                "one update %zu B, a batch of 9 %zu B, %d batches a second; UDP/IP and ENet headers not counted\n",
-                perSecond, perSecond / 1024, updateBytes, batchBytes, sf::BattleMaps::MatchRoomOptions().sendRate);
+    std::printf(
+        "stream down per client in a 10-player room: %.0f B/s = %.2f KB/s (goal at most 8 KB/s): "
+        "one update %zu B, a batch of 9 %zu B, %d batches a second; UDP/IP and ENet headers not counted\n",
+        perSecond, perSecond / 1024, updateBytes, batchBytes, sf::BattleMaps::MatchRoomOptions().sendRate);
     return 0;
 }

@@ -26,8 +26,9 @@ bool ReadInt(const RoomCall& call, std::size_t index, std::int32_t& value) {
 // The owner's reports (death, healed hit points) count only from the owner.
 bool IsFromOwner(const RoomCall& call) {
     if (call.senderActorNumber == call.viewId / kViewIdsPerPlayer) return true;
-    PeerFaults::Shared().Report(call.senderActorNumber, "remote call \"" + call.name + "\" to view " +
-                                                            std::to_string(call.viewId) + ", not by its owner");
+    PeerFaults::Shared().Report(
+        call.senderActorNumber,
+        "remote call \"" + call.name + "\" to view " + std::to_string(call.viewId) + ", not by its owner");
     return false;
 }
 
@@ -59,8 +60,8 @@ void BasePlayerController::SetPlayerId(std::int32_t id) {
     stream.read = [self = ref(), body = this, id](const ValueList& values, std::int32_t sender) {
         if (!self) return;
         if (sender != id / kViewIdsPerPlayer) {
-            PeerFaults::Shared().Report(sender, "state update for view " + std::to_string(id) +
-                                                    ", which it does not own");
+            PeerFaults::Shared().Report(
+                sender, "state update for view " + std::to_string(id) + ", which it does not own");
             return;
         }
         body->ReadState(values);
@@ -74,10 +75,9 @@ void BasePlayerController::SetPlayerId(std::int32_t id) {
             BasePlayerController* const target = body;
             if (!alive) return;  // the body is gone
             if (!target->HandleRemoteCall(call))
-                PeerFaults::Shared().Report(call.senderActorNumber, "unknown remote call \"" +
-                                                                        PeerFaults::Clip(call.name) +
-                                                                        "\" to player body " +
-                                                                        std::to_string(call.viewId));
+                PeerFaults::Shared().Report(call.senderActorNumber,
+                                            "unknown remote call \"" + PeerFaults::Clip(call.name) +
+                                                "\" to player body " + std::to_string(call.viewId));
         },
         std::move(stream));
 }
@@ -102,8 +102,8 @@ bool BasePlayerController::HandleRemoteCall(const RoomCall& call) {
         if (!ReadInt(call, 0, first) || !ReadInt(call, 1, second)) return true;
         if (first < 0) {
             // A negative hit would heal the victim on every device but its owner's.
-            PeerFaults::Shared().Report(call.senderActorNumber, "\"GetShot\" with negative damage " +
-                                                                    std::to_string(first));
+            PeerFaults::Shared().Report(call.senderActorNumber,
+                                        "\"GetShot\" with negative damage " + std::to_string(first));
             return true;
         }
         GetShot(first, second);

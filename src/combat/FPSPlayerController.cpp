@@ -108,7 +108,8 @@ void FPSPlayerController::WriteState(ValueList& values) {
     if (state == kStateDead) return;
     PlayerState{moveState, weaponType, moveJoystick, hp}.Write(values);
     const Vector3 velocity = rigi ? rigi->velocity() : Vector3{};
-    values.push_back(CompactPose::Pack(transform().position(), transform().rotation(), velocity, m_CurrentTurnSpeed));
+    values.push_back(
+        CompactPose::Pack(transform().position(), transform().rotation(), velocity, m_CurrentTurnSpeed));
 }
 
 void FPSPlayerController::FeedTransformView() {

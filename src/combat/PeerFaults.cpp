@@ -18,7 +18,7 @@ void PeerFaults::Report(std::int32_t actorNumber, std::string_view what) {
     ++total;
     if (counts[actorNumber]++ > 0) return;
     LogError("Dropped a message from player " + std::to_string(actorNumber) + ": " + std::string(what) +
-               " (later faults of this player are not logged)");
+             " (later faults of this player are not logged)");
 }
 
 int PeerFaults::Count(std::int32_t actorNumber) const {

@@ -75,7 +75,8 @@ Value CompactPose::Pack(Vector3 position, Quaternion rotation, Vector3 velocity,
     float yaw = Transform::ToEulerAngles(rotation).y;
     yaw = std::fmod(std::isfinite(yaw) ? yaw : 0.0f, 360.0f);
     if (yaw < 0) yaw += 360.0f;
-    Put(bytes, static_cast<std::uint16_t>(static_cast<std::uint32_t>(std::round(yaw / 360.0f * 65536.0f)) & 0xFFFF));
+    Put(bytes,
+        static_cast<std::uint16_t>(static_cast<std::uint32_t>(std::round(yaw / 360.0f * 65536.0f)) & 0xFFFF));
     Put(bytes, Quantise(velocity.x, 100));
     Put(bytes, Quantise(velocity.y, 100));
     Put(bytes, Quantise(velocity.z, 100));
@@ -91,7 +92,8 @@ std::optional<ValueList> CompactPose::Expand(const Value& pose) {
     position.x = Take<float>(*bytes, at);
     position.y = Take<float>(*bytes, at);
     position.z = Take<float>(*bytes, at);
-    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) return std::nullopt;
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return std::nullopt;
     const float yaw = static_cast<float>(Take<std::uint16_t>(*bytes, at)) * (360.0f / 65536.0f);
     Vector3 velocity;
     velocity.x = Take<std::int16_t>(*bytes, at) / 100.0f;

@@ -12,8 +12,8 @@ Routine TPSGrenadeController::Explode() {
     co_await WaitForSeconds(kFuseSeconds);
     if (soundEffect) soundEffect->Play();
     if (!expEffectTemplate.empty()) {
-        if (GameObject* effect = engine().Instantiate(expEffectTemplate, transform().position(),
-                                                      Quaternion::Identity()))
+        if (GameObject* effect =
+                engine().Instantiate(expEffectTemplate, transform().position(), Quaternion::Identity()))
             Destroy(*effect, kEffectSeconds);
     }
     if (model) Destroy(*model);

@@ -74,10 +74,10 @@ bool HasArgs(const RoomCall& call, std::initializer_list<ValueType> types) {
         matches = call.args[index++].Type() == type;
     }
     if (!matches)
-        PeerFaults::Shared().Report(call.senderActorNumber, "remote call \"" + call.name + "\" to view " +
-                                                                std::to_string(call.viewId) +
-                                                                " with arguments " +
-                                                                PeerFaults::Clip(Value(call.args).Describe()));
+        PeerFaults::Shared().Report(call.senderActorNumber,
+                                    "remote call \"" + call.name + "\" to view " +
+                                        std::to_string(call.viewId) + " with arguments " +
+                                        PeerFaults::Clip(Value(call.args).Describe()));
     return matches;
 }
 
@@ -94,9 +94,12 @@ std::int32_t TPSPlayerController::DefaultItemOfClass(std::int32_t itemId, std::i
 
 std::int32_t TPSPlayerController::WeaponTypeOfSlot(std::int32_t slot) {
     switch (slot) {
-        case 2: return 2;
-        case 3: return 3;
-        default: return 1;
+        case 2:
+            return 2;
+        case 3:
+            return 3;
+        default:
+            return 1;
     }
 }
 
@@ -115,12 +118,14 @@ void TPSPlayerController::LoadWeaponEquipted() {
         const std::size_t part = kSlotPart[slot];
         std::int32_t itemId = parts[part];
         const bool isKnown = itemId > 0 && profile && profile->GetItemInfo(itemId, 1).has_value();
-        if (!isKnown) itemId = itemId > 0 ? DefaultItemOfClass(itemId, static_cast<std::int32_t>(part))
-                                          : kClassDefaults[part];
+        if (!isKnown)
+            itemId = itemId > 0 ? DefaultItemOfClass(itemId, static_cast<std::int32_t>(part))
+                                : kClassDefaults[part];
         weaponItems[slot] = itemId;
         const std::string path = TemplatePath(itemId);
         if (!engine().templates().Contains(path)) {
-            LogError("TPSPlayerController " + std::to_string(playerId) + ": no weapon template \"" + path + "\"");
+            LogError("TPSPlayerController " + std::to_string(playerId) + ": no weapon template \"" + path +
+                     "\"");
             continue;
         }
         GameObject* weapon = engine().Instantiate(path, hand.position(), hand.rotation(), &hand);
@@ -170,7 +175,8 @@ bool TPSPlayerController::HandleRemoteCall(const RoomCall& call) {
             const float velocity = call.args[2].AsFloat();
             if (!IsFinite(pos) || !IsFinite(fwd) || fwd.SqrMagnitude() < 1e-12f || !std::isfinite(velocity) ||
                 velocity <= 0) {
-                PeerFaults::Shared().Report(call.senderActorNumber, "\"PunFire\" with a zero or non-finite vector");
+                PeerFaults::Shared().Report(call.senderActorNumber,
+                                            "\"PunFire\" with a zero or non-finite vector");
             } else {
                 PunFire(pos, fwd, velocity);
             }
@@ -206,7 +212,8 @@ bool TPSPlayerController::HandleRemoteCall(const RoomCall& call) {
         if (!HasArgs(call, {T::Int})) return true;
         const std::int32_t slot = call.args[0].AsInt();
         if (slot < 1 || slot >= kWeaponSlots) {
-            PeerFaults::Shared().Report(call.senderActorNumber, "\"ChangeWeapon\" to slot " + std::to_string(slot));
+            PeerFaults::Shared().Report(call.senderActorNumber,
+                                        "\"ChangeWeapon\" to slot " + std::to_string(slot));
         } else {
             ChangeWeapon(slot);
         }
@@ -216,7 +223,8 @@ bool TPSPlayerController::HandleRemoteCall(const RoomCall& call) {
         if (!HasArgs(call, {T::Int})) return true;
         const std::int32_t stance = call.args[0].AsInt();
         if (stance != 1 && stance != 2) {
-            PeerFaults::Shared().Report(call.senderActorNumber, "\"ChangeMoveState\" to " + std::to_string(stance));
+            PeerFaults::Shared().Report(call.senderActorNumber,
+                                        "\"ChangeMoveState\" to " + std::to_string(stance));
         } else {
             ChangeMoveState(stance);
         }
@@ -258,8 +266,9 @@ void TPSPlayerController::ReadState(const ValueList& values) {
     UpdateFootsteps(speed);
     auto* view = dynamic_cast<RoomTransformView*>(m_TransformView);
     if (!view) return;
-    const std::optional<ValueList> pose =
-        values.size() > PlayerState::kValueCount ? CompactPose::Expand(values[PlayerState::kValueCount]) : std::nullopt;
+    const std::optional<ValueList> pose = values.size() > PlayerState::kValueCount
+                                              ? CompactPose::Expand(values[PlayerState::kValueCount])
+                                              : std::nullopt;
     if (!pose || !view->Read(*pose, 0))
         PeerFaults::Shared().Report(playerId / kViewIdsPerPlayer, "state update without a readable pose");
 }

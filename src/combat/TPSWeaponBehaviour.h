@@ -22,7 +22,7 @@ public:
 class TPSGunController : public TPSWeaponBehaviour {
 public:
     GameObject* fireEffect = nullptr;
-    AudioSource* audi = nullptr;  // looked up on creation when not set
+    AudioSource* audi = nullptr;   // looked up on creation when not set
     Transform* firePos = nullptr;  // the muzzle; the weapon's own transform when not set
 
     void Awake() override;

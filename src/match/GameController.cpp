@@ -29,7 +29,8 @@ constexpr std::int32_t kStarterRifle = 1101;
 // The effect templates a map scene may register, by the ShotEffects field they fill.
 void LoadEffectTemplates(const Engine& engine, EffectTemplates& templates) {
     const auto take = [&](const char* name, ObjectTemplate& slot) {
-        if (const ObjectTemplate* found = const_cast<Engine&>(engine).templates().Find(std::string("Effects/") + name))
+        if (const ObjectTemplate* found =
+                const_cast<Engine&>(engine).templates().Find(std::string("Effects/") + name))
             slot = *found;
     };
     take("OwnShotBullet", templates.ownShotBullet);
@@ -94,7 +95,8 @@ void GameController::Awake() {
     ui.emplace(engine());
     LoadEffectTemplates(engine(), effects->templates);
     previousCombatMatch = Services::Has<CombatMatch>() ? Services::Get<CombatMatch>() : nullptr;
-    previousFirstPersonMatch = Services::Has<FirstPersonMatch>() ? Services::Get<FirstPersonMatch>() : nullptr;
+    previousFirstPersonMatch =
+        Services::Has<FirstPersonMatch>() ? Services::Get<FirstPersonMatch>() : nullptr;
     Services::Set<CombatMatch>(this);
     Services::Set<FirstPersonMatch>(this);
     RoomService* room = Room();
@@ -146,7 +148,8 @@ void GameController::Start() {
     if (GameMaster::FreeTrialGunId() > 0)
         GameMaster::SetFreeGunTrialCountdown(GameMaster::FreeGunTrialCountdown() - 1);
     const RoomInfo* info = room->CurrentRoom();
-    GameMaster::LogEventAction("ingame_map_" + (info ? info->Property(kRoomPropertyMap).AsText() : std::string()));
+    GameMaster::LogEventAction("ingame_map_" +
+                               (info ? info->Property(kRoomPropertyMap).AsText() : std::string()));
     GameMaster::LogEventAction("ingame_battle_mode_" + std::to_string(BattleMode()));
 }
 
@@ -285,11 +288,13 @@ void GameController::SpawnPlayerEverywhere() {
     const std::string weapons =
         MatchRules::WeaponText(GameMaster::ItemIdRifleInUserTmp(), GameMaster::ItemIdShortGunInUser(),
                                GameMaster::ItemIdMeleeInUser(), GameMaster::ItemIdSniperInUser());
-    const std::int32_t skin = teamId == 1 ? GameMaster::ItemIdPolicerInUser() : GameMaster::ItemIdGangterInUser();
-    room->SendRemoteCall(matchViewId, kSpawnOnNetworkCall, ReceiverGroup::OthersBuffered,
-                         {Value(Vector3{0, static_cast<float>(kBodyParkHeight), 0}), Value(Quaternion::Identity()),
-                          Value(viewId), Value(GameMaster::UserId()), Value(GameMaster::UserName()), Value(weapons),
-                          Value(teamId), Value(skin), Value(hpMax)});
+    const std::int32_t skin =
+        teamId == 1 ? GameMaster::ItemIdPolicerInUser() : GameMaster::ItemIdGangterInUser();
+    room->SendRemoteCall(
+        matchViewId, kSpawnOnNetworkCall, ReceiverGroup::OthersBuffered,
+        {Value(Vector3{0, static_cast<float>(kBodyParkHeight), 0}), Value(Quaternion::Identity()),
+         Value(viewId), Value(GameMaster::UserId()), Value(GameMaster::UserName()), Value(weapons),
+         Value(teamId), Value(skin), Value(hpMax)});
 
     if (sceneCamera && body->playerCamera) {
         sceneCamera->SetParent(body->playerCamera, false);
@@ -339,9 +344,11 @@ Routine GameController::BattleClock() {
         if (shown < 1) break;
         TotalTimeBattle = std::max(TotalTimeBattle - 1, 0);
         RoomService* room = Room();
-        if (BattleMode() == kBattleModeFriendRoom && room && room->IsMasterClient() && TotalTimeBattle % 5 == 0) {
+        if (BattleMode() == kBattleModeFriendRoom && room && room->IsMasterClient() &&
+            TotalTimeBattle % 5 == 0) {
             room->SetRoomProperties({{kRoomPropertyTimeLeft, Value(TotalTimeBattle)}});
-            room->SendRemoteCall(matchViewId, kUpdateBattleTimeCall, ReceiverGroup::Others, {Value(TotalTimeBattle)});
+            room->SendRemoteCall(matchViewId, kUpdateBattleTimeCall, ReceiverGroup::Others,
+                                 {Value(TotalTimeBattle)});
         }
         ui->SetText("TxtClockCountDown", MatchRules::ClockText(TotalTimeBattle));
         if (TotalTimeBattle <= kLastSecondsShown && !isLastSecondsShown) {
@@ -370,7 +377,8 @@ void GameController::ReleaseFreeTrialRifle(bool copyIntoMatchRifle) {
 
 void GameController::AddMission(std::int32_t missionId, std::int32_t amount) {
     if (amount == 0) return;
-    if (Services::Has<MatchMissionEvents>()) Services::Get<MatchMissionEvents>()->AddMissionProgress(missionId, amount);
+    if (Services::Has<MatchMissionEvents>())
+        Services::Get<MatchMissionEvents>()->AddMissionProgress(missionId, amount);
 }
 
 void GameController::EndOfMatch() {
@@ -388,7 +396,8 @@ void GameController::EndOfMatch() {
     const RoomService* room = Room();
     const RoomInfo* info = room ? room->CurrentRoom() : nullptr;
     const std::string mapId = info ? info->Property(kRoomPropertyMap).AsText() : GameMaster::MapId();
-    for (const auto& [mission, amount] : MatchRules::EndOfMatchMissions(mapId, numberEnemyKilled, numberHeadShot))
+    for (const auto& [mission, amount] :
+         MatchRules::EndOfMatchMissions(mapId, numberEnemyKilled, numberHeadShot))
         AddMission(mission, amount);
     isPlayerActive = false;
     ReleaseFreeTrialRifle(true);
@@ -445,7 +454,8 @@ void GameController::ShowPanelKilled(std::int32_t enemyId, Vector3 position, Vec
     ui->SetActive("UIMain", false);
     ++numberDeath;
     ui->SetText("txtYouKilled", std::to_string(numberDeath));
-    if (RoomService* room = Room()) room->SetLocalPlayerProperties({{kPlayerPropertyDeaths, Value(numberDeath)}});
+    if (RoomService* room = Room())
+        room->SetLocalPlayerProperties({{kPlayerPropertyDeaths, Value(numberDeath)}});
     if (sceneCamera) {
         sceneCamera->SetParent(nullptr, true);
         Vector3 flat{forward.x, 0, forward.z};
@@ -522,8 +532,10 @@ void GameController::OnClickRebattle() {
 void GameController::IncreateNumberEnemyKilled() {
     ++numberEnemyKilled;
     ui->SetText("txtEnemyKilled", std::to_string(numberEnemyKilled));
-    if (RoomService* room = Room()) room->SetLocalPlayerProperties({{kPlayerPropertyKills, Value(numberEnemyKilled)}});
-    if (const FPSPlayerController* body = LocalPlayer()) AddMission(MatchRules::KillMission(body->GetCurrWeapon()), 1);
+    if (RoomService* room = Room())
+        room->SetLocalPlayerProperties({{kPlayerPropertyKills, Value(numberEnemyKilled)}});
+    if (const FPSPlayerController* body = LocalPlayer())
+        AddMission(MatchRules::KillMission(body->GetCurrWeapon()), 1);
     if (isKillByGrenade) AddMission(21, 1);
 }
 
@@ -537,9 +549,7 @@ void GameController::useGrenade() {
 
 void GameController::RemoveEnemyDie(std::int32_t id) { listPlayerInRoom.erase(id); }
 
-void GameController::ShowEnemyDieEff(Vector3, const std::string& name) {
-    ui->SetText("txtKillNotice", name);
-}
+void GameController::ShowEnemyDieEff(Vector3, const std::string& name) { ui->SetText("txtKillNotice", name); }
 
 void GameController::PlaySoundEnemyDie(Vector3, std::int32_t) {}
 
@@ -572,7 +582,8 @@ TPSPlayerController* GameController::FindRemoteBody(std::int32_t viewId) const {
     const auto found = listPlayerInRoom.find(viewId);
     if (found == listPlayerInRoom.end()) return nullptr;
     GameObject* object = found->second.Get();
-    return object && !object->isDestroyed() ? object->GetComponentInChildren<TPSPlayerController>(true) : nullptr;
+    return object && !object->isDestroyed() ? object->GetComponentInChildren<TPSPlayerController>(true)
+                                            : nullptr;
 }
 
 std::vector<std::int32_t> GameController::RemoteBodyIds() const {

@@ -78,7 +78,8 @@ void GameController::HandleMatchCall(const RoomCall& call) {
 
 void GameController::SpawnOnNetwork(const RoomCall& call) {
     using T = ValueType;
-    if (!HasArgs(call, {T::Vector3, T::Quaternion, T::Int, T::Text, T::Text, T::Text, T::Int, T::Int, T::Int}))
+    if (!HasArgs(call,
+                 {T::Vector3, T::Quaternion, T::Int, T::Text, T::Text, T::Text, T::Int, T::Int, T::Int}))
         return;
     const Vector3 pos = call.args[0].AsVector3();
     const Quaternion rot = call.args[1].AsQuaternion();
@@ -125,7 +126,8 @@ void GameController::SpawnOnNetwork(const RoomCall& call) {
     const bool isTeamMate = BattleMode() != kBattleModeDeathmatch && senderTeam == teamId;
     chatLines.push_back(shownName + (isTeamMate ? " joined your team" : " joined the battle"));
     while (chatLines.size() > kChatLinesKept) chatLines.pop_front();
-    if (body->nameText) body->nameText->color = isTeamMate ? Color{0.2f, 1, 0.2f, 1} : Color{1, 0.25f, 0.25f, 1};
+    if (body->nameText)
+        body->nameText->color = isTeamMate ? Color{0.2f, 1, 0.2f, 1} : Color{1, 0.25f, 0.25f, 1};
     if (isTeamMate) {
         // Team mates cannot be shot: their hit volumes leave the shot layers and switch off.
         for (Collider* volume : {body->headCollider, body->bodyCollider}) {
@@ -151,8 +153,9 @@ void GameController::JoinTeam(std::int32_t team) {
     room->SetNickname(GameMaster::UserName());
     room->SetLocalPlayerProperties({{kPlayerPropertyTeam, Value(team)}});
     // The device id is no business of the room: the slot stays, empty.
-    room->SendRemoteCall(matchViewId, kJoinTeamOnNetworkCall, ReceiverGroup::OthersBuffered,
-                         {Value(room->LocalActorNumber()), Value(""), Value(GameMaster::UserName()), Value(team)});
+    room->SendRemoteCall(
+        matchViewId, kJoinTeamOnNetworkCall, ReceiverGroup::OthersBuffered,
+        {Value(room->LocalActorNumber()), Value(""), Value(GameMaster::UserName()), Value(team)});
     listNameTeam1.emplace_back(room->LocalActorNumber(), RichText::Escape(GameMaster::UserName()));
     ui->SetActive("PanelSelectTeam", false);
     room->ResumeDelivery();
@@ -165,7 +168,9 @@ void GameController::JoinTeamOnNetwork(const RoomCall& call) {
     if (team != 1 && team != 2) return Fault(call, "team " + std::to_string(team));
     // The player is the one the room service says sent this, whatever number it names.
     const std::int32_t actor = call.senderActorNumber;
-    const auto ofActor = [actor](const std::pair<std::int32_t, std::string>& entry) { return entry.first == actor; };
+    const auto ofActor = [actor](const std::pair<std::int32_t, std::string>& entry) {
+        return entry.first == actor;
+    };
     std::erase_if(listNameTeam1, ofActor);
     std::erase_if(listNameTeam2, ofActor);
     auto& list = team == teamId ? listNameTeam1 : listNameTeam2;
@@ -182,7 +187,8 @@ void GameController::OnClickStartFriendBattle() {
 
 void GameController::StartBattleFriendDrovik(const RoomCall& call) {
     if (!HasArgs(call, {ValueType::Int})) return;
-    if (call.senderActorNumber != kRoomCreatorActor) return Fault(call, "only the room's creator starts the match");
+    if (call.senderActorNumber != kRoomCreatorActor)
+        return Fault(call, "only the room's creator starts the match");
     if (BattleMode() != kBattleModeFriendRoom) return Fault(call, "not a friend room");
     StartFriendMatch();
 }

@@ -16,7 +16,8 @@ std::int32_t ChooseTeam(int othersBlue, int othersRed, int drawFrom0To9) {
 std::string ClockText(std::int32_t seconds) {
     seconds = std::max(seconds, 0);
     char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(seconds / 60), static_cast<int>(seconds % 60));
+    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(seconds / 60),
+                  static_cast<int>(seconds % 60));
     return text;
 }
 
@@ -43,7 +44,8 @@ std::int32_t MapMission(std::string_view mapId) {
     return map ? map->dailyMission : 0;
 }
 
-std::vector<std::pair<std::int32_t, std::int32_t>> EndOfMatchMissions(std::string_view mapId, std::int32_t kills,
+std::vector<std::pair<std::int32_t, std::int32_t>> EndOfMatchMissions(std::string_view mapId,
+                                                                      std::int32_t kills,
                                                                       std::int32_t headShots) {
     std::vector<std::pair<std::int32_t, std::int32_t>> missions{
         {2, 1}, {3, 1}, {6, kills}, {7, headShots}, {8, headShots}};
@@ -53,10 +55,14 @@ std::vector<std::pair<std::int32_t, std::int32_t>> EndOfMatchMissions(std::strin
 
 std::int32_t KillMission(std::int32_t slot) {
     switch (slot) {
-        case 4: return 20;
-        case 3: return 22;
-        case 2: return 23;
-        default: return 0;
+        case 4:
+            return 20;
+        case 3:
+            return 22;
+        case 2:
+            return 23;
+        default:
+            return 0;
     }
 }
 

@@ -11,7 +11,8 @@ GameController* AddGameController(Engine& engine) {
     GameObject* camera = engine.FindWithTag("MainCamera");
     if (camera) {
         GameObject& parking = engine.CreateGameObject("sceneCameraStartPos");
-        parking.transform().SetPositionAndRotation(camera->transform().position(), camera->transform().rotation());
+        parking.transform().SetPositionAndRotation(camera->transform().position(),
+                                                   camera->transform().rotation());
     }
     auto* controller = holder.AddComponent<GameController>();
     if (camera) {

@@ -11,9 +11,12 @@ GameObject* MatchUi::Find(const std::string& name) {
         if (GameObject* object = known->second.Get(); object && !object->isDestroyed()) return object;
         found.erase(known);
     }
+    // A scene's HUD is there from its start: a name found missing once is not searched again.
+    if (reported.count(name) != 0) return nullptr;
     GameObject* object = engine.Find(name, true);
     if (!object) {
-        if (reported.insert(name).second) LogWarning("Match scene has no \"" + name + "\"; it is left out");
+        reported.insert(name);
+        LogWarning("Match scene has no \"" + name + "\"; it is left out");
         return nullptr;
     }
     found[name] = object->ref();

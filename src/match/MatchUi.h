@@ -1,5 +1,6 @@
 // The match scene's panels and texts, found by name when they are first
-// needed. A missing one is logged once and every operation on it does nothing,
+// needed. A missing one is logged once, not searched for again, and every
+// operation on it does nothing,
 // so the match runs in scenes without a HUD (tests, bots, maps built first).
 #pragma once
 

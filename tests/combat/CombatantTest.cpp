@@ -7,8 +7,8 @@
 #include <set>
 
 #include "CombatScene.h"
-#include "combat/PeerFaults.h"
 #include "combat/FPSPlayerController.h"
+#include "combat/PeerFaults.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"

@@ -62,8 +62,8 @@ protected:
         return visible;
     }
 
-    void Stream(TPSPlayerController& body, std::int32_t weaponType, Vector2 joystick = {}, std::int32_t hp = 100,
-                std::int32_t moveState = 1) {
+    void Stream(TPSPlayerController& body, std::int32_t weaponType, Vector2 joystick = {},
+                std::int32_t hp = 100, std::int32_t moveState = 1) {
         ValueList values;
         PlayerState{moveState, weaponType, joystick, hp}.Write(values);
         scene.network.DeliverState(body.PlayerId(), values, body.PlayerId() / 1000);
@@ -73,7 +73,9 @@ protected:
         scene.network.Deliver(body.PlayerId(), name, std::move(args), body.PlayerId() / 1000);
     }
 
-    int Bullets() const { return static_cast<int>(scene.engine.FindObjectsOfType<TPSBulletController>().size()); }
+    int Bullets() const {
+        return static_cast<int>(scene.engine.FindObjectsOfType<TPSBulletController>().size());
+    }
 
     CombatScene scene;
     int next = 0;
@@ -149,7 +151,8 @@ TEST_F(RemoteBodyTest, OutOfRangeOrBrokenInputChangesNothing) {
     Stream(body, 2, {nan, 0});
     Stream(body, 2, {}, 100, 3);
     scene.network.DeliverState(body.PlayerId(), {Value(1), Value(2)}, kOwner);
-    scene.network.DeliverState(body.PlayerId(), {Value(1), Value(2), Value(Vector2{}), Value(50)}, 7);  // not owner
+    scene.network.DeliverState(body.PlayerId(), {Value(1), Value(2), Value(Vector2{}), Value(50)},
+                               7);  // not owner
     EXPECT_EQ(VisibleSlots(body), std::vector<std::int32_t>{1});
     EXPECT_EQ(body.weaponType, 1);
     EXPECT_EQ(body.moveState, 1);
@@ -220,7 +223,8 @@ TEST(CompactPoseTest, PosesSurviveTheWireWithinTheirSteps) {
                           {{-250, 30, 999}, 359.9f, {0, 0, 0}, -720},
                           {{0, -1000, 0}, 0, {500, 0, -500}, 40000}};  // speeds beyond int16 clamp
     for (const Case& c : cases) {
-        const Value packed = CompactPose::Pack(c.position, Quaternion::Euler(0, c.yaw, 0), c.velocity, c.yawSpeed);
+        const Value packed =
+            CompactPose::Pack(c.position, Quaternion::Euler(0, c.yaw, 0), c.velocity, c.yawSpeed);
         ASSERT_EQ(packed.Bytes()->size(), CompactPose::kBytes);
         const auto pose = CompactPose::Expand(packed);
         ASSERT_TRUE(pose.has_value());
@@ -244,7 +248,8 @@ TEST_F(RemoteBodyTest, TheKillCameraLetsGoOfADestroyedBody) {
     GameObject& camera = scene.engine.CreateGameObject("SceneCamera");
     auto* follow = camera.AddComponent<FollowEnemy>();
     follow->SetEnemy(body.gameObject());
-    const Vector3 expected = body.transform().position() + body.transform().forward() * 2.5f + Vector3{0, 1.8f, 0};
+    const Vector3 expected =
+        body.transform().position() + body.transform().forward() * 2.5f + Vector3{0, 1.8f, 0};
     EXPECT_NEAR(Distance(camera.transform().position(), expected), 0.0f, 1e-4f);
     scene.engine.Destroy(body.gameObject());
     scene.Run(0.2f);

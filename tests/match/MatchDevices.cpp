@@ -84,7 +84,8 @@ GameObject* MakeThirdPersonBody(Engine& engine, std::int32_t characterId) {
     GameObject& hand = Child(engine, root, "WeaponPos", {0.3f, 1.2f, 0.3f});
     auto* body = root.AddComponent<TPSPlayerController>();
     body->characterId = characterId;
-    body->bodyCollider = root.AddComponent<Collider>(CollisionShape::Capsule(0.35f, 1.6f), Vector3{0, 0.8f, 0}, true);
+    body->bodyCollider =
+        root.AddComponent<Collider>(CollisionShape::Capsule(0.35f, 1.6f), Vector3{0, 0.8f, 0}, true);
     body->headCollider = head.AddComponent<Collider>(CollisionShape::Sphere(0.2f), Vector3{}, true);
     body->namePlate = &plate;
     body->nameText = plate.AddComponent<Label>();
@@ -103,9 +104,13 @@ void RegisterTemplates(Engine& engine) {
             templates.Register("Prefabs/Characters/tps_" + std::to_string(skin),
                                [skin](Engine& e) { return MakeThirdPersonBody(e, skin); });
     }
-    const std::pair<std::int32_t, std::int32_t> weapons[] = {
-        {1101, WeaponBehaviour::kRifle}, {1102, WeaponBehaviour::kRifle}, {1201, WeaponBehaviour::kShortGun},
-        {1301, 3}, {1304, 3}, {1401, WeaponBehaviour::kSniper}, {2101, 0}};
+    const std::pair<std::int32_t, std::int32_t> weapons[] = {{1101, WeaponBehaviour::kRifle},
+                                                             {1102, WeaponBehaviour::kRifle},
+                                                             {1201, WeaponBehaviour::kShortGun},
+                                                             {1301, 3},
+                                                             {1304, 3},
+                                                             {1401, WeaponBehaviour::kSniper},
+                                                             {2101, 0}};
     for (const auto& [id, type] : weapons) {
         templates.Register("Weapons/weapon_" + FourDigits(id), [id, type](Engine& e) {
             GameObject& weapon = e.CreateGameObject("Weapon" + std::to_string(id));
@@ -146,12 +151,14 @@ void BuildMap(Engine& engine) {
         Child(engine, team2, "Spawn2_" + std::to_string(i), {20.0f - 4 * i, 0.05f, 20});
     }
     GameObject& pickups = engine.CreateGameObject("ListItemRestorePos");
-    for (int i = 0; i < 8; ++i) Child(engine, pickups, "Pickup" + std::to_string(i), {-14.0f + 4 * i, 0.5f, 0});
+    for (int i = 0; i < 8; ++i)
+        Child(engine, pickups, "Pickup" + std::to_string(i), {-14.0f + 4 * i, 0.5f, 0});
     // The HUD objects the controller drives, found by name.
-    for (const char* name : {"UIMain", "CrossHair", "PanelStartBattle", "PanelSelectTeam", "UITeam1", "UITeam2",
-                             "UIPanelKilled", "PanelGamePause", "PanelSetting", "PanelVictory", "PanelDefeat",
-                             "PanelFriendResult", "BloodOverlay", "txtReadyCoundown", "TxtClockCountDown",
-                             "txtTimeoutCountDown", "TxtCountDownRespaw", "txtEnemyKilled", "txtYouKilled"}) {
+    for (const char* name :
+         {"UIMain", "CrossHair", "PanelStartBattle", "PanelSelectTeam", "UITeam1", "UITeam2", "UIPanelKilled",
+          "PanelGamePause", "PanelSetting", "PanelVictory", "PanelDefeat", "PanelFriendResult",
+          "BloodOverlay", "txtReadyCoundown", "TxtClockCountDown", "txtTimeoutCountDown",
+          "TxtCountDownRespaw", "txtEnemyKilled", "txtYouKilled"}) {
         GameObject& widget = engine.CreateGameObject(name);
         widget.AddComponent<Label>();
         widget.SetActive(false);
@@ -176,7 +183,8 @@ bool FixtureProfile::CheckItemExistedInDb(std::int32_t itemId) const {
 
 MatchDevice::MatchDevice(InProcessRoomHub& roomHub, int number, std::int32_t battleMode)
     : name("Player" + std::to_string(number)),
-      hub(std::make_unique<GameMaster>(store, GameMasterServices{"device-" + std::to_string(number), Secrets()})),
+      hub(std::make_unique<GameMaster>(store,
+                                       GameMasterServices{"device-" + std::to_string(number), Secrets()})),
       room(roomHub, engine.MainThreadPoster()) {
     Activate();
     for (const std::int32_t id : {1101, 1102}) catalogue.Add(Record(id, 30, 90));
@@ -251,7 +259,8 @@ MatchDevice& MatchDevices::Join() {
     device.Activate();
     if (number == 1) {
         const std::string map = battleMode == kBattleModeDeathmatch ? kDeathmatchMapId : "Map_08";
-        device.room.CreateRoom(kRoomName, BattleMaps::MatchRoomOptions(), {{"M", Value(map)}, {"B", Value(battleMode)}});
+        device.room.CreateRoom(kRoomName, BattleMaps::MatchRoomOptions(),
+                               {{"M", Value(map)}, {"B", Value(battleMode)}});
     } else {
         device.room.JoinRoom(kRoomName);
     }
@@ -283,7 +292,8 @@ MatchDevice& MatchDevices::Owner(std::int32_t viewId) {
     throw std::runtime_error("no device owns view " + std::to_string(viewId));
 }
 
-Spy::Spy(InProcessRoomHub& hub) : room(hub, [this](std::function<void()> work) { queue.Post(std::move(work)); }) {}
+Spy::Spy(InProcessRoomHub& hub)
+    : room(hub, [this](std::function<void()> work) { queue.Post(std::move(work)); }) {}
 
 void Spy::Send(const std::string& name, ReceiverGroup receivers, ValueList args) {
     room.SendRemoteCall(kDefaultMatchViewId, name, receivers, std::move(args));

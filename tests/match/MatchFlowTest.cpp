@@ -6,11 +6,11 @@
 #include "MatchDevices.h"
 #include "combat/CombatNetwork.h"
 #include "combat/FPSPlayerController.h"
-#include "match/MatchMissionEvents.h"
-#include "platform/engine/Services.h"
 #include "combat/TPSPlayerController.h"
+#include "match/MatchMissionEvents.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Services.h"
 
 namespace sf::test {
 namespace {
@@ -204,7 +204,9 @@ TEST_F(MatchFlowTest, TheStreamDrivesTheRemoteBodysAnimator) {
 
 TEST_F(MatchFlowTest, MeleeAndGrenadeKillsAdvanceTheirMissions) {
     struct Recorder : MatchMissionEvents {
-        void AddMissionProgress(std::int32_t id, std::int32_t amount) override { added.emplace_back(id, amount); }
+        void AddMissionProgress(std::int32_t id, std::int32_t amount) override {
+            added.emplace_back(id, amount);
+        }
         std::vector<std::pair<std::int32_t, std::int32_t>> added;
     } missions;
     ScopedService<MatchMissionEvents> service(&missions);
@@ -216,7 +218,8 @@ TEST_F(MatchFlowTest, MeleeAndGrenadeKillsAdvanceTheirMissions) {
     match.Run(0.5f);
     Hit(a, b.controller->playerId, 500);
     match.Run(0.1f);
-    EXPECT_NE(std::find(missions.added.begin(), missions.added.end(), std::pair{22, 1}), missions.added.end());
+    EXPECT_NE(std::find(missions.added.begin(), missions.added.end(), std::pair{22, 1}),
+              missions.added.end());
 
     match.Run(12.7f, 0.05f);
     a.Activate();

@@ -24,8 +24,9 @@ namespace {
 
 ValueList SpawnArgs(std::int32_t viewId, std::int32_t hpMax, std::int32_t skin = 3101,
                     Vector3 pos = {0, -1000, 0}) {
-    return {Value(pos),         Value(Quaternion::Identity()), Value(viewId), Value("9999"), Value("Eve"),
-            Value("1101;1201;1301;1401"), Value(2), Value(skin), Value(hpMax)};
+    return {Value(pos),   Value(Quaternion::Identity()), Value(viewId), Value("9999"),
+            Value("Eve"), Value("1101;1201;1301;1401"),  Value(2),      Value(skin),
+            Value(hpMax)};
 }
 
 // The owner's jump reaches the body `seen` shows for view `id`.
@@ -58,7 +59,8 @@ TEST(MatchMendsTest, BodiesOfPlayersWhoLeaveOrDropAreErased) {
     c.Activate();
     c.room.SimulateConnectionLoss();
     match.Run(0.2f);
-    EXPECT_EQ(a.controller->RemoteBodyIds(), std::vector<std::int32_t>{}) << "a dropped player's body goes too";
+    EXPECT_EQ(a.controller->RemoteBodyIds(), std::vector<std::int32_t>{})
+        << "a dropped player's body goes too";
     EXPECT_TRUE(c.controller->RemoteBodyIds().empty()) << "a disconnected device forgets every body";
     EXPECT_EQ(CountBodies(c), 0u);
 }
@@ -71,7 +73,8 @@ TEST(MatchMendsTest, ASpawnUnderAnIdInUseReplacesTheBodyAndTheNewBodyKeepsItsVie
     const std::int32_t id = b.controller->playerId;
     const TPSPlayerController* first = a.controller->FindRemoteBody(id);
     b.Activate();
-    b.room.SendRemoteCall(kDefaultMatchViewId, kSpawnOnNetworkCall, ReceiverGroup::OthersBuffered, SpawnArgs(id, 100));
+    b.room.SendRemoteCall(kDefaultMatchViewId, kSpawnOnNetworkCall, ReceiverGroup::OthersBuffered,
+                          SpawnArgs(id, 100));
     match.Run(0.1f);
     const TPSPlayerController* second = a.controller->FindRemoteBody(id);
     ASSERT_NE(second, nullptr);
@@ -86,7 +89,8 @@ TEST(MatchMendsTest, ASpawnUnderAnIdInUseReplacesTheBodyAndTheNewBodyKeepsItsVie
     a.controller->ClearRemoteBodies();
     EXPECT_TRUE(a.controller->RemoteBodyIds().empty());
     b.Activate();
-    b.room.SendRemoteCall(kDefaultMatchViewId, kSpawnOnNetworkCall, ReceiverGroup::Others, SpawnArgs(id, 100));
+    b.room.SendRemoteCall(kDefaultMatchViewId, kSpawnOnNetworkCall, ReceiverGroup::Others,
+                          SpawnArgs(id, 100));
     match.Run(2.5f);
     ASSERT_NE(a.controller->FindRemoteBody(id), nullptr);
     EXPECT_TRUE(Jumps(match, b, a, id));
@@ -173,7 +177,8 @@ TEST(MatchMendsTest, ChatLinesAreMadeSafeOnReceipt) {
     spy.Send(kAddMessageCall, ReceiverGroup::All, {Value("<i>Hello")});
     match.Run(0.1f);
     ASSERT_FALSE(a.controller->chatLines.empty());
-    EXPECT_EQ(a.controller->chatLines.back(), RichText::SafeChatLine("<color=cyan><Eve>:</color> <size=300>big"));
+    EXPECT_EQ(a.controller->chatLines.back(),
+              RichText::SafeChatLine("<color=cyan><Eve>:</color> <size=300>big"));
     EXPECT_EQ(a.controller->chatLines.back().find("<size"), std::string::npos);
     ASSERT_EQ(a.controller->recentMessages.size(), 1u);
     EXPECT_EQ(a.controller->recentMessages.back(), RichText::Escape("<i>Hello"));

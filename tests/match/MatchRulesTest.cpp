@@ -14,26 +14,37 @@ TEST(MatchRulesTest, TeamChoiceFillsTheSmallerTeamAndDrawsOnATie) {
         int blue, red, draw;
         std::int32_t team;
     };
-    const Case cases[] = {{2, 3, 9, 1}, {3, 2, 0, 2}, {0, 0, 4, 1}, {0, 0, 5, 2}, {4, 4, 0, 1}, {4, 4, 9, 2},
-                          {0, 1, 9, 1}, {1, 0, 0, 2}};
+    const Case cases[] = {{2, 3, 9, 1}, {3, 2, 0, 2}, {0, 0, 4, 1}, {0, 0, 5, 2},
+                          {4, 4, 0, 1}, {4, 4, 9, 2}, {0, 1, 9, 1}, {1, 0, 0, 2}};
     for (const Case& c : cases)
         EXPECT_EQ(MatchRules::ChooseTeam(c.blue, c.red, c.draw), c.team)
             << c.blue << " blue, " << c.red << " red, draw " << c.draw;
 }
 
 TEST(MatchRulesTest, ClockTexts) {
-    const std::pair<std::int32_t, const char*> clock[] = {
-        {215, "03:35"}, {59, "00:59"}, {60, "01:00"}, {0, "00:00"}, {-3, "00:00"}, {3599, "59:59"}};
+    const std::pair<std::int32_t, const char*> clock[] = {{215, "03:35"}, {59, "00:59"}, {60, "01:00"},
+                                                          {0, "00:00"},   {-3, "00:00"}, {3599, "59:59"}};
     for (const auto& [seconds, text] : clock) EXPECT_EQ(MatchRules::ClockText(seconds), text) << seconds;
     EXPECT_EQ(MatchRules::RespawnText(5), "00:05");
     EXPECT_EQ(MatchRules::RespawnText(0), "00:00");
 }
 
 TEST(MatchRulesTest, SkinIdsMapOntoTheTwentyBodies) {
-    const std::pair<std::int32_t, std::optional<std::int32_t>> cases[] = {
-        {3101, 0},  {3110, 9},  {3111, 0},  {3150, 0},         {3198, 0},         {3199, std::nullopt},
-        {3201, 10}, {3210, 19}, {3211, 10}, {3298, 10},        {3299, std::nullopt}, {3100, std::nullopt},
-        {0, std::nullopt},      {1101, std::nullopt},          {-3101, std::nullopt}};
+    const std::pair<std::int32_t, std::optional<std::int32_t>> cases[] = {{3101, 0},
+                                                                          {3110, 9},
+                                                                          {3111, 0},
+                                                                          {3150, 0},
+                                                                          {3198, 0},
+                                                                          {3199, std::nullopt},
+                                                                          {3201, 10},
+                                                                          {3210, 19},
+                                                                          {3211, 10},
+                                                                          {3298, 10},
+                                                                          {3299, std::nullopt},
+                                                                          {3100, std::nullopt},
+                                                                          {0, std::nullopt},
+                                                                          {1101, std::nullopt},
+                                                                          {-3101, std::nullopt}};
     for (const auto& [skin, index] : cases) EXPECT_EQ(MatchRules::CharacterIndex(skin), index) << skin;
 }
 
@@ -42,7 +53,8 @@ TEST(MatchRulesTest, VictoryNeedsKillsAtLeastDeathsExceptAtLevelOne) {
         std::int32_t kills, deaths, level;
         bool won;
     };
-    const Case cases[] = {{0, 0, 5, true}, {3, 3, 5, true}, {2, 3, 5, false}, {0, 9, 1, true}, {9, 0, 40, true}};
+    const Case cases[] = {
+        {0, 0, 5, true}, {3, 3, 5, true}, {2, 3, 5, false}, {0, 9, 1, true}, {9, 0, 40, true}};
     for (const Case& c : cases)
         EXPECT_EQ(MatchRules::IsVictory(c.kills, c.deaths, c.level), c.won)
             << c.kills << "/" << c.deaths << " at level " << c.level;
@@ -50,8 +62,10 @@ TEST(MatchRulesTest, VictoryNeedsKillsAtLeastDeathsExceptAtLevelOne) {
 
 TEST(MatchRulesTest, MissionsOfAMatchEndAndOfAKill) {
     using Missions = std::vector<std::pair<std::int32_t, std::int32_t>>;
-    EXPECT_EQ(MatchRules::EndOfMatchMissions("Map_04", 5, 2), (Missions{{2, 1}, {3, 1}, {6, 5}, {7, 2}, {8, 2}, {19, 1}}));
-    EXPECT_EQ(MatchRules::EndOfMatchMissions("Map_50", 0, 0), (Missions{{2, 1}, {3, 1}, {6, 0}, {7, 0}, {8, 0}}));
+    EXPECT_EQ(MatchRules::EndOfMatchMissions("Map_04", 5, 2),
+              (Missions{{2, 1}, {3, 1}, {6, 5}, {7, 2}, {8, 2}, {19, 1}}));
+    EXPECT_EQ(MatchRules::EndOfMatchMissions("Map_50", 0, 0),
+              (Missions{{2, 1}, {3, 1}, {6, 0}, {7, 0}, {8, 0}}));
     EXPECT_EQ(MatchRules::MapMission("Map_06"), 18);
     EXPECT_EQ(MatchRules::MapMission("Map_99"), 0);
     const std::pair<std::int32_t, std::int32_t> kills[] = {{1, 0}, {2, 23}, {3, 22}, {4, 20}, {0, 0}};
