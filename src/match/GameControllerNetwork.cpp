@@ -18,6 +18,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/ui/Label.h"
 #include "session/GameMaster.h"
+#include "session/Localize.h"
 
 namespace sf {
 namespace {
@@ -124,7 +125,10 @@ void GameController::SpawnOnNetwork(const RoomCall& call) {
     body->LoadWeaponEquipted();
 
     const bool isTeamMate = BattleMode() != kBattleModeDeathmatch && senderTeam == teamId;
-    chatLines.push_back(shownName + (isTeamMate ? " joined your team" : " joined the battle"));
+    std::string notice =
+        Localize::translate(isTeamMate ? "FRIEND_JOINED_IN_ROOM" : "FRIEND_JOINED_IN_ROOM_2");
+    if (const std::size_t at = notice.find("{0}"); at != std::string::npos) notice.replace(at, 3, shownName);
+    chatLines.push_back(notice);
     while (chatLines.size() > kChatLinesKept) chatLines.pop_front();
     if (body->nameText)
         body->nameText->color = isTeamMate ? Color{0.2f, 1, 0.2f, 1} : Color{1, 0.25f, 0.25f, 1};

@@ -6,6 +6,7 @@
 #include "MatchDevices.h"
 #include "combat/CombatNetwork.h"
 #include "combat/FPSPlayerController.h"
+#include "combat/FollowEnemy.h"
 #include "combat/TPSPlayerController.h"
 #include "match/MatchMissionEvents.h"
 #include "platform/animation/Animator.h"
@@ -112,11 +113,17 @@ TEST_F(MatchFlowTest, TheKilledPanelOpensAfterThreeSecondsAndTheRespawnCarriesAN
     match.Run(0.2f);
     EXPECT_TRUE(b.controller->Ui().IsActive("UIPanelKilled"));
     EXPECT_EQ(b.controller->Ui().Text("TxtCountDownRespaw"), "00:05");
+    const FollowEnemy* follow = b.controller->sceneCamera->gameObject().GetComponent<FollowEnemy>();
+    ASSERT_NE(follow, nullptr);
+    EXPECT_TRUE(follow->enabled());
+    EXPECT_EQ(follow->Enemy(), &b.controller->FindRemoteBody(a.controller->playerId)->gameObject())
+        << "the kill camera shows the killer";
     match.Run(5.0f);
     EXPECT_EQ(b.controller->Ui().Text("TxtCountDownRespaw"), "00:00");
     EXPECT_EQ(b.controller->LocalPlayer(), nullptr);
     match.Run(1.0f);
     ASSERT_NE(b.controller->LocalPlayer(), nullptr) << "one second after 00:00";
+    EXPECT_FALSE(follow->enabled());
     EXPECT_FALSE(b.controller->Ui().IsActive("UIPanelKilled"));
     const std::int32_t newId = b.controller->playerId;
     EXPECT_NE(newId, oldId);

@@ -157,6 +157,17 @@ TEST(MatchMendsTest, FriendRoomTeamsClockAndFinishTrustOnlyTheirSenders) {
     EXPECT_LE(std::abs(b.controller->TotalTimeBattle - a.controller->TotalTimeBattle), 1)
         << "the master's update corrects it";
     EXPECT_EQ(a.controller->TotalTimeBattle % 5, 0);
+
+    match.Run(212.0f, 0.1f);
+    const auto updates = spy.Received(kUpdateBattleTimeCall);
+    ASSERT_FALSE(updates.empty());
+    for (const RoomCall& update : updates) {
+        if (update.senderActorNumber != a.room.LocalActorNumber()) continue;
+        EXPECT_EQ(update.args[0].AsInt() % 5, 0);
+    }
+    EXPECT_EQ(updates.back().args[0], Value(0)) << "0 is sent too";
+    EXPECT_TRUE(b.controller->isFriendResultShown) << "the master's finish";
+    EXPECT_TRUE(a.controller->isFriendResultShown) << "the master runs its own finish";
 }
 
 TEST(MatchMendsTest, TeamBattlesNeverSendTheFriendClock) {
