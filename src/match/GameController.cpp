@@ -230,6 +230,7 @@ void GameController::SelectTeam() {
 }
 
 void GameController::StartPlaying() {
+    isMatchStarted = true;
     SpawnPlayerEverywhere();
     StartCountDownBattleTime(false);
     if (GameObject* music = ui->Find("BackgroundSound")) {
@@ -238,7 +239,8 @@ void GameController::StartPlaying() {
 }
 
 void GameController::OnClickStartBattle() {
-    if (gameStatus == kStatusFinished || isPlayerActive) return;
+    // Once per match: a second press (or a press after a death) must not spawn a second body.
+    if (gameStatus == kStatusFinished || isMatchStarted) return;
     ui->SetActive("PanelStartBattle", false);
     StartPlaying();
 }

@@ -192,6 +192,7 @@ private:
     bool isAborted = false;
     bool isListening = false;
     bool isFriendMatchStarted = false;
+    bool isMatchStarted = false;
     bool isLastSecondsShown = false;
     bool isMatchViewRegistered = false;
     bool isRespawning = false;

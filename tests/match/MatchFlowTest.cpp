@@ -50,6 +50,12 @@ TEST_F(MatchFlowTest, TwoPlayersStartAndEachSeesTheOtherOnce) {
     EXPECT_EQ(seen->PlayerName(), "Player2");
     EXPECT_EQ(a.controller->listFriendIdInRoom, std::vector<std::string>{"1002"});
     EXPECT_TRUE(a.controller->Ui().IsActive("CrossHair")) << "the ready countdown is over";
+    const std::int32_t id = a.controller->playerId;
+    a.Activate();
+    a.controller->OnClickStartBattle();
+    match.Run(0.1f);
+    EXPECT_EQ(a.controller->playerId, id) << "a second press starts nothing";
+    EXPECT_EQ(b.controller->RemoteBodyIds(), std::vector<std::int32_t>{id});
 }
 
 TEST_F(MatchFlowTest, ClockShowsMinutesAndSecondsAndEndsOneSecondAfterZero) {
