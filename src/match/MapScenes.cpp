@@ -1,5 +1,6 @@
 #include "match/MapScenes.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -21,6 +22,11 @@ void AddMapScene(Engine& engine, const std::string& mapId) {
 }  // namespace
 
 std::span<const char* const> ZombieMapIds() { return kZombieMapIds; }
+
+bool IsMapId(std::string_view mapId) {
+    return BattleMaps::Find(mapId) ||
+           std::find(kZombieMapIds.begin(), kZombieMapIds.end(), mapId) != kZombieMapIds.end();
+}
 
 bool BuildMapScene(Engine& engine, std::string_view mapId) {
     ObjectFileLoader* loader = ObjectFileLoader::Of(engine);

@@ -14,6 +14,8 @@ class Engine;
 
 // The offline mission maps.
 std::span<const char* const> ZombieMapIds();
+// An online or a zombie map id.
+bool IsMapId(std::string_view mapId);
 
 // Loads the map's object file into the running scene; false (logged) when
 // nothing could be loaded.
