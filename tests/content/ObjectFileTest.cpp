@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "syntax error"},
                     RefusedCase{"{\n  \"format\": 1,\n  \"objects\": [\n", "4:1", "unexpected end of input"},
                     RefusedCase{"{\"format\": 1, \"objects\": [{\"name\": \"\xff\"}]}", "1:37", "ill-formed UTF-8"},
+                    RefusedCase{"{\"format\": 1,\n \"objects\": [{\"name\": \"A\", \"scale\": [1e999, 1, 1]}]}",
+                                "2:42", "number overflow parsing '1e999'"},
                     RefusedCase{"", "1:1", "unexpected end of input"}));
 
 struct TopLevelCase {

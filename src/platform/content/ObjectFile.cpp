@@ -32,14 +32,35 @@ std::optional<std::size_t> FindTooDeep(std::string_view text, int maximumDepth) 
     return std::nullopt;
 }
 
-// nlohmann's message without its own "[json.exception...] parse error at ...:" prefix.
-std::string ParseMessage(const nlohmann::json::parse_error& error) {
-    std::string_view message = error.what();
-    if (const auto prefixEnd = message.find("]"); prefixEnd != std::string_view::npos)
+// The JSON reader's own message without its "[json.exception...] parse error at ...:" prefix.
+std::string ReaderMessage(std::string_view message) {
+    if (const auto prefixEnd = message.find(']'); prefixEnd != std::string_view::npos)
         message.remove_prefix(prefixEnd + 1);
-    if (const auto place = message.find(": "); place != std::string_view::npos) message.remove_prefix(place + 2);
+    if (message.starts_with(" parse error")) {
+        if (const auto place = message.find(": "); place != std::string_view::npos) message.remove_prefix(place + 2);
+    }
+    while (message.starts_with(' ')) message.remove_prefix(1);
     return std::string(message);
 }
+
+// Builds the document like nlohmann::json::parse, but keeps where reading
+// stopped for every kind of failure (a number too large for a double included,
+// which the plain parse reports without a place).
+class PlacedDomReader : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+public:
+    explicit PlacedDomReader(nlohmann::json& document) : json_sax_dom_parser(document, false) {}
+
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string&, const Exception& error) {
+        // `position` counts from 1 and names the character the reader stopped at.
+        errorOffset = position == 0 ? 0 : position - 1;
+        errorMessage = ReaderMessage(error.what());
+        return false;
+    }
+
+    std::size_t errorOffset = 0;
+    std::string errorMessage;
+};
 
 void ReportAt(ContentErrors& errors, const std::string& name, std::string_view text, std::size_t offset,
               const std::string& message) {
@@ -72,11 +93,9 @@ std::optional<ObjectFile> ObjectFile::Parse(std::string_view text, std::string n
         return std::nullopt;
     }
     nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
-        // `byte` counts from 1 and names the character the parser stopped at.
-        ReportAt(errors, name, text, error.byte == 0 ? 0 : error.byte - 1, ParseMessage(error) + "; file refused");
+    PlacedDomReader reader(document);
+    if (!nlohmann::json::sax_parse(text, &reader)) {
+        ReportAt(errors, name, text, reader.errorOffset, reader.errorMessage + "; file refused");
         return std::nullopt;
     }
     if (!document.is_object()) {
