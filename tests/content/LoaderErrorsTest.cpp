@@ -88,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "/objects/0/children/1: expected an object", 0},
         ErrorCase{"KeyWithSlash",
                   R"({"name": "A", "components": [{"type": "Camera", "a/b~c": 1}]})",
-                  "/objects/0/components/0/a~1b~0c: unknown field of Camera", 1}),
+                  "/objects/0/components/0/a~1b~0c: unknown field of Camera", 1},
+        ErrorCase{"KeyWithNewLine", R"({"name": "A", "components": [{"type": "Camera", "a\nb": 1}]})",
+                  "/objects/0/components/0/a?b: unknown field of Camera", 1}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(LoaderErrorsTest, AnObjectWithoutANameStillLoads) {

@@ -14,16 +14,22 @@ void ContentErrors::ReportFile(std::string_view file, std::string_view message) 
     LogError(std::string(file) + ": " + std::string(message));
 }
 
+std::string Excerpt(std::string_view text, std::size_t length) {
+    std::string excerpt;
+    for (const char c : text.substr(0, length))
+        excerpt += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    if (text.size() > length) excerpt += "...";
+    return excerpt;
+}
+
 std::string JsonPointer(std::string_view parent, std::string_view key) {
     std::string pointer(parent);
     pointer += '/';
-    for (const char c : key) {
+    for (const char c : Excerpt(key)) {
         if (c == '~') {
             pointer += "~0";
         } else if (c == '/') {
             pointer += "~1";
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            pointer += '?';  // keeps a key's control characters out of the log line
         } else {
             pointer += c;
         }

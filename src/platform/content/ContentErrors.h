@@ -21,7 +21,13 @@ private:
     int errorCount = 0;
 };
 
-// JSON pointers (RFC 6901) one step further down: a key ('~' and '/' escaped) or an index.
+// Text from a file as a log line may quote it: control characters as '?' and
+// at most `length` characters, so a file cannot flood or forge log lines.
+constexpr std::size_t kExcerptLength = 80;
+std::string Excerpt(std::string_view text, std::size_t length = kExcerptLength);
+
+// JSON pointers (RFC 6901) one step further down: a key ('~' and '/' escaped,
+// cut like an excerpt) or an index.
 std::string JsonPointer(std::string_view parent, std::string_view key);
 std::string JsonPointer(std::string_view parent, std::size_t index);
 

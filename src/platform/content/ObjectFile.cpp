@@ -110,7 +110,7 @@ std::optional<ObjectFile> ObjectFile::Parse(std::string_view text, std::string n
             hasFormat = true;
             if (!value.is_number_integer() || value.get<std::int64_t>() != kFormat) {
                 errors.Report(name, "/format",
-                              "format " + value.dump() + " is not read by this build (it reads " +
+                              "format " + Excerpt(value.dump()) + " is not read by this build (it reads " +
                                   std::to_string(kFormat) + "); file refused");
                 return std::nullopt;
             }

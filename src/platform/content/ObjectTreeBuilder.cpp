@@ -83,10 +83,11 @@ GameObject* ObjectTreeBuilder::InstanceTemplate(const nlohmann::json& name, cons
         return nullptr;
     }
     const std::string& path = name.get_ref<const std::string&>();
+    const std::string shown = Excerpt(path);
     const ObjectTemplate* found = engine.templates().Find(path);
     if (!found) {
         const std::string reason = engine.templates().WhyMissing(path);
-        Error(pointer, "template \"" + path + "\" not found" + (reason.empty() ? "" : ": " + reason) +
+        Error(pointer, "template \"" + shown + "\" not found" + (reason.empty() ? "" : ": " + Excerpt(reason, 4 * kExcerptLength)) +
                            "; the object is built without it");
         return nullptr;
     }
@@ -96,9 +97,9 @@ GameObject* ObjectTreeBuilder::InstanceTemplate(const nlohmann::json& name, cons
     try {
         root = objectTemplate(engine);
     } catch (const std::exception& error) {
-        Error(pointer, "template \"" + path + "\" failed: " + error.what());
+        Error(pointer, "template \"" + shown + "\" failed: " + error.what());
     }
-    if (!root) Error(pointer, "template \"" + path + "\" built no object; the object is built without it");
+    if (!root) Error(pointer, "template \"" + shown + "\" built no object; the object is built without it");
     return root;
 }
 
@@ -170,7 +171,7 @@ void ObjectTreeBuilder::BuildComponent(GameObject& object, const nlohmann::json&
     const ComponentType* type = registry.Find(typeName->get_ref<const std::string&>());
     if (!type) {
         Error(JsonPointer(pointer, "type"),
-              "unknown component type \"" + typeName->get<std::string>() + "\"; component left out");
+              "unknown component type \"" + Excerpt(typeName->get_ref<const std::string&>()) + "\"; component left out");
         return;
     }
 
@@ -232,7 +233,7 @@ void ObjectTreeBuilder::ResolveReferences(const std::vector<GameObject*>& roots)
         if (!component || !holder) continue;
         GameObject* target = ResolveObjectPath(reference.path, *holder, roots);
         if (!target) {
-            Error(reference.pointer, "no object at \"" + reference.path + "\"; the reference stays empty");
+            Error(reference.pointer, "no object at \"" + Excerpt(reference.path) + "\"; the reference stays empty");
             continue;
         }
         reference.type->SetReference(*component, reference.fieldIndex, target);
