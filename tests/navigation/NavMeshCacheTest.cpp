@@ -20,27 +20,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Builds the fixture in a fresh engine, runs its first frame and says whether the mesh came from the cache.
+bool LoadScene(test::FixtureOptions options = {}) {
+    Engine engine;
+    NavMeshSurface& surface = test::BuildFixtureScene(engine, options);
+    engine.StepFrame(0.02f);
+    EXPECT_NE(surface.navigation(), nullptr);
+    if (surface.navigation()) {
+        NavMeshPath path;
+        EXPECT_TRUE(surface.navigation()->CalculatePath(test::kWestOfWall, test::kEastOfWall, path));
+        EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+    }
+    return surface.wasLoadedFromCache();
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    return files;
+}
+
 class NavMeshCacheTest : public ::testing::Test {
 protected:
-    // Builds the fixture in a fresh engine, runs its first frame and says whether the mesh came from the cache.
-    bool LoadScene(test::FixtureOptions options = {}) {
-        Engine engine;
-        NavMeshSurface& surface = test::BuildFixtureScene(engine, options);
-        engine.StepFrame(0.02f);
-        EXPECT_NE(surface.navigation(), nullptr);
-        if (surface.navigation()) {
-            NavMeshPath path;
-            EXPECT_TRUE(surface.navigation()->CalculatePath(test::kWestOfWall, test::kEastOfWall, path));
-            EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
-        }
-        return surface.wasLoadedFromCache();
-    }
-
-    std::vector<fs::path> CacheFiles() const {
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(cache.folder())) files.push_back(entry.path());
-        return files;
-    }
+    std::vector<fs::path> CacheFiles() const { return FilesIn(cache.folder()); }
 
     test::TemporaryFolder folder{"squadfall-navigation"};
     NavMeshCache cache{folder.Path() / "navmesh"};
@@ -101,6 +103,20 @@ TEST_F(NavMeshCacheTest, DamagedCacheFileIsBakedAgainAndReplaced) {
         EXPECT_EQ(test::ReadWholeFile(file), good);  // replaced by the same bake
         EXPECT_TRUE(LoadScene());
     }
+}
+
+TEST(NavMeshCachePruneTest, FolderKeepsTheMostRecentlyUsedMeshes) {
+    test::TemporaryFolder folder{"squadfall-navigation"};
+    NavMeshCache cache(folder.Path(), 2);
+    ScopedService<NavMeshCache> registered(&cache);
+    LoadScene({.gapCenterZ = 10});
+    LoadScene({.gapCenterZ = 0});
+    EXPECT_TRUE(LoadScene({.gapCenterZ = 10}));  // used again: now the newer of the two
+    LoadScene({.gapCenterZ = -8});
+    EXPECT_EQ(FilesIn(folder.Path()).size(), 2u);
+    EXPECT_TRUE(LoadScene({.gapCenterZ = 10}));
+    EXPECT_TRUE(LoadScene({.gapCenterZ = -8}));
+    EXPECT_FALSE(LoadScene({.gapCenterZ = 0}));
 }
 
 // A tile whose numbers lie must be refused before Detour reads it, even when the

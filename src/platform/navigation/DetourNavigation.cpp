@@ -73,7 +73,7 @@ std::unique_ptr<DetourNavigation> DetourNavigation::Create(const NavMeshData& me
             !problem.empty())
             return fail("tile " + std::to_string(tile.x) + "," + std::to_string(tile.y) + ": " + problem);
         // Detour keeps the tile and frees it with dtFree.
-        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.bytes.size()), DT_ALLOC_PERM));
+        auto* data = static_cast<unsigned char*>(dtAlloc(tile.bytes.size(), DT_ALLOC_PERM));
         if (!data) return fail("out of memory");
         std::memcpy(data, tile.bytes.data(), tile.bytes.size());
         if (dtStatusFailed(parts.mesh->addTile(data, static_cast<int>(tile.bytes.size()), DT_TILE_FREE_DATA, 0, nullptr))) {

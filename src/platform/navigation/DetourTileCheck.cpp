@@ -11,6 +11,9 @@ namespace {
 
 // No tile we bake comes near these; they keep the size arithmetic far from overflow.
 constexpr int kMaxCount = 1 << 20;
+// Coordinates stay far inside the range where Detour's squared distances stay finite
+// (an infinite distance leaves its closest-edge search without an edge to return).
+constexpr float kMaxCoordinate = 1e6f;
 
 std::uint64_t Aligned(std::uint64_t size) { return (size + 3) & ~std::uint64_t{3}; }
 
@@ -21,16 +24,18 @@ T ReadAt(const std::uint8_t* data, std::uint64_t offset) {
     return value;
 }
 
-bool AreFinite(const float* values, int count) {
+bool IsCoordinate(float value) { return std::isfinite(value) && std::fabs(value) <= kMaxCoordinate; }
+
+bool AreCoordinates(const float* values, int count) {
     for (int i = 0; i < count; ++i) {
-        if (!std::isfinite(values[i])) return false;
+        if (!IsCoordinate(values[i])) return false;
     }
     return true;
 }
 
-bool AreFiniteAt(const std::uint8_t* data, std::uint64_t offset, std::uint64_t count) {
+bool AreCoordinatesAt(const std::uint8_t* data, std::uint64_t offset, std::uint64_t count) {
     for (std::uint64_t i = 0; i < count; ++i) {
-        if (!std::isfinite(ReadAt<float>(data, offset + i * sizeof(float)))) return false;
+        if (!IsCoordinate(ReadAt<float>(data, offset + i * sizeof(float)))) return false;
     }
     return true;
 }
@@ -53,10 +58,15 @@ std::string CheckDetourTile(const std::uint8_t* data, std::size_t size, const De
     if (header.maxLinkCount < 1) return "tile has no links";
     if (header.offMeshConCount != 0 || header.offMeshBase != header.polyCount) return "tile has off-mesh links";
     if (header.detailMeshCount != header.polyCount) return "tile's detail meshes do not match its polygons";
-    if (!AreFinite(header.bmin, 3) || !AreFinite(header.bmax, 3) || !std::isfinite(header.walkableHeight) ||
-        !std::isfinite(header.walkableRadius) || !std::isfinite(header.walkableClimb) ||
-        !std::isfinite(header.bvQuantFactor) || header.bvQuantFactor <= 0)
-        return "tile has a number that is not finite";
+    if (!AreCoordinates(header.bmin, 3) || !AreCoordinates(header.bmax, 3) || !IsCoordinate(header.walkableHeight) ||
+        !IsCoordinate(header.walkableRadius) || !IsCoordinate(header.walkableClimb) ||
+        !IsCoordinate(header.bvQuantFactor) || header.bvQuantFactor <= 0)
+        return "tile has a number out of range";
+    // Queries quantise points inside the bounds to 16 bits.
+    for (int axis = 0; axis < 3; ++axis) {
+        const float extent = header.bmax[axis] - header.bmin[axis];
+        if (extent < 0 || extent * header.bvQuantFactor > 65535) return "tile has bounds out of range";
+    }
 
     const std::uint64_t vertsAt = Aligned(sizeof(dtMeshHeader));
     const std::uint64_t polysAt = vertsAt + Aligned(sizeof(float) * 3 * std::uint64_t(header.vertCount));
@@ -68,9 +78,9 @@ std::string CheckDetourTile(const std::uint8_t* data, std::size_t size, const De
     const std::uint64_t offMeshAt = bvAt + Aligned(sizeof(dtBVNode) * std::uint64_t(header.bvNodeCount));
     if (offMeshAt != size) return "tile size does not match its counts";
 
-    if (!AreFiniteAt(data, vertsAt, 3 * std::uint64_t(header.vertCount)) ||
-        !AreFiniteAt(data, detailVertsAt, 3 * std::uint64_t(header.detailVertCount)))
-        return "tile has a vertex that is not finite";
+    if (!AreCoordinatesAt(data, vertsAt, 3 * std::uint64_t(header.vertCount)) ||
+        !AreCoordinatesAt(data, detailVertsAt, 3 * std::uint64_t(header.detailVertCount)))
+        return "tile has a vertex out of range";
 
     for (int i = 0; i < header.polyCount; ++i) {
         const auto poly = ReadAt<dtPoly>(data, polysAt + sizeof(dtPoly) * std::uint64_t(i));
@@ -89,6 +99,8 @@ std::string CheckDetourTile(const std::uint8_t* data, std::size_t size, const De
         if (std::uint64_t(detail.vertBase) + detail.vertCount > std::uint64_t(header.detailVertCount) ||
             std::uint64_t(detail.triBase) + detail.triCount > std::uint64_t(header.detailTriCount))
             return "tile has a detail mesh out of range";
+        // Detour's closest-point search assumes every polygon has a detail triangle.
+        if (detail.triCount == 0) return "tile has a polygon without detail triangles";
         for (int t = 0; t < detail.triCount; ++t) {
             const std::uint8_t* corners = data + detailTrisAt + 4 * (std::uint64_t(detail.triBase) + t);
             for (int k = 0; k < 3; ++k) {

@@ -2,7 +2,8 @@
 // counts and indices (it lays its arrays out from the header and follows
 // polygon, neighbour, detail and bounding-volume indices unchecked), so a blob
 // from a damaged file must be proven consistent first: sizes that add up to the
-// blob exactly, every index inside its array, every number finite.
+// blob exactly, every index inside its array, every number finite and within
+// the ranges Detour's arithmetic relies on.
 #pragma once
 
 #include <cstddef>

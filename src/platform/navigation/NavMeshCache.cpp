@@ -1,6 +1,9 @@
 #include "platform/navigation/NavMeshCache.h"
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/device/AtomicFile.h"
@@ -30,7 +33,8 @@ NavMeshLoad BakeTimed(const NavMeshGeometry& geometry, const NavMeshBakeSettings
     return load;
 }
 
-NavMeshCache::NavMeshCache(std::filesystem::path folder) : folderPath(std::move(folder)) {}
+NavMeshCache::NavMeshCache(std::filesystem::path folder, int maximumFiles)
+    : folderPath(std::move(folder)), maximumFiles(maximumFiles) {}
 
 std::filesystem::path NavMeshCache::FileFor(const NavMeshKey& key) const {
     return folderPath / (ToHex(key) + ".navmesh");
@@ -45,6 +49,8 @@ NavMeshLoad NavMeshCache::LoadOrBake(const NavMeshGeometry& geometry, const NavM
         if (const auto bytes = ReadSmallFile(file, kMaximumFileBytes)) {
             NavMeshFileResult decoded = DecodeNavMeshFile(*bytes, key);
             if (decoded.mesh) {
+                // The file's time says when a scene last used it, for RemoveOldestFiles.
+                std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ignored);
                 NavMeshLoad load;
                 load.mesh = std::move(decoded.mesh);
                 load.milliseconds = MillisecondsSince(start);
@@ -60,8 +66,22 @@ NavMeshLoad NavMeshCache::LoadOrBake(const NavMeshGeometry& geometry, const NavM
     if (!load.mesh) return load;
     std::filesystem::create_directories(folderPath, ignored);
     // A cache that cannot be written only costs the next load a bake.
-    WriteFileAtomically(file, EncodeNavMeshFile(key, *load.mesh));
+    if (WriteFileAtomically(file, EncodeNavMeshFile(key, *load.mesh))) RemoveOldestFiles();
     return load;
+}
+
+void NavMeshCache::RemoveOldestFiles() const {
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folderPath, error)) {
+        if (entry.path().extension() != ".navmesh") continue;
+        files.emplace_back(entry.last_write_time(error), entry.path());
+    }
+    if (static_cast<int>(files.size()) <= maximumFiles) return;
+    std::sort(files.begin(), files.end());
+    for (std::size_t i = 0; i + static_cast<std::size_t>(maximumFiles) < files.size(); ++i) {
+        std::filesystem::remove(files[i].second, error);
+    }
 }
 
 }  // namespace sf

@@ -1,8 +1,10 @@
 // Baked navigation meshes kept on disk, one file per bake key in one folder
 // (the game's `<data folder>/navmesh/`), so a map is baked once per content
 // change instead of at every load. A file that is missing, damaged or of another
-// version is baked again and replaced atomically. The process registers one in
-// Services (Services::Set<NavMeshCache>); without one, maps are baked at every load.
+// version is baked again and replaced atomically. Files no bake has matched for
+// longest are removed once the folder holds more than `maximumFiles` (each content
+// change leaves the old mesh behind). The process registers one in Services
+// (Services::Set<NavMeshCache>); without one, maps are baked at every load.
 #pragma once
 
 #include <filesystem>
@@ -25,7 +27,9 @@ struct NavMeshLoad {
 
 class NavMeshCache {
 public:
-    explicit NavMeshCache(std::filesystem::path folder);
+    static constexpr int kDefaultMaximumFiles = 32;  // the game's twelve maps, with room for tests and old versions
+
+    explicit NavMeshCache(std::filesystem::path folder, int maximumFiles = kDefaultMaximumFiles);
 
     // The cached mesh for these solids and settings, else a fresh bake (stored).
     NavMeshLoad LoadOrBake(const NavMeshGeometry& geometry, const NavMeshBakeSettings& settings);
@@ -36,7 +40,10 @@ public:
     int bakeCount() const { return bakes; }
 
 private:
+    void RemoveOldestFiles() const;
+
     std::filesystem::path folderPath;
+    int maximumFiles;
     int bakes = 0;
 };
 
