@@ -36,6 +36,7 @@ struct DetourNavigation::Parts {
     dtQueryFilter filter;
     // How far from the surface a path's ends may be: about an agent across and up.
     float snapExtents[3] = {2, 2, 2};
+    float maxSampleDistance = 0;
     int polygons = 0;
     std::vector<dtPolyRef> path = std::vector<dtPolyRef>(kMaxPathPolygons);
 
@@ -92,6 +93,7 @@ std::unique_ptr<DetourNavigation> DetourNavigation::Create(const NavMeshData& me
     const float up = std::clamp(agentHeight, 1.0f, 4.0f);
     parts.snapExtents[0] = parts.snapExtents[2] = across;
     parts.snapExtents[1] = up;
+    parts.maxSampleDistance = 128 * std::min(mesh.tileWidth, mesh.tileHeight);
     return navigation;
 }
 
@@ -142,6 +144,8 @@ bool DetourNavigation::CalculatePath(Vector3 source, Vector3 target, NavMeshPath
 
 std::optional<NavMeshHit> DetourNavigation::SamplePosition(Vector3 position, float maxDistance) {
     if (!position.IsFinite() || !std::isfinite(maxDistance) || maxDistance <= 0) return std::nullopt;
+    // Detour visits every grid cell the search box covers; past a few hundred cells across, nothing nearer is left.
+    maxDistance = std::min(maxDistance, parts->maxSampleDistance);
     const float extents[3] = {maxDistance, maxDistance, maxDistance};
     float onSurface[3];
     if (!parts->Nearest(position, extents, onSurface)) return std::nullopt;

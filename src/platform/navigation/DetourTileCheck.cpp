@@ -14,6 +14,8 @@ constexpr int kMaxCount = 1 << 20;
 // Coordinates stay far inside the range where Detour's squared distances stay finite
 // (an infinite distance leaves its closest-edge search without an edge to return).
 constexpr float kMaxCoordinate = 1e6f;
+// A detail triangle's fourth byte holds two flag bits per edge; the low one marks the polygon's outline.
+constexpr std::uint8_t kAnyOutlineEdge = DT_DETAIL_EDGE_BOUNDARY | (DT_DETAIL_EDGE_BOUNDARY << 2) | (DT_DETAIL_EDGE_BOUNDARY << 4);
 
 std::uint64_t Aligned(std::uint64_t size) { return (size + 3) & ~std::uint64_t{3}; }
 
@@ -101,12 +103,16 @@ std::string CheckDetourTile(const std::uint8_t* data, std::size_t size, const De
             return "tile has a detail mesh out of range";
         // Detour's closest-point search assumes every polygon has a detail triangle.
         if (detail.triCount == 0) return "tile has a polygon without detail triangles";
+        bool hasOutline = false;
         for (int t = 0; t < detail.triCount; ++t) {
             const std::uint8_t* corners = data + detailTrisAt + 4 * (std::uint64_t(detail.triBase) + t);
             for (int k = 0; k < 3; ++k) {
                 if (corners[k] >= poly.vertCount + detail.vertCount) return "tile has a detail triangle out of range";
             }
+            hasOutline = hasOutline || (corners[3] & kAnyOutlineEdge) != 0;
         }
+        // ... and that at least one detail edge lies on the polygon's outline.
+        if (!hasOutline) return "tile has a polygon whose detail mesh has no outline";
     }
 
     for (int n = 0; n < header.bvNodeCount; ++n) {

@@ -16,6 +16,8 @@ constexpr std::uint32_t kFileVersion = 1;
 constexpr std::size_t kHeaderSize = 8 + 4 + 4 + 32 + 32 + 8;
 // A tile grid never holds more than 4096 x 4096 tiles (the baker's limit).
 constexpr std::uint32_t kMaxTiles = 1u << 22;
+// The smallest tile a bake makes: 16 cells of 0.01 m.
+constexpr float kMinTileSize = 0.16f;
 
 template <class T>
 void Put(std::string& out, const T& value) {
@@ -111,11 +113,11 @@ NavMeshFileResult DecodeNavMeshBody(std::string_view body) {
         !reader.Get(maxTiles) || !reader.Get(maxPolys) || !reader.Get(tileCount))
         return Refused("body shorter than its grid");
     for (const float value : {mesh.origin[0], mesh.origin[1], mesh.origin[2]}) {
-        if (!std::isfinite(value)) return Refused("grid origin is not finite");
+        if (!std::isfinite(value) || std::fabs(value) > 1e6f) return Refused("grid origin out of range");
     }
-    if (!std::isfinite(mesh.tileWidth) || !std::isfinite(mesh.tileHeight) || mesh.tileWidth <= 0 ||
-        mesh.tileHeight <= 0)
-        return Refused("tile size is not a positive number");
+    // Queries visit every grid cell their box covers, so tiles may not be vanishingly small.
+    const auto isTileSize = [](float size) { return std::isfinite(size) && size >= kMinTileSize && size <= 1e4f; };
+    if (!isTileSize(mesh.tileWidth) || !isTileSize(mesh.tileHeight)) return Refused("tile size out of range");
     // 32-bit polygon references leave 22 bits for the tile and polygon indices together.
     if (!IsPowerOfTwo(maxTiles) || !IsPowerOfTwo(maxPolys) || maxTiles > (1 << 22) || maxPolys > (1 << 22) ||
         std::int64_t(maxTiles) * maxPolys > (std::int64_t{1} << 22))

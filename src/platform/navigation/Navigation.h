@@ -31,7 +31,8 @@ public:
     // target. False (status invalid, no corners) when either end is off the surface.
     virtual bool CalculatePath(Vector3 source, Vector3 target, NavMeshPath& path) = 0;
 
-    // The surface point nearest to `position` within `maxDistance`, or nothing.
+    // The surface point nearest to `position` within `maxDistance`, or nothing. A
+    // mesh may cap the search distance (the Detour mesh at 128 tiles, over 3 km).
     virtual std::optional<NavMeshHit> SamplePosition(Vector3 position, float maxDistance) = 0;
 
     // Walks straight from source (snapped to the surface) toward target along the
