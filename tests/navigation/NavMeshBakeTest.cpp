@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/engine/Services.h"
 #include "platform/navigation/DetourNavigation.h"
+#include "platform/navigation/NavMeshBaker.h"
 #include "platform/navigation/Navigation.h"
 
 namespace sf {
@@ -143,6 +144,50 @@ TEST(NavMeshBakeFailureTest, SceneWithoutSolidsLogsAndRegistersNothing) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("not baked: no walkable solids") != std::string::npos;
     }));
+}
+
+}  // namespace
+}  // namespace sf
+
+namespace sf {
+namespace {
+
+// The cache relies on a bake being a function of its inputs, however many workers share the tiles.
+TEST(NavMeshBakerTest, BakeIsTheSameOnOneOrManyWorkers) {
+    Engine engine;
+    NavMeshSurface& surface = test::BuildFixtureScene(engine);
+    NavMeshBakeSettings settings = surface.bakeSettings();
+    settings.tileCells = 32;  // many tiles for the workers to share
+    const NavMeshGeometry geometry = CollectWalkableSolids(engine);
+    const NavMeshBakeResult one = BakeNavMesh(geometry, settings, 1);
+    const NavMeshBakeResult many = BakeNavMesh(geometry, settings, 4);
+    ASSERT_TRUE(one.mesh && many.mesh);
+    ASSERT_GT(one.mesh->tiles.size(), 20u);
+    ASSERT_EQ(one.mesh->tiles.size(), many.mesh->tiles.size());
+    for (std::size_t i = 0; i < one.mesh->tiles.size(); ++i) {
+        EXPECT_EQ(one.mesh->tiles[i].x, many.mesh->tiles[i].x);
+        EXPECT_EQ(one.mesh->tiles[i].y, many.mesh->tiles[i].y);
+        EXPECT_EQ(one.mesh->tiles[i].bytes, many.mesh->tiles[i].bytes);
+    }
+}
+
+TEST(NavMeshBakerTest, SettingsOutsideWhatRecastCanBakeAreRefused) {
+    NavMeshGeometry floor;
+    floor.AddShape(CollisionShape::Box({5, 0.1f, 5}), {}, Quaternion::Identity());
+    const auto bake = [&floor](auto change) {
+        NavMeshBakeSettings settings;
+        change(settings);
+        return BakeNavMesh(floor, settings);
+    };
+    EXPECT_TRUE(bake([](NavMeshBakeSettings&) {}).mesh);
+    EXPECT_FALSE(bake([](NavMeshBakeSettings& s) { s.cellSize = 0; }).mesh);
+    EXPECT_FALSE(bake([](NavMeshBakeSettings& s) { s.agentHeight = -1; }).mesh);
+    EXPECT_FALSE(bake([](NavMeshBakeSettings& s) { s.agentMaxSlope = 120; }).mesh);
+    EXPECT_FALSE(bake([](NavMeshBakeSettings& s) { s.cellHeight = 0.001f; }).mesh);
+    // A floor too small for the agent after its radius is taken off the edges: nothing walkable.
+    NavMeshGeometry tiny;
+    tiny.AddShape(CollisionShape::Box({0.3f, 0.1f, 0.3f}), {}, Quaternion::Identity());
+    EXPECT_NE(BakeNavMesh(tiny, {}).error.find("nothing walkable"), std::string::npos);
 }
 
 }  // namespace
