@@ -10,10 +10,11 @@
 #include "client/FrameRenderer.h"
 #include "client/OffscreenTarget.h"
 #include "client/RenderQuality.h"
+#include "client/SceneLook.h"
 #include "client/SceneRenderer.h"
 #include "platform/engine/Engine.h"
 #include "platform/graphics/GraphicsSettings.h"
-#include "platform/physics/Collider.h"
+#include "platform/graphics/MeshRenderer.h"
 
 namespace sf::test {
 namespace {
@@ -55,17 +56,19 @@ public:
         eye.AddComponent<Camera>();
         GameObject& floor = engine.CreateGameObject("Floor");
         floor.SetTag("Ground");
-        floor.AddComponent<Collider>(CollisionShape::Box({8, 0.1f, 8}));
+        MeshRenderer* floorMesh = floor.AddComponent<MeshRenderer>();
+        floorMesh->size = {16, 0.2f, 16};
+        floorMesh->material.color = {0.42f, 0.48f, 0.36f, 1};
         GameObject& crate = engine.CreateGameObject("Crate");
         crate.SetTag("Wood");
-        crate.AddComponent<Collider>(CollisionShape::Box({0.5f, 0.5f, 0.5f}));
+        crate.AddComponent<MeshRenderer>()->material.color = {0.55f, 0.38f, 0.22f, 1};
         crate.transform().SetPosition({0, 2, 0});
         engine.StepFrame(0.02f);
     }
 
     // Where the sun's ray through the crate's middle meets the floor's top.
     static Vector3 ShadowMiddle() {
-        const Vector3 light = SceneRenderer::LightDirection();
+        const Vector3 light = SceneLook::Daylight().sunDirection;
         const Vector3 middle{0, 2, 0};
         return middle + light * ((middle.y - 0.1f) / -light.y);
     }
@@ -84,7 +87,9 @@ public:
     }
 
     SceneView View(float aspect = static_cast<float>(kWidth) / kHeight) const {
-        return SceneRenderer::ViewOf(engine, aspect);
+        auto renderer = SceneRenderer::Create();
+        renderer->Collect(engine);
+        return renderer->ViewOf(engine, aspect);
     }
 
     Engine engine;
