@@ -88,7 +88,7 @@ vec3 Planks(vec3 base, vec2 uv, vec2 footprint) {
     float tint = 0.9 + 0.14 * Hash(vec2(floor(along), row));
     float seam = max(Line(cells.y, 0.035, per.y), Line(along, 0.006, per.x));
     float grain = 1.0 + 0.05 * (Noise(vec2(uv.x * 1.5, uv.y * 20.0)) - 0.5) * Detail(footprint.y * 20.0);
-    return base * mix(1.0, tint * grain * (1.0 - 0.4 * seam), Detail(per.y));
+    return base * mix(1.0, tint * grain * (1.0 - 0.32 * seam), Detail(per.y));
 }
 
 vec3 Bricks(vec3 base, vec2 uv, vec2 footprint) {
@@ -114,7 +114,7 @@ vec3 Plates(vec3 base, vec2 uv, vec2 footprint) {
     vec2 fromEdge = min(inPlate, 1.0 - inPlate) * size - 0.07;
     float pixel = max(footprint.x, footprint.y);
     float rivet = (1.0 - smoothstep(0.02, 0.02 + pixel, length(fromEdge))) * (1.0 - smoothstep(0.008, 0.02, pixel));
-    vec3 plate = base * tint * (1.0 - 0.45 * seam) * (1.0 + 0.3 * rivet);
+    vec3 plate = base * tint * (1.0 - 0.28 * seam) * (1.0 + 0.3 * rivet);
     return mix(base, plate, Detail(max(per.x, per.y)));
 }
 
