@@ -1,6 +1,8 @@
 #include "client/MeshInstances.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cmath>
 
 #include "platform/engine/Engine.h"
@@ -22,22 +24,36 @@ std::uint8_t ColorByte(float channel) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
 }
 
+Vector3 ColumnOf(const Matrix4& m, int column) { return {m.at(0, column), m.at(1, column), m.at(2, column)}; }
+
 float RadiusOf(const Matrix4& box) {
-    float sum = 0;
-    for (int column = 0; column < 3; ++column) {
-        sum += Vector3{box.at(0, column), box.at(1, column), box.at(2, column)}.Magnitude();
-    }
-    return sum * 0.5f;
+    return 0.5f * (ColumnOf(box, 0).Magnitude() + ColumnOf(box, 1).Magnitude() + ColumnOf(box, 2).Magnitude());
 }
 
-Vector3 CenterOf(const Matrix4& box) { return {box.at(0, 3), box.at(1, 3), box.at(2, 3)}; }
+Vector3 CenterOf(const Matrix4& box) { return ColumnOf(box, 3); }
+
+bool IsInBatch(const InstanceBatch& batch, const MeshInstance& instance) {
+    return batch.shape == instance.shape && batch.isMirrored == instance.isMirrored;
+}
 
 }  // namespace
 
-PrimitiveGeometry UnitMeshOf(MeshShape shape) {
-    if (shape.kind != PrimitiveKind::Capsule) return BuildPrimitive(shape.kind, Vector3::One());
+CornerMesh UnitMeshOf(MeshShape shape) {
     const float ratio = static_cast<float>(shape.capsuleRatio) / kCapsuleRatioSteps;
-    return BuildPrimitive(PrimitiveKind::Capsule, {1, std::max(ratio, 1.0f), 1});
+    const PrimitiveGeometry geometry =
+        shape.kind == PrimitiveKind::Capsule ? BuildPrimitive(PrimitiveKind::Capsule, {1, std::max(ratio, 1.0f), 1})
+                                             : BuildPrimitive(shape.kind, Vector3::One());
+    CornerMesh mesh;
+    // Corners are equal only when built from the same arithmetic, so exact comparison merges them.
+    std::map<std::array<float, 3>, std::uint32_t> corners;
+    for (const std::uint32_t index : geometry.indices) {
+        const Vector3 p = geometry.positions[index];
+        const auto [found, isNew] =
+            corners.try_emplace({p.x, p.y, p.z}, static_cast<std::uint32_t>(mesh.positions.size()));
+        if (isNew) mesh.positions.push_back(p);
+        mesh.indices.push_back(found->second);
+    }
+    return mesh;
 }
 
 SurfacePattern PatternOfTag(std::string_view tag) {
@@ -83,6 +99,7 @@ std::optional<MeshInstance> InstanceOf(const MeshRenderer& renderer) {
                                                                 : material.pattern;
     instance.isEmissive = material.isEmissive;
     instance.castsShadows = renderer.castsShadows;
+    instance.isMirrored = Dot(Cross(ColumnOf(instance.model, 0), ColumnOf(instance.model, 1)), ColumnOf(instance.model, 2)) < 0;
     return instance;
 }
 
@@ -119,10 +136,10 @@ void DrawList::AddBatchedByShape(const std::vector<MeshInstance>& instances, Ins
     const std::size_t firstBatch = instanceBatches.size();
     slots.clear();
     for (const std::uint32_t index : chosen) {
-        const MeshShape& shape = instances[index].shape;
+        const MeshInstance& instance = instances[index];
         std::size_t slot = firstBatch;
-        while (slot < instanceBatches.size() && !(instanceBatches[slot].shape == shape)) ++slot;
-        if (slot == instanceBatches.size()) instanceBatches.push_back({pass, shape, 0, 0});
+        while (slot < instanceBatches.size() && !IsInBatch(instanceBatches[slot], instance)) ++slot;
+        if (slot == instanceBatches.size()) instanceBatches.push_back({pass, instance.shape, instance.isMirrored, 0, 0});
         ++instanceBatches[slot].count;
         slots.push_back(slot);
     }
@@ -162,8 +179,9 @@ void DrawList::AddView(const std::vector<MeshInstance>& instances, const ViewPla
     for (const auto& [distance, index] : transparent) {
         const MeshInstance& instance = instances[index];
         if (instanceBatches.empty() || instanceBatches.back().pass != InstanceBatch::Pass::Transparent ||
-            !(instanceBatches.back().shape == instance.shape)) {
-            instanceBatches.push_back({InstanceBatch::Pass::Transparent, instance.shape, packedInstances.size(), 0});
+            !IsInBatch(instanceBatches.back(), instance)) {
+            instanceBatches.push_back(
+                {InstanceBatch::Pass::Transparent, instance.shape, instance.isMirrored, packedInstances.size(), 0});
         }
         packedInstances.push_back(Pack(instance));
         ++instanceBatches.back().count;

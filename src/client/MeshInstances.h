@@ -33,8 +33,15 @@ struct MeshShape {
     bool operator==(const MeshShape&) const = default;
 };
 
+// Triangles as shared corners: the scene shaders take flat normals from each
+// triangle's slope, so faces meeting at a corner can share it.
+struct CornerMesh {
+    std::vector<Vector3> positions;
+    std::vector<std::uint32_t> indices;  // three per triangle
+};
+
 // The unit mesh of a shape: extents 1, or for a capsule diameter 1 and its ratio's height.
-PrimitiveGeometry UnitMeshOf(MeshShape shape);
+CornerMesh UnitMeshOf(MeshShape shape);
 
 struct MeshInstance {
     Matrix4 bounds;  // the unit cube [-0.5, 0.5]^3 to the world: world transform, centre, size
@@ -44,6 +51,7 @@ struct MeshInstance {
     SurfacePattern pattern = SurfacePattern::Plain;  // never Auto
     bool isEmissive = false;
     bool castsShadows = true;
+    bool isMirrored = false;  // a negative scale turns the model inside out: its triangles wind the other way
 };
 
 struct PackedInstance {
@@ -71,6 +79,7 @@ struct InstanceBatch {
     enum class Pass { Opaque, Transparent, Caster };
     Pass pass = Pass::Opaque;
     MeshShape shape;
+    bool isMirrored = false;
     std::size_t first = 0;
     std::size_t count = 0;
 };

@@ -329,7 +329,7 @@ const GlMesh& SceneRenderer::MeshOf(MeshShape shape) {
     for (const ShapeMesh& known : meshes) {
         if (known.shape == shape) return *known.mesh;
     }
-    const PrimitiveGeometry geometry = UnitMeshOf(shape);
+    const CornerMesh geometry = UnitMeshOf(shape);
     auto mesh = std::make_unique<GlMesh>();
     glBindVertexArray(mesh->vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, mesh->vertexBuffer);
@@ -340,7 +340,6 @@ const GlMesh& SceneRenderer::MeshOf(MeshShape shape) {
                  geometry.indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
-    // Normals come from the triangles' slopes in the fragment shader, so only positions are uploaded.
     for (GLuint attribute = 1; attribute <= 5; ++attribute) {
         glEnableVertexAttribArray(attribute);
         glVertexAttribDivisor(attribute, 1);
@@ -363,6 +362,7 @@ void SceneRenderer::DrawBatches(InstanceBatch::Pass pass) {
     for (const InstanceBatch& batch : drawList.batches()) {
         if (batch.pass != pass || batch.count == 0) continue;
         const GlMesh& mesh = MeshOf(batch.shape);
+        glFrontFace(batch.isMirrored ? GL_CCW : GL_CW);
         glBindVertexArray(mesh.vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         PointInstancesAt(batch.first * sizeof(PackedInstance));
@@ -421,7 +421,9 @@ int SceneRenderer::Draw(const SceneView& view, const ShadowQuality& shadows) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(PackedInstance)), packed.data(),
                  GL_STREAM_DRAW);
 
-    glDisable(GL_CULL_FACE);
+    // The primitives wind clockwise on screen seen from outside (the world is left-handed).
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     if (map) {
         map->BeginDepthPass();
@@ -446,6 +448,8 @@ int SceneRenderer::Draw(const SceneView& view, const ShadowQuality& shadows) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     return stats.drawn;
 }
 

@@ -155,6 +155,21 @@ TEST_F(Offscreen, OnlyWhatLiesInViewIsDrawn) {
     EXPECT_EQ(renderer->lastStats().drawn, static_cast<int>(std::size(kYard)));
 }
 
+TEST_F(Offscreen, BackFacesAreLeftOutButAMirroredBoxStillShowsItsFront) {
+    MeshScene scene({0, 1.5f, 0}, {0, 1.5f, 10});
+    const Color red{0.9f, 0.2f, 0.2f, 1}, blue{0.2f, 0.3f, 0.9f, 1};
+    scene.Add("Plain", "Untagged", PrimitiveKind::Box, {2, 2, 2}, {-1.5f, 1.5f, 8}, red);
+    scene.Add("Mirrored", "Untagged", PrimitiveKind::Box, {2, 2, 2}, {1.5f, 1.5f, 8}, blue);
+    scene.engine.Find("Mirrored")->transform().SetLocalScale({-1, 1, 1});
+    auto renderer = SceneRenderer::Create();
+    ASSERT_NE(renderer, nullptr);
+    const ScenePicture picture = scene.Draw(*renderer);
+    const Pixel plain = picture.At(scene.view, {-1.5f, 1.5f, 7}, 1);
+    const Pixel mirrored = picture.At(scene.view, {1.5f, 1.5f, 7}, 1);
+    EXPECT_GT(plain.r, plain.b + 60);
+    EXPECT_GT(mirrored.b, mirrored.r + 60);
+}
+
 TEST_F(Offscreen, FogHidesTheFarBoxMoreThanTheNearOneButNotAnEmissiveOne) {
     MeshScene scene({0, 1.5f, 0}, {0, 1.5f, 10});
     SceneEnvironment& environment = scene.Environment();

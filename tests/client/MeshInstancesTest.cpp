@@ -75,6 +75,12 @@ TEST(MeshInstances, AnInstanceTakesTheWorldTransformWithScaleThenCentreThenSize)
     EXPECT_NEAR(Column(instance->bounds, 2).Magnitude(), 4 * 2, 1e-4f);
     ExpectNear(Column(instance->bounds, 2).Normalized(), child.transform().forward(), "the size's z follows forward");
     ExpectNear(Column(instance->model, 3), Column(instance->bounds, 3), "a box's mesh is its bounds");
+    EXPECT_FALSE(instance->isMirrored);
+    child.transform().SetLocalScale({1, 3, -1});
+    EXPECT_TRUE(InstanceOf(mesh)->isMirrored) << "a negative scale turns the triangles inside out";
+    child.transform().SetLocalScale({1, 3, 1});
+    mesh.size = {-1, 2, 4};
+    EXPECT_FALSE(InstanceOf(mesh)->isMirrored) << "sizes are extents: their sign does not mirror";
 }
 
 TEST(MeshInstances, ACapsuleKeepsRoundCapsAndItsHeight) {
@@ -88,13 +94,30 @@ TEST(MeshInstances, ACapsuleKeepsRoundCapsAndItsHeight) {
     // Round across (the smaller width), stretched along y to the exact height.
     EXPECT_NEAR(Column(instance->model, 0).Magnitude(), 0.8f, 1e-4f);
     EXPECT_NEAR(Column(instance->model, 2).Magnitude(), 0.8f, 1e-4f);
-    const PrimitiveGeometry unit = UnitMeshOf(instance->shape);
+    const CornerMesh unit = UnitMeshOf(instance->shape);
     float top = -1e9f;
     for (const Vector3& p : unit.positions) top = std::max(top, p.y);
     EXPECT_NEAR(top * 2 * Column(instance->model, 1).Magnitude(), 1.83f, 1e-3f);
 
     mesh.size = {1, 0.2f, 1};
     EXPECT_EQ(InstanceOf(mesh)->shape.capsuleRatio, 20) << "shorter than its caps, a capsule is a sphere";
+}
+
+TEST(MeshInstances, UnitMeshesShareTheirCorners) {
+    const CornerMesh box = UnitMeshOf({PrimitiveKind::Box, 0});
+    EXPECT_EQ(box.positions.size(), 8u);
+    EXPECT_EQ(box.indices.size(), 36u);
+    const CornerMesh wedge = UnitMeshOf({PrimitiveKind::Wedge, 0});
+    EXPECT_EQ(wedge.positions.size(), 6u);
+    EXPECT_EQ(wedge.indices.size(), 24u);
+    for (const MeshShape shape : {MeshShape{PrimitiveKind::Cylinder, 0}, MeshShape{PrimitiveKind::Sphere, 0},
+                                  MeshShape{PrimitiveKind::Capsule, 40}}) {
+        const CornerMesh mesh = UnitMeshOf(shape);
+        const PrimitiveGeometry flat = BuildPrimitive(shape.kind, {1, shape.kind == PrimitiveKind::Capsule ? 2.0f : 1, 1});
+        EXPECT_EQ(mesh.indices.size(), flat.indices.size()) << NameOf(shape.kind);
+        EXPECT_LT(mesh.positions.size() * 3, flat.positions.size()) << NameOf(shape.kind);
+        for (const std::uint32_t index : mesh.indices) ASSERT_LT(index, mesh.positions.size());
+    }
 }
 
 TEST(MeshInstances, PatternsComeFromTheTagOnlyWhenAuto) {
@@ -159,10 +182,12 @@ TEST(DrawList, InViewInstancesArePackedOneBatchPerShapeAndTransparentOnesFarToNe
         instance(PrimitiveKind::Box, {0, 0, 90}),          // beyond the reach
     };
     instances[1].isEmissive = true;
+    instances.push_back(instance(PrimitiveKind::Box, {0, 1, 10}));
+    instances.back().isMirrored = true;  // drawn winding the other way: a batch of its own
     DrawList list;
     list.AddView(instances, ForwardView(), Vector3::Zero(), 60);
-    EXPECT_EQ(list.viewCount(), 6u);
-    ASSERT_EQ(list.batches().size(), 5u);
+    EXPECT_EQ(list.viewCount(), 7u);
+    ASSERT_EQ(list.batches().size(), 6u);
     using Pass = InstanceBatch::Pass;
     const struct {
         Pass pass;
@@ -170,6 +195,7 @@ TEST(DrawList, InViewInstancesArePackedOneBatchPerShapeAndTransparentOnesFarToNe
         std::size_t count;
     } expected[] = {{Pass::Opaque, PrimitiveKind::Box, 2},
                     {Pass::Opaque, PrimitiveKind::Wedge, 1},
+                    {Pass::Opaque, PrimitiveKind::Box, 1},  // mirrored
                     {Pass::Transparent, PrimitiveKind::Box, 1},  // z 30
                     {Pass::Transparent, PrimitiveKind::Sphere, 1},  // z 20
                     {Pass::Transparent, PrimitiveKind::Box, 1}};  // z 10
@@ -183,8 +209,10 @@ TEST(DrawList, InViewInstancesArePackedOneBatchPerShapeAndTransparentOnesFarToNe
         next += batch.count;
     }
     ASSERT_EQ(list.packed().size(), next);
-    EXPECT_FLOAT_EQ(list.packed()[3].rows[11], 30) << "the farthest transparent one first";
-    EXPECT_FLOAT_EQ(list.packed()[5].rows[11], 10);
+    EXPECT_TRUE(list.batches()[2].isMirrored);
+    EXPECT_FALSE(list.batches()[0].isMirrored);
+    EXPECT_FLOAT_EQ(list.packed()[4].rows[11], 30) << "the farthest transparent one first";
+    EXPECT_FLOAT_EQ(list.packed()[6].rows[11], 10);
 
     const PackedInstance& wedge = list.packed()[list.batches()[1].first];
     EXPECT_FLOAT_EQ(wedge.rows[3], 1);  // row 0, column 3: x of the middle
