@@ -2,8 +2,8 @@
 // error, holds the objects the match or the mission looks up, its spawn and
 // pickup points stand on walkable ground with room for the player and reach
 // each other over the navigation mesh, its minimap disc lies on the playable
-// area, and its solids are static surfaces. A failure names the map and the
-// point or object.
+// area, and its solids are static surfaces; every map the game loads has a
+// row. A failure names the map and the point or object.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,8 @@
 #include "LoadedMap.h"
 #include "MapProbes.h"
 #include "MapRows.h"
+#include "match/BattleMaps.h"
+#include "match/MapScenes.h"
 #include "platform/character/CharacterController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -254,6 +256,17 @@ INSTANTIATE_TEST_SUITE_P(Maps, OnlineMapLint,
 INSTANTIATE_TEST_SUITE_P(Maps, ZombieMapLint,
                          ::testing::ValuesIn(RowsWhere([](const MapRow& row) { return row.kind == MapKind::Zombie; })),
                          RowName);
+
+TEST(MapContent, EveryMapTheGameLoadsHasARow) {
+    std::vector<std::string> mapIds;
+    for (const BattleMapInfo& map : BattleMaps::All()) mapIds.emplace_back(map.mapId);
+    for (const char* mapId : ZombieMapIds()) mapIds.emplace_back(mapId);
+    for (const std::string& mapId : mapIds) {
+        const bool hasRow = std::any_of(MapRows().begin(), MapRows().end(),
+                                        [&mapId](const MapRow& row) { return row.mapId == mapId; });
+        EXPECT_TRUE(hasRow) << mapId << " is loaded by the game but not linted";
+    }
+}
 
 TEST(MapContent, EverySurfaceTagIsUsedBySomeMap) {
     std::set<std::string> used;
