@@ -44,8 +44,9 @@ constexpr std::size_t kMinimumColours = 8;
 constexpr std::size_t kMinimumGroundColours = 5;
 constexpr double kLargestShareAllowed = 0.6;
 
-const char* const kMapIds[] = {"Map_04", "Map_06", "Map_08", "Map_11", "Map_15", "Map_16",
-                               "Map_20", "Map_21", "Map_50", "Map_Zombie_01", "Map_Zombie_02", "Map_Zombie_03"};
+const char* const kMapIds[] = {"Map_04", "Map_06",        "Map_08",        "Map_11",
+                               "Map_15", "Map_16",        "Map_20",        "Map_21",
+                               "Map_50", "Map_Zombie_01", "Map_Zombie_02", "Map_Zombie_03"};
 
 // The drawing runs in the child that EveryMapDrawnUnderXvfb starts, in the offscreen GL context.
 class MapOffscreen : public Offscreen, public ::testing::WithParamInterface<const char*> {};
@@ -66,7 +67,8 @@ GameObject* FirstStand(const std::vector<GameObject*>& roots) {
 std::vector<double> ColourShares(const RgbaImage& image, int firstRow = 0) {
     std::map<std::uint32_t, std::size_t> counts;
     constexpr int shift = 8 - kChannelBits;
-    for (std::size_t i = static_cast<std::size_t>(firstRow) * image.width * 4; i + 3 < image.pixels.size(); i += 4) {
+    for (std::size_t i = static_cast<std::size_t>(firstRow) * image.width * 4; i + 3 < image.pixels.size();
+         i += 4) {
         const std::uint32_t key = static_cast<std::uint32_t>(image.pixels[i] >> shift) << (2 * kChannelBits) |
                                   static_cast<std::uint32_t>(image.pixels[i + 1] >> shift) << kChannelBits |
                                   static_cast<std::uint32_t>(image.pixels[i + 2] >> shift);
@@ -123,12 +125,15 @@ TEST_P(MapOffscreen, TheFirstSpawnPointSeesTheMapsSurfaces) {
               << static_cast<int>(shares.front() * 100) << "% of the frame\n";
     EXPECT_GT(drawn, 10) << "the view holds hardly any of the map";
     EXPECT_GE(SignificantCount(shares), kMinimumColours) << "the frame is nearly one flat colour";
-    EXPECT_GE(SignificantCount(lowerShares), kMinimumGroundColours) << "the map's surfaces are one flat colour";
+    EXPECT_GE(SignificantCount(lowerShares), kMinimumGroundColours)
+        << "the map's surfaces are one flat colour";
     EXPECT_LT(shares.front(), kLargestShareAllowed) << "one colour fills most of the frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, MapOffscreen, ::testing::ValuesIn(kMapIds),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 bool HasXvfbRun() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
 
@@ -139,8 +144,8 @@ TEST(MapDisplay, EveryMapDrawnUnderXvfb) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     // Parallel runs search for a free display from different numbers.
     const int firstDisplay = 100 + static_cast<int>((::getpid() * 11) % 20000);
-    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(firstDisplay), "-s", "-screen 0 640x480x24", self,
-                        "--gtest_filter=Maps/MapOffscreen.*"},
+    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(firstDisplay), "-s", "-screen 0 640x480x24",
+                        self, "--gtest_filter=Maps/MapOffscreen.*"},
                        output, {std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"});
     ASSERT_TRUE(child.IsStarted());
     const int status = child.Wait();

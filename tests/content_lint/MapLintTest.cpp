@@ -116,11 +116,13 @@ TEST_P(MapLint, EveryPointStandsOnWalkableGroundWithRoomForThePlayer) {
         const auto ground = GroundUnder(*physics, point.position, MapRules::kGroundDistance);
         ASSERT_TRUE(ground.has_value()) << "no world solid within " << MapRules::kGroundDistance << " below";
         EXPECT_TRUE(kSurfaceTags.count(ground->gameObject->tag())) << ground->gameObject->name();
-        EXPECT_GT(ground->normal.y, std::cos(45.0f * 3.14159265f / 180)) << "stands on a slope too steep to walk";
+        EXPECT_GT(ground->normal.y, std::cos(45.0f * 3.14159265f / 180))
+            << "stands on a slope too steep to walk";
         EXPECT_TRUE(CapsuleFits(*physics, point.position, MapRules::kPlayerRadius, MapRules::kPlayerHeight))
             << "the player's capsule does not fit";
         const auto onMesh = navigation->SamplePosition(point.position, MapRules::kNavMeshDistance);
-        EXPECT_TRUE(onMesh.has_value()) << "further than " << MapRules::kNavMeshDistance << " from the nav mesh";
+        EXPECT_TRUE(onMesh.has_value())
+            << "further than " << MapRules::kNavMeshDistance << " from the nav mesh";
     }
 }
 
@@ -150,8 +152,8 @@ TEST_P(MapLint, EveryPointReachesEveryOtherOverTheNavMesh) {
         for (const MapPoint& to : points) {
             if (&from == &to) continue;
             EXPECT_TRUE(IsComplete(*navigation, from.position, to.position))
-                << "no complete path from " << from.name << " " << Describe(from.position) << " to " << to.name
-                << " " << Describe(to.position);
+                << "no complete path from " << from.name << " " << Describe(from.position) << " to "
+                << to.name << " " << Describe(to.position);
         }
     }
 }
@@ -181,7 +183,8 @@ TEST_P(OnlineMapLint, TheMinimapDiscLiesOnThePlayableArea) {
             const Vector3 at = rim + inward * depth;
             for (const Vector3& surface : SurfacesUnder(*physics, at.x, at.z, 100)) {
                 const auto walkable = navigation->SamplePosition(surface, MapRules::kNavMeshDistance);
-                if (walkable && IsComplete(*navigation, spawns.front().position, walkable->position)) isReached = true;
+                if (walkable && IsComplete(*navigation, spawns.front().position, walkable->position))
+                    isReached = true;
             }
         }
         EXPECT_TRUE(isReached) << "no ground reachable from " << spawns.front().name << " within "
@@ -227,7 +230,8 @@ TEST_P(MapLint, SolidsAreStaticSurfacesAndNothingElseSitsOnTheirLayers) {
         const auto colliders = object->GetComponents<Collider>();
         if (!colliders.empty()) {
             EXPECT_EQ(object->layer(), kGroundLayer) << "a collider off the world solids' layer";
-            EXPECT_TRUE(kSurfaceTags.count(object->tag())) << "tag '" << object->tag() << "' is no surface tag";
+            EXPECT_TRUE(kSurfaceTags.count(object->tag()))
+                << "tag '" << object->tag() << "' is no surface tag";
             EXPECT_EQ(object->GetComponentInParent<Rigidbody>(), nullptr) << "a solid must be static";
             const Vector3 scale = object->transform().lossyScale();
             EXPECT_TRUE(scale.x == 1 && scale.y == 1 && scale.z == 1) << "collider sizes ignore scale";
@@ -236,7 +240,8 @@ TEST_P(MapLint, SolidsAreStaticSurfacesAndNothingElseSitsOnTheirLayers) {
             const CollisionShape& shape = colliders.front()->shape();
             if (shape.kind == CollisionShape::Kind::Box) {
                 EXPECT_EQ(mesh->mesh, PrimitiveKind::Box);
-                EXPECT_LT((mesh->size - shape.halfExtents * 2).Magnitude(), 1e-3f) << "mesh and collider differ";
+                EXPECT_LT((mesh->size - shape.halfExtents * 2).Magnitude(), 1e-3f)
+                    << "mesh and collider differ";
                 EXPECT_LT((mesh->center - colliders.front()->center()).Magnitude(), 1e-3f);
             }
         } else {
@@ -250,11 +255,13 @@ TEST_P(MapLint, SolidsAreStaticSurfacesAndNothingElseSitsOnTheirLayers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, MapLint, ::testing::ValuesIn(MapRows()), RowName);
-INSTANTIATE_TEST_SUITE_P(Maps, OnlineMapLint,
-                         ::testing::ValuesIn(RowsWhere([](const MapRow& row) { return row.kind == MapKind::Online; })),
+INSTANTIATE_TEST_SUITE_P(Maps, OnlineMapLint, ::testing::ValuesIn(RowsWhere([](const MapRow& row) {
+                             return row.kind == MapKind::Online;
+                         })),
                          RowName);
-INSTANTIATE_TEST_SUITE_P(Maps, ZombieMapLint,
-                         ::testing::ValuesIn(RowsWhere([](const MapRow& row) { return row.kind == MapKind::Zombie; })),
+INSTANTIATE_TEST_SUITE_P(Maps, ZombieMapLint, ::testing::ValuesIn(RowsWhere([](const MapRow& row) {
+                             return row.kind == MapKind::Zombie;
+                         })),
                          RowName);
 
 TEST(MapContent, EveryMapTheGameLoadsHasARow) {
