@@ -96,11 +96,16 @@ void Crush(const SoundEffect& effect, std::vector<float>& samples, int channels,
     }
 }
 
+// Each repeat passes a one-pole low-pass, so a far echo comes back darker.
 void Echo(const SoundEffect& effect, std::vector<float>& samples, int channels, double rate) {
     const std::size_t delay = std::max<std::size_t>(1, static_cast<std::size_t>(effect.delay * rate)) * channels;
+    const double keep = std::clamp(effect.damp, 0.0, 0.95);
     std::vector<float> wet(samples.size(), 0.0f);
+    std::vector<double> low(static_cast<std::size_t>(channels), 0.0);
     for (std::size_t i = delay; i < samples.size(); ++i) {
-        wet[i] = static_cast<float>(samples[i - delay] + effect.feedback * wet[i - delay]);
+        double& state = low[i % channels];
+        state = (samples[i - delay] + effect.feedback * wet[i - delay]) * (1 - keep) + state * keep;
+        wet[i] = static_cast<float>(state);
     }
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] += static_cast<float>(effect.mix * wet[i]);
 }

@@ -40,7 +40,7 @@
 // EFFECT: {"type": ...} with
 //   "lowpass" | "highpass" | "bandpass": "cutoff" Hz, "q" (0.707), "sweep" {"to", "time", "curve"};
 //   "distortion": "drive" 1..100, "mix"; "crush": "bits" 1..16, "rate" Hz (0 = render rate);
-//   "echo": "delay" s, "feedback" 0..0.95, "mix"; "reverb": "room" 0..1, "damp" 0..1, "mix".
+//   "echo": "delay" s, "feedback" 0..0.95, "damp" 0..0.95 (darkens each repeat, 0.3), "mix"; "reverb": "room" 0..1, "damp" 0..1, "mix".
 //
 // Unknown keys and values out of range are errors: the clip is refused, the rest of the
 // file is read. The recipe key hashes the clip's JSON with its presets resolved, so a
@@ -237,6 +237,7 @@ SoundEffect ReadEffect(const Json& value, const std::string& at) {
         case SoundEffectType::Echo:
             effect.delay = fields.Number("delay", effect.delay, 0.001, 4);
             effect.feedback = fields.Number("feedback", effect.feedback, 0, 0.95);
+            effect.damp = fields.Number("damp", 0.3, 0, 0.95);
             effect.mix = fields.Number("mix", 0.3, 0, 1);
             break;
         case SoundEffectType::Reverb:

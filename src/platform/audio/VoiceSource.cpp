@@ -107,7 +107,10 @@ double VoiceSource::Next(double time, double frequency) {
     const double breath = noise.White() * voice.breath * (0.35 + 0.65 * GlottalFlow(phase));
     double sample = excitation * (1 - 0.5 * voice.breath) + breath * 0.6;
     for (Resonator& resonator : resonators) sample = resonator.Step(sample);
-    return sample;
+    // The lips radiate the highs more strongly: without this lift the voice sounds muffled.
+    const double lifted = sample - 0.85 * previous;
+    previous = sample;
+    return lifted * 4;
 }
 
 }  // namespace sf

@@ -41,6 +41,7 @@ private:
     ColouredNoise noise;
     std::array<Resonator, 5> resonators;
     double phase = 0;
+    double previous = 0;
     double periodJitter = 0;
     double periodGain = 1;
     int periodCount = 0;
