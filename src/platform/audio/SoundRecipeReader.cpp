@@ -480,7 +480,7 @@ SoundRecipe ReadClip(const std::string& name, const Json& value, const Json& pre
     }
     recipe.effects = ReadEffects(fields.Find("effects"), fields.PathOf("effects"));
     fields.Finish();
-    recipe.key = Fnv1a(resolved.dump(), Fnv1a(std::to_string(kSynthVersion) + name));
+    recipe.key = Fnv1a(resolved.dump(-1, ' ', false, Json::error_handler_t::replace), Fnv1a(std::to_string(kSynthVersion) + name));
     return recipe;
 }
 
@@ -538,6 +538,10 @@ SoundRecipeFile ReadSoundRecipes(std::string_view text, std::string_view origin)
         if (const auto colon = reason.find(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
         refuse(from + ":" + LineAndColumn(text, error.byte) + ": not valid JSON (" + reason + ")");
         return file;
+    } catch (const Json::exception& error) {
+        // Numbers too large for any type land here, without a position.
+        refuse(from + ": not valid JSON (" + error.what() + ")");
+        return file;
     }
     try {
         if (!root.is_object()) Fields::Fail("/", "the file must be one JSON object");
@@ -559,6 +563,8 @@ SoundRecipeFile ReadSoundRecipes(std::string_view text, std::string_view origin)
             file.clips.push_back(ReadClip(name, clip, presets));
         } catch (const RecipeError& error) {
             refuse(from + ": " + error.what() + " (clip " + Quote(name) + " refused)");
+        } catch (const Json::exception& error) {
+            refuse(from + ": /clips/" + name + ": " + error.what() + " (clip " + Quote(name) + " refused)");
         }
     }
     return file;
