@@ -104,6 +104,8 @@ std::vector<float> RenderEvent(const SoundLayer& layer, const Event& event, doub
     const std::size_t frames = static_cast<std::size_t>(std::max(0.0, seconds) * rate);
     std::vector<float> out(frames, 0.0f);
     if (frames == 0) return out;
+    // Past its release the event is silent: only its effects' tails need those frames.
+    const std::size_t sounding = std::min(frames, static_cast<std::size_t>((event.held + layer.envelope.release) * rate) + 1);
     const int unison = layer.wave == SoundWave::Noise ? 1 : layer.unisonVoices;
     const double voiceGain = 1 / std::sqrt(static_cast<double>(unison * event.frequencies.size()));
     const bool hasFm = layer.fmRatio > 0 && (layer.fmIndex > 0 || layer.fmIndexTo > 0);
@@ -119,7 +121,7 @@ std::vector<float> RenderEvent(const SoundLayer& layer, const Event& event, doub
             ColouredNoise noise(SoundRandom(random.Next()));
             std::optional<VoiceSource> voice;
             if (layer.wave == SoundWave::Voice) voice.emplace(layer.voice, rate, SoundRandom(random.Next()));
-            for (std::size_t i = 0; i < frames; ++i) {
+            for (std::size_t i = 0; i < sounding; ++i) {
                 const double time = i / rate;
                 double frequency = SweepValue(base, sweep, time) * detune;
                 if (layer.vibratoDepth > 0) {
@@ -154,7 +156,7 @@ std::vector<float> RenderEvent(const SoundLayer& layer, const Event& event, doub
             }
         }
     }
-    for (std::size_t i = 0; i < frames; ++i) {
+    for (std::size_t i = 0; i < sounding; ++i) {
         out[i] *= static_cast<float>(EnvelopeLevel(layer.envelope, i / rate, event.held) * event.gain * layer.gain);
     }
     ApplySoundEffects(layer.effects, out, 1, rate);
