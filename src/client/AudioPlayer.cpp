@@ -1,5 +1,8 @@
 #include "client/AudioPlayer.h"
 
+#include <chrono>
+#include <sstream>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
@@ -36,6 +39,24 @@ AudioPlayer::AudioPlayer(std::filesystem::path recipeFolderIn, std::filesystem::
     }
     library = std::make_unique<SoundLibrary>(recipeFolder, cacheFolder, spec.freq);
     SDL_PauseAudioDevice(device, 0);
+    // Clips not yet cached render in the background, so the first shot or the music
+    // of the first scene need not wait for the synthesiser on the frame thread.
+    warmUp = std::jthread([this](std::stop_token stop) { PrepareClips(stop); });
+}
+
+void AudioPlayer::PrepareClips(const std::stop_token& stop) {
+    const auto began = std::chrono::steady_clock::now();
+    const std::vector<std::string> names = library->ClipNames();
+    for (const std::string& name : names) {
+        if (stop.stop_requested()) return;
+        library->Load(name);
+    }
+    std::ostringstream line;
+    line.precision(2);
+    line << std::fixed << "Audio: " << names.size() << " clips ready (" << library->renderedCount()
+         << " rendered) in " << std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count()
+         << " s";
+    Log(line.str());
 }
 
 AudioPlayer::~AudioPlayer() {

@@ -3,8 +3,9 @@
 // of the mixer at the volume it was heard with; a looping source's voice runs
 // until the source stops or goes away. Clips come by name from the sound
 // library: rendered from their recipes under data/Audio on first use and cached
-// as WAV files in the build folder; a clip without a usable recipe, or a machine
-// without an audio device, is silent (logged once), never an error.
+// as WAV files in the build folder (a background thread prepares every clip when
+// the player opens); a clip without a usable recipe, or a machine without an
+// audio device, is silent (logged once), never an error.
 #pragma once
 
 #include <SDL.h>
@@ -13,7 +14,9 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 #include "client/AudioMixer.h"
 #include "platform/audio/SoundLibrary.h"
@@ -44,6 +47,7 @@ private:
         int loopVoice = 0;
     };
     std::shared_ptr<const ClipSamples> Clip(const std::string& name);
+    void PrepareClips(const std::stop_token& stop);
 
     std::filesystem::path recipeFolder;
     std::filesystem::path cacheFolder;
@@ -53,6 +57,7 @@ private:
     AudioMixer mixer;
     std::map<const void*, SourceState> sources;
     std::map<std::string, std::shared_ptr<const ClipSamples>> clips;
+    std::jthread warmUp;  // last: stopped and joined before the library goes
 };
 
 }  // namespace sf

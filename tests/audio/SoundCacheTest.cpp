@@ -158,7 +158,9 @@ TEST(WaveFile, KeepsSamplesToSixteenBitsAndRefusesAnotherRecipe) {
     EXPECT_EQ(state, WaveFileState::Stale);
     EXPECT_FALSE(ReadWaveFile(folder.Path() / "none.wav", 77, 48000, &state).has_value());
     EXPECT_EQ(state, WaveFileState::Missing);
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "x.wav.partial"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        EXPECT_EQ(entry.path().filename(), "x.wav");  // no temporary file left
+    }
 }
 
 }  // namespace

@@ -147,12 +147,20 @@ std::shared_ptr<const SoundRecipe> SoundLibrary::RecipeLocked(const std::string&
 }
 
 std::shared_ptr<const RenderedSound> SoundLibrary::Load(const std::string& name) {
-    std::lock_guard lock(mutex);
-    const std::shared_ptr<const SoundRecipe> recipe = RecipeLocked(name);
+    std::shared_ptr<const SoundRecipe> recipe;
+    bool isWritable = false;
+    {
+        std::lock_guard lock(mutex);
+        recipe = RecipeLocked(name);
+        isWritable = isCacheWritable;
+    }
     if (!recipe) return nullptr;
+    // Reading, rendering and writing run outside the lock, so a long render on one
+    // thread never holds up a short clip wanted on another.
     const std::filesystem::path path = cacheFolder / (name + ".wav");
     WaveFileState state = WaveFileState::Missing;
     if (std::optional<RenderedSound> sound = ReadWaveFile(path, recipe->key, rate, &state)) {
+        std::lock_guard lock(mutex);
         ++cached;
         return std::make_shared<RenderedSound>(std::move(*sound));
     }
@@ -161,7 +169,6 @@ std::shared_ptr<const RenderedSound> SoundLibrary::Load(const std::string& name)
     auto sound = std::make_shared<RenderedSound>(RenderSound(*recipe, rate));
     const double milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-    ++rendered;
     std::ostringstream line;
     line.precision(1);
     line << std::fixed << "Sound \"" << name << "\" rendered (" << recipe->seconds << " s) in " << milliseconds << " ms";
@@ -170,14 +177,18 @@ std::shared_ptr<const RenderedSound> SoundLibrary::Load(const std::string& name)
         LogWarning("Sound \"" + name + "\": " + std::to_string(sound->clippedSamples) +
                    " samples beyond full scale were cut; lower its gain or set a peak");
     }
-    if (isCacheWritable) {
+    bool isWritten = false;
+    if (isWritable) {
         std::error_code error;
         std::filesystem::create_directories(cacheFolder, error);
-        if (error || !WriteWaveFile(path, *sound, recipe->key)) {
-            // Without a cache every run renders again, which costs time but no sound.
-            LogWarning("Sound cache " + cacheFolder.string() + " is not writable; clips are rendered each run");
-            isCacheWritable = false;
-        }
+        isWritten = !error && WriteWaveFile(path, *sound, recipe->key);
+    }
+    std::lock_guard lock(mutex);
+    ++rendered;
+    if (isWritable && !isWritten && isCacheWritable) {
+        // Without a cache every run renders again, which costs time but no sound.
+        LogWarning("Sound cache " + cacheFolder.string() + " is not writable; clips are rendered each run");
+        isCacheWritable = false;
     }
     return sound;
 }

@@ -3,7 +3,7 @@
 // kept as a WAV file in the cache folder, which serves it again for as long as
 // the recipe stays the same (a changed recipe or a damaged file renders again).
 // A clip that is not indexed or whose recipe is refused is silent (logged once).
-// Thread-safe: one lock, so a warm-up thread and the game can share it.
+// Thread-safe, rendering outside its lock, so a warm-up thread and the game can share it.
 #pragma once
 
 #include <filesystem>

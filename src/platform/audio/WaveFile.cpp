@@ -4,10 +4,12 @@
 #include "platform/audio/WaveFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -73,8 +75,11 @@ bool WriteWaveFile(const std::filesystem::path& path, const RenderedSound& sound
     PutU64(file, recipeKey);
     PutU64(file, HashBytes(data, 0, data.size()));
 
+    // A name of its own per writer, so two threads rendering the same clip never share a file.
+    static std::atomic<unsigned> writes{0};
     std::filesystem::path temporary = path;
-    temporary += ".partial";
+    temporary += ".partial-" + std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()) % 100000) + "-" +
+                 std::to_string(++writes);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(file.data(), static_cast<std::streamsize>(file.size()));

@@ -12,7 +12,7 @@
 
 namespace sf {
 
-// Written to a temporary file and renamed, so a killed process leaves no half file.
+// Written to a temporary file and renamed, so a killed process or a second writer leaves no half file.
 bool WriteWaveFile(const std::filesystem::path& path, const RenderedSound& sound, std::uint64_t recipeKey);
 
 enum class WaveFileState { Fresh, Missing, Stale, Damaged };
