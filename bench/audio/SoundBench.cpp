@@ -32,14 +32,16 @@ double TotalSamples(const std::vector<std::shared_ptr<const SoundRecipe>>& recip
 }
 
 std::filesystem::path BenchCache() {
-    return std::filesystem::temp_directory_path() / ("squadfall-audio-bench-" + std::to_string(std::random_device()()));
+    return std::filesystem::temp_directory_path() /
+           ("squadfall-audio-bench-" + std::to_string(std::random_device()()));
 }
 
 void RenderAllShippedClips(benchmark::State& state) {
     SoundLibrary library(SoundLibrary::DefaultRecipeFolder(), BenchCache(), kRate);
     const auto recipes = ShippedRecipes(library);
     for (auto _ : state) {
-        for (const auto& recipe : recipes) benchmark::DoNotOptimize(RenderSound(*recipe, kRate).samples.data());
+        for (const auto& recipe : recipes)
+            benchmark::DoNotOptimize(RenderSound(*recipe, kRate).samples.data());
     }
     state.counters["clips"] = static_cast<double>(recipes.size());
 }
@@ -52,7 +54,8 @@ void LoadAllShippedClipsFromCache(benchmark::State& state) {
     }
     for (auto _ : state) {
         SoundLibrary library(SoundLibrary::DefaultRecipeFolder(), cache, kRate);
-        for (const std::string& name : library.ClipNames()) benchmark::DoNotOptimize(library.Load(name).get());
+        for (const std::string& name : library.ClipNames())
+            benchmark::DoNotOptimize(library.Load(name).get());
     }
     std::filesystem::remove_all(cache);
 }
@@ -89,13 +92,16 @@ int main(int argc, char** argv) {
     for (const auto& recipe : recipes) seconds += recipe->seconds;
     if (times->HasBoth("RenderAllShippedClips", "BareSineOfTheSameLength")) {
         const double render = times->Of("RenderAllShippedClips"), sine = times->Of("BareSineOfTheSameLength");
-        std::printf("all %zu shipped clips (%.0f s of sound): rendered in %.0f ms, %.0fx faster than real time; "
-                    "%.0fx a bare sine of the same length (%.1f ms)\n",
-                    recipes.size(), seconds, render, seconds * 1000 / render, render / sine, sine);
+        std::printf(
+            "all %zu shipped clips (%.0f s of sound): rendered in %.0f ms, %.0fx faster than real time; "
+            "%.0fx a bare sine of the same length (%.1f ms)\n",
+            recipes.size(), seconds, render, seconds * 1000 / render, render / sine, sine);
     }
     if (times->HasBoth("LoadAllShippedClipsFromCache", "RenderAllShippedClips")) {
-        const double load = times->Of("LoadAllShippedClipsFromCache"), render = times->Of("RenderAllShippedClips");
-        std::printf("all %zu clips from the cache: %.0f ms, %.2fx their render time\n", recipes.size(), load, load / render);
+        const double load = times->Of("LoadAllShippedClipsFromCache"),
+                     render = times->Of("RenderAllShippedClips");
+        std::printf("all %zu clips from the cache: %.0f ms, %.2fx their render time\n", recipes.size(), load,
+                    load / render);
     }
     return 0;
 }

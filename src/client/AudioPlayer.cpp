@@ -54,8 +54,8 @@ void AudioPlayer::PrepareClips(const std::stop_token& stop) {
     std::ostringstream line;
     line.precision(2);
     line << std::fixed << "Audio: " << names.size() << " clips ready (" << library->renderedCount()
-         << " rendered) in " << std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count()
-         << " s";
+         << " rendered) in "
+         << std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() << " s";
     Log(line.str());
 }
 
@@ -70,11 +70,12 @@ std::shared_ptr<const ClipSamples> AudioPlayer::Clip(const std::string& name) {
     std::shared_ptr<const ClipSamples>& slot = clips[name];  // a silent clip stays null: logged once
     const std::shared_ptr<const RenderedSound> sound = library->Load(name);
     if (!sound || sound->samples.empty()) return slot;
-    SDL_AudioStream* stream =
-        SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(sound->channels), sound->sampleRate, AUDIO_F32SYS, 2, spec.freq);
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(sound->channels),
+                                                 sound->sampleRate, AUDIO_F32SYS, 2, spec.freq);
     auto samples = std::make_shared<ClipSamples>();
     if (stream &&
-        SDL_AudioStreamPut(stream, sound->samples.data(), static_cast<int>(sound->samples.size() * sizeof(float))) == 0 &&
+        SDL_AudioStreamPut(stream, sound->samples.data(),
+                           static_cast<int>(sound->samples.size() * sizeof(float))) == 0 &&
         SDL_AudioStreamFlush(stream) == 0) {
         samples->resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
         const int got =

@@ -14,7 +14,8 @@ namespace sf::test {
 inline std::vector<double> Mono(const RenderedSound& sound) {
     std::vector<double> mono(sound.frames(), 0.0);
     for (std::size_t i = 0; i < mono.size(); ++i) {
-        for (int c = 0; c < sound.channels; ++c) mono[i] += sound.samples[i * sound.channels + c] / sound.channels;
+        for (int c = 0; c < sound.channels; ++c)
+            mono[i] += sound.samples[i * sound.channels + c] / sound.channels;
     }
     return mono;
 }

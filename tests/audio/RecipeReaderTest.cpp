@@ -14,7 +14,8 @@ std::string File(const std::string& badClip) {
     return R"({"format": 1, "presets": {"hit": {"wave": "noise", "length": 0.1}},
   "clips": {
     "Good": {"seconds": 0.5, "layers": [{"wave": "sine"}]},
-    "Bad": )" + badClip + "}}";
+    "Bad": )" +
+           badClip + "}}";
 }
 
 TEST(RecipeReader, RefusesABadClipWithFileAndJsonPathAndKeepsTheOthers) {
@@ -23,10 +24,12 @@ TEST(RecipeReader, RefusesABadClipWithFileAndJsonPathAndKeepsTheOthers) {
         const char* expected;
     };
     const Case cases[] = {
-        {R"({"seconds": 0.5, "layers": [{"wave": "sinx"}]})", "sounds.json: /clips/Bad/layers/0/wave: must be one of"},
+        {R"({"seconds": 0.5, "layers": [{"wave": "sinx"}]})",
+         "sounds.json: /clips/Bad/layers/0/wave: must be one of"},
         {R"({"seconds": 500, "layers": [{"wave": "sine"}]})", "/clips/Bad/seconds: must be from 0.01 to 120"},
         {R"({"layers": [{"wave": "sine"}]})", "/clips/Bad: needs \"seconds\""},
-        {R"({"seconds": 1, "layers": [{"wave": "sine", "gian": 2}]})", "/clips/Bad/layers/0/gian: unknown key"},
+        {R"({"seconds": 1, "layers": [{"wave": "sine", "gian": 2}]})",
+         "/clips/Bad/layers/0/gian: unknown key"},
         {R"({"seconds": 1, "layers": []})", "/clips/Bad/layers: must be a list of 1 to 64 layers"},
         {R"({"seconds": 1, "layers": [{"use": "kick"}]})", "/clips/Bad/layers/0/use: no preset \"kick\""},
         {R"({"seconds": 1, "layers": [{"wave": "sine", "notes": {"pattern": "C4 H9"}}]})",
@@ -55,13 +58,15 @@ TEST(RecipeReader, RefusesABadClipWithFileAndJsonPathAndKeepsTheOthers) {
 
 TEST(RecipeReader, RefusesAFileThatIsNotJsonWithItsLineAndColumn) {
     LogCapture log;
-    const SoundRecipeFile file = ReadSoundRecipes("{\"format\": 1,\n  \"clips\": {\"A\": [}\n}", "data/Audio/x.json");
+    const SoundRecipeFile file =
+        ReadSoundRecipes("{\"format\": 1,\n  \"clips\": {\"A\": [}\n}", "data/Audio/x.json");
     EXPECT_FALSE(file.isParsed);
     ASSERT_EQ(file.errors.size(), 1u);
     EXPECT_EQ(file.errors[0].rfind("data/Audio/x.json:2:", 0), 0u) << file.errors[0];
     EXPECT_NE(file.errors[0].find("not valid JSON"), std::string::npos);
 
-    for (const char* whole : {"[]", R"({"format": 2, "clips": {}})", R"({"format": 1})", R"({"format": 1, "clips": {}, "x": 1})"}) {
+    for (const char* whole : {"[]", R"({"format": 2, "clips": {}})", R"({"format": 1})",
+                              R"({"format": 1, "clips": {}, "x": 1})"}) {
         const SoundRecipeFile other = ReadSoundRecipes(whole, "y.json");
         EXPECT_FALSE(other.isParsed) << whole;
         ASSERT_EQ(other.errors.size(), 1u) << whole;
@@ -104,9 +109,12 @@ TEST(RecipeReader, KeyChangesWithTheRecipeButNotWithCommentsOrSpacing) {
         const SoundRecipeFile file = ReadSoundRecipes(text, "k.json");
         return file.clips.empty() ? 0 : file.clips[0].key;
     };
-    const std::uint64_t base = key(R"({"format": 1, "clips": {"A": {"seconds": 1, "layers": [{"wave": "sine"}]}}})");
+    const std::uint64_t base =
+        key(R"({"format": 1, "clips": {"A": {"seconds": 1, "layers": [{"wave": "sine"}]}}})");
     EXPECT_NE(base, 0u);
-    EXPECT_EQ(base, key("// why\n{\"format\":1,\"clips\":{\"A\":{\"layers\":[{\"wave\":\"sine\"}],\"seconds\":1}}}"));
+    EXPECT_EQ(
+        base,
+        key("// why\n{\"format\":1,\"clips\":{\"A\":{\"layers\":[{\"wave\":\"sine\"}],\"seconds\":1}}}"));
     EXPECT_NE(base, key(R"({"format": 1, "clips": {"A": {"seconds": 1, "layers": [{"wave": "saw"}]}}})"));
     EXPECT_NE(base, key(R"({"format": 1, "clips": {"B": {"seconds": 1, "layers": [{"wave": "sine"}]}}})"));
 }

@@ -3,12 +3,11 @@
 // sit higher than male ones.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "AudioTestSupport.h"
@@ -27,7 +26,8 @@ protected:
         library = new SoundLibrary(SoundLibrary::DefaultRecipeFolder(), cache->Path(), 48000);
         const auto began = std::chrono::steady_clock::now();
         for (const std::string& name : library->ClipNames()) (*sounds)[name] = library->Load(name);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         std::printf("Rendered %zu clips in %.2f s\n", sounds->size(), seconds);
     }
     static void TearDownTestSuite() {
@@ -87,9 +87,10 @@ TEST_F(ShippedSounds, IndexNamesEveryRecipeClipAndTheFamiliesTheGameNeeds) {
     const std::vector<std::string> indexed = library->ClipNames();
     EXPECT_EQ(inFiles, std::set<std::string>(indexed.begin(), indexed.end()));
 
-    std::vector<std::string> needed = {"Shot_Rifle", "Shot_Shotgun", "Shot_Sniper", "Melee_Swing", "Melee_Hit",
-                                       "Reload_Rifle", "Empty_Click", "Explosion_Grenade", "Click", "Reward",
-                                       "Coin_Earn", "Music_Home", "Music_Match", "Music_Zombies", "Death_Female_1"};
+    std::vector<std::string> needed = {"Shot_Rifle",  "Shot_Shotgun",  "Shot_Sniper",   "Melee_Swing",
+                                       "Melee_Hit",   "Reload_Rifle",  "Empty_Click",   "Explosion_Grenade",
+                                       "Click",       "Reward",        "Coin_Earn",     "Music_Home",
+                                       "Music_Match", "Music_Zombies", "Death_Female_1"};
     for (int i = 1; i <= 6; ++i) needed.push_back("Death_Male_" + std::to_string(i));
     for (const char* surface : {"Ground", "Wood", "Metal", "Brick", "Glass", "Sand", "Rubby"}) {
         needed.push_back(std::string("Footstep_") + surface);
@@ -106,7 +107,8 @@ TEST_F(ShippedSounds, WeaponsDifferInSpectrum) {
         for (std::size_t b = a + 1; b < weapons.size(); ++b) {
             const double distance = ProfileDistance(profiles[weapons[a]], profiles[weapons[b]]);
             std::printf("%s / %s: %.1f dB apart\n", weapons[a].c_str(), weapons[b].c_str(), distance);
-            EXPECT_GT(distance, 2.0) << weapons[a] << " and " << weapons[b] << " have nearly the same spectrum";
+            EXPECT_GT(distance, 2.0) << weapons[a] << " and " << weapons[b]
+                                     << " have nearly the same spectrum";
         }
     }
 }

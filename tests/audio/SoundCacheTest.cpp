@@ -33,7 +33,7 @@ protected:
     void WriteRecipe(int frequency) {
         Write(recipes() / "test.json", R"({"format": 1, "clips": {
             "Beep": {"seconds": 0.2, "peak": 0.5, "layers": [{"wave": "sine", "frequency": )" +
-                                               std::to_string(frequency) + R"(}]},
+                                           std::to_string(frequency) + R"(}]},
             "Broken": {"seconds": 0.2, "layers": [{"wave": "sine", "frequency": -3}]}}})");
     }
 
@@ -58,7 +58,8 @@ TEST_F(SoundCache, ServesTheCachedFileUntilTheRecipeChanges) {
         EXPECT_EQ(library.renderedCount(), 0);
         EXPECT_EQ(library.cachedCount(), 1);
         ASSERT_EQ(sound->samples.size(), first.size());
-        for (std::size_t i = 0; i < first.size(); ++i) EXPECT_NEAR(sound->samples[i], first[i], 1.0 / 32767) << i;
+        for (std::size_t i = 0; i < first.size(); ++i)
+            EXPECT_NEAR(sound->samples[i], first[i], 1.0 / 32767) << i;
     }
     // Another rate is another render.
     {
@@ -73,7 +74,8 @@ TEST_F(SoundCache, ServesTheCachedFileUntilTheRecipeChanges) {
     EXPECT_EQ(library.cachedCount(), 0);
     // 440 Hz crosses zero half as often as 880 Hz did.
     int crossings = 0;
-    for (std::size_t i = 1; i < changed->samples.size(); ++i) crossings += (changed->samples[i - 1] < 0) != (changed->samples[i] < 0);
+    for (std::size_t i = 1; i < changed->samples.size(); ++i)
+        crossings += (changed->samples[i - 1] < 0) != (changed->samples[i] < 0);
     EXPECT_NEAR(crossings, 2 * 440 * 0.2, 4);
 }
 
@@ -91,10 +93,10 @@ TEST_F(SoundCache, RendersADamagedFileAgain) {
         Write(file, bytes);
     };
     const std::vector<std::function<void(std::string&)>> damages = {
-        [](std::string& bytes) { bytes[1000] ^= 0x40; },              // a sample flipped
-        [](std::string& bytes) { bytes.resize(bytes.size() / 2); },   // cut short
-        [](std::string& bytes) { bytes.replace(0, 4, "RIFX"); },      // not our header
-        [](std::string& bytes) { bytes.clear(); },                     // empty
+        [](std::string& bytes) { bytes[1000] ^= 0x40; },             // a sample flipped
+        [](std::string& bytes) { bytes.resize(bytes.size() / 2); },  // cut short
+        [](std::string& bytes) { bytes.replace(0, 4, "RIFX"); },     // not our header
+        [](std::string& bytes) { bytes.clear(); },                   // empty
     };
     for (std::size_t i = 0; i < damages.size(); ++i) {
         SCOPED_TRACE(i);
@@ -106,7 +108,8 @@ TEST_F(SoundCache, RendersADamagedFileAgain) {
         EXPECT_EQ(sound->frames(), 9600u);
         EXPECT_EQ(library.renderedCount(), 1);
         bool saidDamaged = false;
-        for (const std::string& line : log.Lines()) saidDamaged = saidDamaged || line.find("is damaged") != std::string::npos;
+        for (const std::string& line : log.Lines())
+            saidDamaged = saidDamaged || line.find("is damaged") != std::string::npos;
         EXPECT_TRUE(saidDamaged);
         EXPECT_TRUE(ReadWaveFile(file, library.Recipe("Beep")->key, 48000).has_value());
     }
@@ -151,7 +154,8 @@ TEST(WaveFile, KeepsSamplesToSixteenBitsAndRefusesAnotherRecipe) {
     EXPECT_EQ(state, WaveFileState::Fresh);
     EXPECT_EQ(read->channels, 2);
     ASSERT_EQ(read->samples.size(), sound.samples.size());
-    for (std::size_t i = 0; i < sound.samples.size(); ++i) EXPECT_NEAR(read->samples[i], sound.samples[i], 1.0 / 32767);
+    for (std::size_t i = 0; i < sound.samples.size(); ++i)
+        EXPECT_NEAR(read->samples[i], sound.samples[i], 1.0 / 32767);
     EXPECT_FALSE(ReadWaveFile(path, 78, 48000, &state).has_value());
     EXPECT_EQ(state, WaveFileState::Stale);
     EXPECT_FALSE(ReadWaveFile(path, 77, 44100, &state).has_value());

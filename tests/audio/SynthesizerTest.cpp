@@ -31,31 +31,47 @@ TEST(Synthesizer, SameRecipeSameSamplesAndTheSeedChangesThem) {
 TEST(Synthesizer, FiltersAndPitchLandWhereTheRecipeSays) {
     // A low-passed and a high-passed noise put their energy at opposite ends.
     const RenderedSound low = RenderSound(
-        Read(R"({"seconds": 0.5, "peak": 0.5, "layers": [{"wave": "noise", "effects": [{"type": "lowpass", "cutoff": 300}]}]})"), 48000);
+        Read(
+            R"({"seconds": 0.5, "peak": 0.5, "layers": [{"wave": "noise", "effects": [{"type": "lowpass", "cutoff": 300}]}]})"),
+        48000);
     const RenderedSound high = RenderSound(
-        Read(R"({"seconds": 0.5, "peak": 0.5, "layers": [{"wave": "noise", "effects": [{"type": "highpass", "cutoff": 5000}]}]})"), 48000);
+        Read(
+            R"({"seconds": 0.5, "peak": 0.5, "layers": [{"wave": "noise", "effects": [{"type": "highpass", "cutoff": 5000}]}]})"),
+        48000);
     const std::vector<double> lowBands = BandShares(low), highBands = BandShares(high);
     EXPECT_GT(lowBands[0] + lowBands[1] + lowBands[2], 0.8);
     EXPECT_GT(highBands[6] + highBands[7], 0.9);
 
     // A sine note at A3 and a voice at 150 Hz have those pitches.
-    EXPECT_NEAR(Pitch(RenderSound(Read(R"({"seconds": 0.5, "layers": [{"wave": "sine", "notes": {"bpm": 60, "step": 1, "pattern": "A3"}}]})"), 48000)),
-                220, 3);
-    EXPECT_NEAR(Pitch(RenderSound(Read(R"({"seconds": 0.5, "layers": [{"wave": "voice", "frequency": 150, "voice": {"vowels": "a", "jitter": 0}}]})"), 48000)),
-                150, 3);
+    EXPECT_NEAR(
+        Pitch(RenderSound(
+            Read(
+                R"({"seconds": 0.5, "layers": [{"wave": "sine", "notes": {"bpm": 60, "step": 1, "pattern": "A3"}}]})"),
+            48000)),
+        220, 3);
+    EXPECT_NEAR(
+        Pitch(RenderSound(
+            Read(
+                R"({"seconds": 0.5, "layers": [{"wave": "voice", "frequency": 150, "voice": {"vowels": "a", "jitter": 0}}]})"),
+            48000)),
+        150, 3);
 }
 
 TEST(Synthesizer, EnvelopeShapesAndPeakAndLoopWrap) {
-    const RenderedSound hit = RenderSound(Read(R"({"seconds": 1, "peak": 0.8, "layers": [{"wave": "sine", "frequency": 200, "length": 0.1,
-        "envelope": {"attack": 0.01, "decay": 0.1, "sustain": 0, "release": 0.05}}]})"), 48000);
+    const RenderedSound hit = RenderSound(
+        Read(R"({"seconds": 1, "peak": 0.8, "layers": [{"wave": "sine", "frequency": 200, "length": 0.1,
+        "envelope": {"attack": 0.01, "decay": 0.1, "sustain": 0, "release": 0.05}}]})"),
+        48000);
     float peak = 0;
     for (const float sample : hit.samples) peak = std::max(peak, std::fabs(sample));
     EXPECT_NEAR(peak, 0.8, 1e-4);
     // Silent once the decay is over and the release has run.
-    for (std::size_t i = static_cast<std::size_t>(0.16 * 48000); i < hit.samples.size(); ++i) ASSERT_EQ(hit.samples[i], 0.0f) << i;
+    for (std::size_t i = static_cast<std::size_t>(0.16 * 48000); i < hit.samples.size(); ++i)
+        ASSERT_EQ(hit.samples[i], 0.0f) << i;
 
     // A loop's echo tail wraps into its start; the same clip without loop starts silent.
-    const std::string echo = R"({"seconds": 0.5, "loop": %, "layers": [{"wave": "sine", "start": 0.4, "length": 0.05}],
+    const std::string echo =
+        R"({"seconds": 0.5, "loop": %, "layers": [{"wave": "sine", "start": 0.4, "length": 0.05}],
         "effects": [{"type": "echo", "delay": 0.2, "feedback": 0.5, "mix": 0.8}]})";
     const auto render = [&](const char* loop) {
         std::string text = echo;
@@ -71,7 +87,8 @@ TEST(Synthesizer, EnvelopeShapesAndPeakAndLoopWrap) {
     EXPECT_EQ(early(render("false")), 0);
 
     // Stereo pan puts a hard-left layer in the left channel only.
-    const RenderedSound left = RenderSound(Read(R"({"seconds": 0.1, "channels": 2, "layers": [{"wave": "saw", "pan": -1}]})"), 48000);
+    const RenderedSound left = RenderSound(
+        Read(R"({"seconds": 0.1, "channels": 2, "layers": [{"wave": "saw", "pan": -1}]})"), 48000);
     double l = 0, r = 0;
     for (std::size_t i = 0; i < left.frames(); ++i) {
         l += std::fabs(left.samples[i * 2]);

@@ -64,7 +64,8 @@ void Filter(const SoundEffect& effect, std::vector<float>& samples, int channels
         filter.Tune(effect.cutoff);
         const std::size_t frames = samples.size() / channels;
         for (std::size_t frame = 0; frame < frames; ++frame) {
-            if (effect.sweep.isSet && frame % 16 == 0) filter.Tune(SweepValue(effect.cutoff, effect.sweep, frame / rate));
+            if (effect.sweep.isSet && frame % 16 == 0)
+                filter.Tune(SweepValue(effect.cutoff, effect.sweep, frame / rate));
             float& sample = samples[frame * channels + channel];
             sample = static_cast<float>(filter.Step(sample));
         }
@@ -98,7 +99,8 @@ void Crush(const SoundEffect& effect, std::vector<float>& samples, int channels,
 
 // Each repeat passes a one-pole low-pass, so a far echo comes back darker.
 void Echo(const SoundEffect& effect, std::vector<float>& samples, int channels, double rate) {
-    const std::size_t delay = std::max<std::size_t>(1, static_cast<std::size_t>(effect.delay * rate)) * channels;
+    const std::size_t delay =
+        std::max<std::size_t>(1, static_cast<std::size_t>(effect.delay * rate)) * channels;
     const double keep = std::clamp(effect.damp, 0.0, 0.95);
     std::vector<float> wet(samples.size(), 0.0f);
     std::vector<double> low(static_cast<std::size_t>(channels), 0.0);
@@ -122,9 +124,11 @@ void Reverb(const SoundEffect& effect, std::vector<float>& samples, int channels
         const int spread = channel * 23;
         std::vector<std::vector<double>> combs;
         std::vector<double> lows(kCombs.size(), 0.0);
-        for (const int length : kCombs) combs.emplace_back(std::max(1, static_cast<int>((length + spread) * scale)), 0.0);
+        for (const int length : kCombs)
+            combs.emplace_back(std::max(1, static_cast<int>((length + spread) * scale)), 0.0);
         std::vector<std::vector<double>> passes;
-        for (const int length : kAllPasses) passes.emplace_back(std::max(1, static_cast<int>((length + spread) * scale)), 0.0);
+        for (const int length : kAllPasses)
+            passes.emplace_back(std::max(1, static_cast<int>((length + spread) * scale)), 0.0);
         std::vector<std::size_t> combAt(combs.size(), 0), passAt(passes.size(), 0);
         for (std::size_t frame = 0; frame < frames; ++frame) {
             float& sample = samples[frame * channels + channel];
@@ -163,11 +167,21 @@ void ApplySoundEffect(const SoundEffect& effect, std::vector<float>& samples, in
     switch (effect.type) {
         case SoundEffectType::LowPass:
         case SoundEffectType::HighPass:
-        case SoundEffectType::BandPass: Filter(effect, samples, channels, rate); break;
-        case SoundEffectType::Distortion: Distort(effect, samples); break;
-        case SoundEffectType::Crush: Crush(effect, samples, channels, rate); break;
-        case SoundEffectType::Echo: Echo(effect, samples, channels, rate); break;
-        case SoundEffectType::Reverb: Reverb(effect, samples, channels, rate); break;
+        case SoundEffectType::BandPass:
+            Filter(effect, samples, channels, rate);
+            break;
+        case SoundEffectType::Distortion:
+            Distort(effect, samples);
+            break;
+        case SoundEffectType::Crush:
+            Crush(effect, samples, channels, rate);
+            break;
+        case SoundEffectType::Echo:
+            Echo(effect, samples, channels, rate);
+            break;
+        case SoundEffectType::Reverb:
+            Reverb(effect, samples, channels, rate);
+            break;
     }
 }
 

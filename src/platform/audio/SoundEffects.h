@@ -9,7 +9,8 @@
 
 namespace sf {
 
-void ApplySoundEffect(const SoundEffect& effect, std::vector<float>& samples, int channels, double sampleRate);
+void ApplySoundEffect(const SoundEffect& effect, std::vector<float>& samples, int channels,
+                      double sampleRate);
 void ApplySoundEffects(const std::vector<SoundEffect>& effects, std::vector<float>& samples, int channels,
                        double sampleRate);
 // Seconds of sound the effects add after their input ends (echo and reverb tails).

@@ -6,11 +6,10 @@
 // folder (format in SoundRecipeReader.cpp) holding the clip under the same name.
 #include "platform/audio/SoundLibrary.h"
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/audio/SoundRecipeReader.h"
@@ -24,7 +23,8 @@ bool IsPlainName(const std::string& name) {
     if (name.empty() || name.size() > 128 || name[0] == '.') return false;
     for (const char letter : name) {
         const bool isPlain = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z') ||
-                             (letter >= '0' && letter <= '9') || letter == '_' || letter == '-' || letter == '.';
+                             (letter >= '0' && letter <= '9') || letter == '_' || letter == '-' ||
+                             letter == '.';
         if (!isPlain) return false;
     }
     return true;
@@ -38,12 +38,15 @@ std::optional<std::string> ReadText(const std::filesystem::path& path) {
 
 }  // namespace
 
-SoundLibrary::SoundLibrary(std::filesystem::path recipeFolderIn, std::filesystem::path cacheFolderIn, int sampleRate)
+SoundLibrary::SoundLibrary(std::filesystem::path recipeFolderIn, std::filesystem::path cacheFolderIn,
+                           int sampleRate)
     : recipeFolder(std::move(recipeFolderIn)), cacheFolder(std::move(cacheFolderIn)), rate(sampleRate) {
     ReadIndex();
 }
 
-std::filesystem::path SoundLibrary::DefaultRecipeFolder() { return std::filesystem::path(SQUADFALL_DATA_DIR) / "Audio"; }
+std::filesystem::path SoundLibrary::DefaultRecipeFolder() {
+    return std::filesystem::path(SQUADFALL_DATA_DIR) / "Audio";
+}
 
 std::filesystem::path SoundLibrary::DefaultCacheFolder() { return SQUADFALL_SOUND_CACHE_DIR; }
 
@@ -114,7 +117,8 @@ std::shared_ptr<const SoundRecipe> SoundLibrary::Recipe(const std::string& name)
 std::shared_ptr<const SoundRecipe> SoundLibrary::RecipeLocked(const std::string& name) {
     const auto entry = index.find(name);
     if (entry == index.end()) {
-        if (!warned[name]) LogWarning("Sound: no recipe for clip \"" + name + "\" in the index; it stays silent");
+        if (!warned[name])
+            LogWarning("Sound: no recipe for clip \"" + name + "\" in the index; it stays silent");
         warned[name] = true;
         return nullptr;
     }
@@ -138,7 +142,8 @@ std::shared_ptr<const SoundRecipe> SoundLibrary::RecipeLocked(const std::string&
     const auto recipe = file->second.find(name);
     if (recipe == file->second.end()) {
         if (!warned[name]) {
-            LogWarning("Sound: clip \"" + name + "\" has no usable recipe in " + entry->second.file + "; it stays silent");
+            LogWarning("Sound: clip \"" + name + "\" has no usable recipe in " + entry->second.file +
+                       "; it stays silent");
         }
         warned[name] = true;
         return nullptr;
@@ -164,14 +169,16 @@ std::shared_ptr<const RenderedSound> SoundLibrary::Load(const std::string& name)
         ++cached;
         return std::make_shared<RenderedSound>(std::move(*sound));
     }
-    if (state == WaveFileState::Damaged) LogWarning("Sound cache " + path.string() + " is damaged; rendering it again");
+    if (state == WaveFileState::Damaged)
+        LogWarning("Sound cache " + path.string() + " is damaged; rendering it again");
     const auto began = std::chrono::steady_clock::now();
     auto sound = std::make_shared<RenderedSound>(RenderSound(*recipe, rate));
     const double milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     std::ostringstream line;
     line.precision(1);
-    line << std::fixed << "Sound \"" << name << "\" rendered (" << recipe->seconds << " s) in " << milliseconds << " ms";
+    line << std::fixed << "Sound \"" << name << "\" rendered (" << recipe->seconds << " s) in "
+         << milliseconds << " ms";
     Log(line.str());
     if (sound->clippedSamples > 0) {
         LogWarning("Sound \"" + name + "\": " + std::to_string(sound->clippedSamples) +

@@ -20,7 +20,8 @@ namespace sf {
 
 class SoundLibrary {
 public:
-    SoundLibrary(std::filesystem::path recipeFolder, std::filesystem::path cacheFolder, int sampleRate = 48000);
+    SoundLibrary(std::filesystem::path recipeFolder, std::filesystem::path cacheFolder,
+                 int sampleRate = 48000);
 
     static std::filesystem::path DefaultRecipeFolder();  // data/Audio
     static std::filesystem::path DefaultCacheFolder();   // "sounds" in the build folder
@@ -50,7 +51,8 @@ private:
     int rate;
     mutable std::mutex mutex;
     std::map<std::string, IndexEntry> index;
-    std::map<std::string, std::map<std::string, std::shared_ptr<const SoundRecipe>>> files;  // read recipe files
+    std::map<std::string, std::map<std::string, std::shared_ptr<const SoundRecipe>>>
+        files;  // read recipe files
     std::vector<std::string> errors;
     std::map<std::string, bool> warned;  // clips already logged as silent
     bool isCacheWritable = true;

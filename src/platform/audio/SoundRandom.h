@@ -23,7 +23,7 @@ public:
         return z ^ (z >> 31);
     }
     double Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }  // [0, 1)
-    double Signed() { return Uniform() * 2 - 1; }                                                  // [-1, 1)
+    double Signed() { return Uniform() * 2 - 1; }                                                // [-1, 1)
 
 private:
     std::uint64_t state;

@@ -67,10 +67,10 @@ struct SoundVoice {
 struct SoundRepeat {
     int count = 1;
     double interval = 0.1;
-    double jitter = 0;        // seconds, either way
-    double gainStep = 1;      // each repeat's gain times this
-    double gainJitter = 0;    // share, either way
-    double pitchJitter = 0;   // semitones, either way
+    double jitter = 0;       // seconds, either way
+    double gainStep = 1;     // each repeat's gain times this
+    double gainJitter = 0;   // share, either way
+    double pitchJitter = 0;  // semitones, either way
 };
 
 // One note or hit of a sequence: its start and held length in seconds, and its
@@ -104,7 +104,7 @@ struct SoundLayer {
     SoundVoice voice;
     SoundRepeat repeat;
     bool hasNotes = false;
-    std::vector<SoundNote> notes;  // from "notes": replaces start/length/repeat
+    std::vector<SoundNote> notes;      // from "notes": replaces start/length/repeat
     std::vector<SoundEffect> effects;  // over each event
 };
 

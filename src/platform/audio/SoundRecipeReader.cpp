@@ -40,19 +40,19 @@
 // EFFECT: {"type": ...} with
 //   "lowpass" | "highpass" | "bandpass": "cutoff" Hz, "q" (0.707), "sweep" {"to", "time", "curve"};
 //   "distortion": "drive" 1..100, "mix"; "crush": "bits" 1..16, "rate" Hz (0 = render rate);
-//   "echo": "delay" s, "feedback" 0..0.95, "damp" 0..0.95 (darkens each repeat, 0.3), "mix"; "reverb": "room" 0..1, "damp" 0..1, "mix".
+//   "echo": "delay" s, "feedback" 0..0.95, "damp" 0..0.95 (darkens each repeat, 0.3), "mix"; "reverb": "room"
+//   0..1, "damp" 0..1, "mix".
 //
 // Unknown keys and values out of range are errors: the clip is refused, the rest of the
 // file is read. The recipe key hashes the clip's JSON with its presets resolved, so a
 // changed recipe (and only that) renders its clip again.
 #include "platform/audio/SoundRecipeReader.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
@@ -232,7 +232,8 @@ SoundEffect ReadEffect(const Json& value, const std::string& at) {
         case SoundEffectType::Crush:
             effect.bits = fields.Integer("bits", effect.bits, 1, 16);
             effect.rate = fields.Number("rate", effect.rate, 0, 48000);
-            if (effect.rate > 0 && effect.rate < 100) Fields::Fail(fields.PathOf("rate"), "must be 0 or at least 100");
+            if (effect.rate > 0 && effect.rate < 100)
+                Fields::Fail(fields.PathOf("rate"), "must be 0 or at least 100");
             break;
         case SoundEffectType::Echo:
             effect.delay = fields.Number("delay", effect.delay, 0.001, 4);
@@ -353,10 +354,13 @@ std::vector<SoundNote> ReadNotes(const Json& value, const std::string& at, doubl
                     std::istringstream chord(token);
                     for (std::string name; std::getline(chord, name, '+');) {
                         const double frequency = NoteFrequency(name);
-                        if (frequency <= 0) Fields::Fail(at + "/pattern", "\"" + token + "\" is not a note, chord, x, o, ., - or |");
+                        if (frequency <= 0)
+                            Fields::Fail(at + "/pattern",
+                                         "\"" + token + "\" is not a note, chord, x, o, ., - or |");
                         note.frequencies.push_back(frequency * ratio);
                     }
-                    if (note.frequencies.empty()) Fields::Fail(at + "/pattern", "\"" + token + "\" is not a note");
+                    if (note.frequencies.empty())
+                        Fields::Fail(at + "/pattern", "\"" + token + "\" is not a note");
                 }
                 notes.push_back(std::move(note));
                 steps.push_back(1);
@@ -382,8 +386,9 @@ SoundLayer ReadLayer(const Json& value, const std::string& at) {
                               {"triangle", SoundWave::Triangle},
                               {"noise", SoundWave::Noise},
                               {"voice", SoundWave::Voice}});
-    layer.noise = fields.Pick("noise", NoiseColour::White,
-                              {{"white", NoiseColour::White}, {"pink", NoiseColour::Pink}, {"brown", NoiseColour::Brown}});
+    layer.noise = fields.Pick(
+        "noise", NoiseColour::White,
+        {{"white", NoiseColour::White}, {"pink", NoiseColour::Pink}, {"brown", NoiseColour::Brown}});
     layer.start = fields.Number("start", 0, 0, 120);
     layer.length = fields.Number("length", -1, 0, 120);
     layer.frequency = fields.Number("frequency", layer.frequency, 1, 24000);
@@ -480,7 +485,8 @@ SoundRecipe ReadClip(const std::string& name, const Json& value, const Json& pre
     }
     recipe.effects = ReadEffects(fields.Find("effects"), fields.PathOf("effects"));
     fields.Finish();
-    recipe.key = Fnv1a(resolved.dump(-1, ' ', false, Json::error_handler_t::replace), Fnv1a(std::to_string(kSynthVersion) + name));
+    recipe.key = Fnv1a(resolved.dump(-1, ' ', false, Json::error_handler_t::replace),
+                       Fnv1a(std::to_string(kSynthVersion) + name));
     return recipe;
 }
 
@@ -535,7 +541,8 @@ SoundRecipeFile ReadSoundRecipes(std::string_view text, std::string_view origin)
     } catch (const Json::parse_error& error) {
         std::string reason = error.what();
         // Keep the parser's reason, not its own position prefix.
-        if (const auto colon = reason.find(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
+        if (const auto colon = reason.find(": "); colon != std::string::npos)
+            reason = reason.substr(colon + 2);
         refuse(from + ":" + LineAndColumn(text, error.byte) + ": not valid JSON (" + reason + ")");
         return file;
     } catch (const Json::exception& error) {
@@ -549,8 +556,10 @@ SoundRecipeFile ReadSoundRecipes(std::string_view text, std::string_view origin)
             if (key != "format" && key != "presets" && key != "clips") Fields::Fail("/" + key, "unknown key");
         }
         if (!root.contains("format") || root["format"] != kFormat) Fields::Fail("/format", "must be 1");
-        if (root.contains("presets") && !root["presets"].is_object()) Fields::Fail("/presets", "must be an object");
-        if (!root.contains("clips") || !root["clips"].is_object()) Fields::Fail("/clips", "must be an object of clips");
+        if (root.contains("presets") && !root["presets"].is_object())
+            Fields::Fail("/presets", "must be an object");
+        if (!root.contains("clips") || !root["clips"].is_object())
+            Fields::Fail("/clips", "must be an object of clips");
     } catch (const RecipeError& error) {
         refuse(from + ": " + error.what());
         return file;
@@ -559,7 +568,8 @@ SoundRecipeFile ReadSoundRecipes(std::string_view text, std::string_view origin)
     const Json presets = root.value("presets", Json::object());
     for (const auto& [name, clip] : root["clips"].items()) {
         try {
-            if (name.empty() || name.size() > 128) Fields::Fail("/clips/" + name, "a clip name has 1 to 128 characters");
+            if (name.empty() || name.size() > 128)
+                Fields::Fail("/clips/" + name, "a clip name has 1 to 128 characters");
             file.clips.push_back(ReadClip(name, clip, presets));
         } catch (const RecipeError& error) {
             refuse(from + ": " + error.what() + " (clip " + Quote(name) + " refused)");

@@ -13,9 +13,10 @@
 namespace sf {
 
 struct SoundRecipeFile {
-    bool isParsed = false;            // the text is a JSON object of the recipe format
-    std::vector<SoundRecipe> clips;   // the clips read without error, in name order
-    std::vector<std::string> errors;  // "origin: /clips/Shot/layers/0/wave: ...", or "origin:line:column: ..."
+    bool isParsed = false;           // the text is a JSON object of the recipe format
+    std::vector<SoundRecipe> clips;  // the clips read without error, in name order
+    std::vector<std::string>
+        errors;  // "origin: /clips/Shot/layers/0/wave: ...", or "origin:line:column: ..."
 };
 
 SoundRecipeFile ReadSoundRecipes(std::string_view text, std::string_view origin);

@@ -54,8 +54,10 @@ double PolyBlep(double phase, double step) {
 
 double Oscillate(SoundWave wave, double phase, double step, double duty, bool isSmooth) {
     switch (wave) {
-        case SoundWave::Sine: return std::sin(2 * std::numbers::pi * phase);
-        case SoundWave::Triangle: return phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
+        case SoundWave::Sine:
+            return std::sin(2 * std::numbers::pi * phase);
+        case SoundWave::Triangle:
+            return phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
         case SoundWave::Saw: {
             double value = 2 * phase - 1;
             if (isSmooth) value -= PolyBlep(phase, step);
@@ -69,7 +71,8 @@ double Oscillate(SoundWave wave, double phase, double step, double duty, bool is
             }
             return value;
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -87,10 +90,12 @@ std::vector<Event> LayerEvents(const SoundLayer& layer, const SoundRecipe& recip
     double gain = 1;
     for (int i = 0; i < layer.repeat.count; ++i) {
         Event event;
-        event.start = std::max(0.0, layer.start + i * layer.repeat.interval + layer.repeat.jitter * random.Signed());
+        event.start =
+            std::max(0.0, layer.start + i * layer.repeat.interval + layer.repeat.jitter * random.Signed());
         event.held = held;
         event.gain = std::max(0.0, gain * (1 + layer.repeat.gainJitter * random.Signed()));
-        event.frequencies.push_back(layer.frequency * std::pow(2.0, layer.repeat.pitchJitter * random.Signed() / 12));
+        event.frequencies.push_back(layer.frequency *
+                                    std::pow(2.0, layer.repeat.pitchJitter * random.Signed() / 12));
         events.push_back(std::move(event));
         gain *= layer.repeat.gainStep;
     }
@@ -100,12 +105,14 @@ std::vector<Event> LayerEvents(const SoundLayer& layer, const SoundRecipe& recip
 // The event's sound, mono, from its start, envelope and effects applied.
 std::vector<float> RenderEvent(const SoundLayer& layer, const Event& event, double rate, double longest,
                                SoundRandom random) {
-    const double seconds = std::min(event.held + layer.envelope.release + SoundEffectsTail(layer.effects), longest);
+    const double seconds =
+        std::min(event.held + layer.envelope.release + SoundEffectsTail(layer.effects), longest);
     const std::size_t frames = static_cast<std::size_t>(std::max(0.0, seconds) * rate);
     std::vector<float> out(frames, 0.0f);
     if (frames == 0) return out;
     // Past its release the event is silent: only its effects' tails need those frames.
-    const std::size_t sounding = std::min(frames, static_cast<std::size_t>((event.held + layer.envelope.release) * rate) + 1);
+    const std::size_t sounding =
+        std::min(frames, static_cast<std::size_t>((event.held + layer.envelope.release) * rate) + 1);
     const int unison = layer.wave == SoundWave::Noise ? 1 : layer.unisonVoices;
     const double voiceGain = 1 / std::sqrt(static_cast<double>(unison * event.frequencies.size()));
     const bool hasFm = layer.fmRatio > 0 && (layer.fmIndex > 0 || layer.fmIndexTo > 0);
@@ -114,7 +121,8 @@ std::vector<float> RenderEvent(const SoundLayer& layer, const Event& event, doub
         SoundSweep sweep = layer.sweep;
         if (sweep.isSet) sweep.to *= base / layer.frequency;
         for (int v = 0; v < unison; ++v) {
-            const double cents = unison > 1 ? layer.unisonDetune * (static_cast<double>(v) / (unison - 1) - 0.5) : 0;
+            const double cents =
+                unison > 1 ? layer.unisonDetune * (static_cast<double>(v) / (unison - 1) - 0.5) : 0;
             const double detune = std::pow(2.0, cents / 1200);
             double phase = unison > 1 ? random.Uniform() : 0;
             double fmPhase = 0;
@@ -130,7 +138,7 @@ std::vector<float> RenderEvent(const SoundLayer& layer, const Event& event, doub
                 }
                 double sample = 0;
                 if (layer.wave == SoundWave::Noise) {
-                    sample = layer.noise == NoiseColour::White ? noise.White()
+                    sample = layer.noise == NoiseColour::White  ? noise.White()
                              : layer.noise == NoiseColour::Pink ? noise.Pink()
                                                                 : noise.Brown();
                 } else if (voice) {
@@ -139,10 +147,12 @@ std::vector<float> RenderEvent(const SoundLayer& layer, const Event& event, doub
                     const double step = std::min(frequency / rate, 0.5);
                     double at = phase;
                     if (hasFm) {
-                        const double index = layer.fmIndexTo < 0
-                                                 ? layer.fmIndex
-                                                 : layer.fmIndex + (layer.fmIndexTo - layer.fmIndex) *
-                                                                       std::min(1.0, layer.fmTime > 0 ? time / layer.fmTime : 1.0);
+                        const double index =
+                            layer.fmIndexTo < 0
+                                ? layer.fmIndex
+                                : layer.fmIndex +
+                                      (layer.fmIndexTo - layer.fmIndex) *
+                                          std::min(1.0, layer.fmTime > 0 ? time / layer.fmTime : 1.0);
                         at += index * std::sin(2 * std::numbers::pi * fmPhase) / (2 * std::numbers::pi);
                         at -= std::floor(at);
                         fmPhase += layer.fmRatio * step;
@@ -157,7 +167,8 @@ std::vector<float> RenderEvent(const SoundLayer& layer, const Event& event, doub
         }
     }
     for (std::size_t i = 0; i < sounding; ++i) {
-        out[i] *= static_cast<float>(EnvelopeLevel(layer.envelope, i / rate, event.held) * event.gain * layer.gain);
+        out[i] *=
+            static_cast<float>(EnvelopeLevel(layer.envelope, i / rate, event.held) * event.gain * layer.gain);
     }
     ApplySoundEffects(layer.effects, out, 1, rate);
     return out;
@@ -191,7 +202,8 @@ RenderedSound RenderSound(const SoundRecipe& recipe, int sampleRate) {
             // A loop's events ring on into its wrapped tail; other clips end at their length.
             const double room = (mixFrames - first) / rate;
             const std::vector<float> sound =
-                RenderEvent(layer, event, rate, recipe.loop ? recipe.seconds : room, SoundRandom::For(recipe.seed, l + 1, e + 1));
+                RenderEvent(layer, event, rate, recipe.loop ? recipe.seconds : room,
+                            SoundRandom::For(recipe.seed, l + 1, e + 1));
             for (std::size_t i = 0; i < sound.size(); ++i) {
                 std::size_t frame = first + i;
                 if (frame >= mixFrames) {
@@ -211,7 +223,8 @@ RenderedSound RenderSound(const SoundRecipe& recipe, int sampleRate) {
 
     sound.samples.assign(mix.begin(), mix.begin() + frames * channels);
     if (recipe.loop) {
-        for (std::size_t i = frames * channels; i < mix.size(); ++i) sound.samples[i % (frames * channels)] += mix[i];
+        for (std::size_t i = frames * channels; i < mix.size(); ++i)
+            sound.samples[i % (frames * channels)] += mix[i];
     } else {
         // A short fade keeps a cut from clicking.
         const std::size_t fade = std::min<std::size_t>(frames, static_cast<std::size_t>(0.004 * rate));

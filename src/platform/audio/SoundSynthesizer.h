@@ -14,7 +14,7 @@ namespace sf {
 struct RenderedSound {
     int sampleRate = 48000;
     int channels = 1;
-    std::vector<float> samples;     // interleaved, length = seconds x rate x channels
+    std::vector<float> samples;      // interleaved, length = seconds x rate x channels
     std::size_t clippedSamples = 0;  // samples that were beyond full scale and were cut to it
 
     std::size_t frames() const { return channels > 0 ? samples.size() / channels : 0; }

@@ -45,9 +45,11 @@ double GlottalFlow(double phase) {
 }
 // Its slope: the sharp closure is what excites the vocal tract.
 double GlottalSlope(double phase) {
-    if (phase < kOpening) return 0.5 * std::numbers::pi / kOpening * std::sin(std::numbers::pi * phase / kOpening);
+    if (phase < kOpening)
+        return 0.5 * std::numbers::pi / kOpening * std::sin(std::numbers::pi * phase / kOpening);
     if (phase < kOpening + kClosing) {
-        return -std::numbers::pi / (2 * kClosing) * std::sin(std::numbers::pi * (phase - kOpening) / (2 * kClosing));
+        return -std::numbers::pi / (2 * kClosing) *
+               std::sin(std::numbers::pi * (phase - kOpening) / (2 * kClosing));
     }
     return 0;
 }
@@ -55,7 +57,8 @@ double GlottalSlope(double phase) {
 }  // namespace
 
 bool IsKnownVowel(std::string_view vowel) {
-    return std::any_of(kVowels.begin(), kVowels.end(), [&](const Vowel& entry) { return entry.name == vowel; });
+    return std::any_of(kVowels.begin(), kVowels.end(),
+                       [&](const Vowel& entry) { return entry.name == vowel; });
 }
 
 void VoiceSource::Resonator::Set(double frequency, double bandwidth, double rate) {
@@ -101,7 +104,8 @@ double VoiceSource::Next(double time, double frequency) {
         // Each period draws its own small pitch and loudness wobble; rasp halves every other pulse.
         periodJitter = voice.jitter * random.Signed();
         periodGain = 1 + 0.5 * voice.jitter * random.Signed();
-        if (voice.rasp > 0 && periodCount % 2 == 1) periodGain *= 1 - 0.8 * voice.rasp * (0.6 + 0.4 * random.Uniform());
+        if (voice.rasp > 0 && periodCount % 2 == 1)
+            periodGain *= 1 - 0.8 * voice.rasp * (0.6 + 0.4 * random.Uniform());
     }
     const double excitation = GlottalSlope(phase) * 0.1 * periodGain;
     const double breath = noise.White() * voice.breath * (0.35 + 0.65 * GlottalFlow(phase));

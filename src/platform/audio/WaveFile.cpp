@@ -32,7 +32,9 @@ void PutU64(std::string& out, std::uint64_t value) {
 std::uint32_t GetU16(const std::string& in, std::size_t at) {
     return static_cast<unsigned char>(in[at]) | (static_cast<unsigned char>(in[at + 1]) << 8);
 }
-std::uint32_t GetU32(const std::string& in, std::size_t at) { return GetU16(in, at) | (GetU16(in, at + 2) << 16); }
+std::uint32_t GetU32(const std::string& in, std::size_t at) {
+    return GetU16(in, at) | (GetU16(in, at + 2) << 16);
+}
 std::uint64_t GetU64(const std::string& in, std::size_t at) {
     return GetU32(in, at) | (static_cast<std::uint64_t>(GetU32(in, at + 4)) << 32);
 }
@@ -53,7 +55,8 @@ bool WriteWaveFile(const std::filesystem::path& path, const RenderedSound& sound
     data.reserve(sound.samples.size() * 2);
     for (const float sample : sound.samples) {
         const long value = std::lround(std::clamp(static_cast<double>(sample), -1.0, 1.0) * 32767);
-        PutU16(data, static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(value))));
+        PutU16(data,
+               static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(value))));
     }
     const std::uint32_t channels = static_cast<std::uint32_t>(sound.channels);
     const std::uint32_t rate = static_cast<std::uint32_t>(sound.sampleRate);
@@ -78,7 +81,8 @@ bool WriteWaveFile(const std::filesystem::path& path, const RenderedSound& sound
     // A name of its own per writer, so two threads rendering the same clip never share a file.
     static std::atomic<unsigned> writes{0};
     std::filesystem::path temporary = path;
-    temporary += ".partial-" + std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()) % 100000) + "-" +
+    temporary += ".partial-" +
+                 std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()) % 100000) + "-" +
                  std::to_string(++writes);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -100,8 +104,8 @@ bool WriteWaveFile(const std::filesystem::path& path, const RenderedSound& sound
     return true;
 }
 
-std::optional<RenderedSound> ReadWaveFile(const std::filesystem::path& path, std::uint64_t recipeKey, int sampleRate,
-                                          WaveFileState* state) {
+std::optional<RenderedSound> ReadWaveFile(const std::filesystem::path& path, std::uint64_t recipeKey,
+                                          int sampleRate, WaveFileState* state) {
     WaveFileState ignored;
     if (state == nullptr) state = &ignored;
     *state = WaveFileState::Missing;
@@ -110,7 +114,8 @@ std::optional<RenderedSound> ReadWaveFile(const std::filesystem::path& path, std
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     *state = WaveFileState::Damaged;
     constexpr std::size_t kHeader = 44;
-    if (file.size() < kHeader + 24 || file.compare(0, 4, "RIFF") != 0 || file.compare(8, 8, "WAVEfmt ") != 0) {
+    if (file.size() < kHeader + 24 || file.compare(0, 4, "RIFF") != 0 ||
+        file.compare(8, 8, "WAVEfmt ") != 0) {
         return std::nullopt;
     }
     if (GetU32(file, 4) != file.size() - 8 || GetU32(file, 16) != 16 || GetU16(file, 20) != 1 ||
@@ -119,8 +124,8 @@ std::optional<RenderedSound> ReadWaveFile(const std::filesystem::path& path, std
     }
     const std::uint32_t channels = GetU16(file, 22);
     const std::size_t dataSize = GetU32(file, 40);
-    if ((channels != 1 && channels != 2) || GetU16(file, 32) != channels * 2 || dataSize % (channels * 2) != 0 ||
-        file.size() != kHeader + dataSize + 24) {
+    if ((channels != 1 && channels != 2) || GetU16(file, 32) != channels * 2 ||
+        dataSize % (channels * 2) != 0 || file.size() != kHeader + dataSize + 24) {
         return std::nullopt;
     }
     const std::size_t check = kHeader + dataSize;

@@ -19,7 +19,7 @@ enum class WaveFileState { Fresh, Missing, Stale, Damaged };
 
 // The file's samples when it is a whole WAV file of ours for `recipeKey` at `sampleRate`;
 // `state` says why not otherwise (Stale: another recipe or rate; Damaged: not whole).
-std::optional<RenderedSound> ReadWaveFile(const std::filesystem::path& path, std::uint64_t recipeKey, int sampleRate,
-                                          WaveFileState* state = nullptr);
+std::optional<RenderedSound> ReadWaveFile(const std::filesystem::path& path, std::uint64_t recipeKey,
+                                          int sampleRate, WaveFileState* state = nullptr);
 
 }  // namespace sf
