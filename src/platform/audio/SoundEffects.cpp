@@ -139,14 +139,14 @@ void Reverb(const SoundEffect& effect, std::vector<float>& samples, int channels
                 const double out = stored;
                 lows[c] = out * (1 - damp) + lows[c] * damp;
                 stored = input + lows[c] * feedback;
-                combAt[c] = (combAt[c] + 1) % combs[c].size();
+                if (++combAt[c] == combs[c].size()) combAt[c] = 0;
                 wet += out;
             }
             for (std::size_t p = 0; p < passes.size(); ++p) {
                 double& stored = passes[p][passAt[p]];
                 const double out = stored - wet;
                 stored = wet + stored * 0.5;
-                passAt[p] = (passAt[p] + 1) % passes[p].size();
+                if (++passAt[p] == passes[p].size()) passAt[p] = 0;
                 wet = out;
             }
             sample = static_cast<float>(sample + effect.mix * wet);

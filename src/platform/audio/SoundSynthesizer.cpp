@@ -116,6 +116,7 @@ std::vector<float> RenderEvent(const SoundLayer& layer, const Event& event, doub
     const int unison = layer.wave == SoundWave::Noise ? 1 : layer.unisonVoices;
     const double voiceGain = 1 / std::sqrt(static_cast<double>(unison * event.frequencies.size()));
     const bool hasFm = layer.fmRatio > 0 && (layer.fmIndex > 0 || layer.fmIndexTo > 0);
+    const double perSample = 1 / rate;
     for (const double base : event.frequencies) {
         // A sweep keeps its ratio to the layer's frequency when a note moves that.
         SoundSweep sweep = layer.sweep;
@@ -131,7 +132,7 @@ std::vector<float> RenderEvent(const SoundLayer& layer, const Event& event, doub
             if (layer.wave == SoundWave::Voice) voice.emplace(layer.voice, rate, SoundRandom(random.Next()));
             for (std::size_t i = 0; i < sounding; ++i) {
                 const double time = i / rate;
-                double frequency = SweepValue(base, sweep, time) * detune;
+                double frequency = (sweep.isSet ? SweepValue(base, sweep, time) : base) * detune;
                 if (layer.vibratoDepth > 0) {
                     frequency *= std::pow(2.0, layer.vibratoDepth / 12 *
                                                    std::sin(2 * std::numbers::pi * layer.vibratoRate * time));
@@ -144,7 +145,7 @@ std::vector<float> RenderEvent(const SoundLayer& layer, const Event& event, doub
                 } else if (voice) {
                     sample = voice->Next(time, frequency);
                 } else {
-                    const double step = std::min(frequency / rate, 0.5);
+                    const double step = std::min(frequency * perSample, 0.5);
                     double at = phase;
                     if (hasFm) {
                         const double index =
