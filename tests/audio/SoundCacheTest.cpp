@@ -132,6 +132,22 @@ TEST_F(SoundCache, ClipsWithoutAUsableRecipeAreSilentAndSaySo) {
     EXPECT_EQ(unknownLines, 1);  // logged once
 }
 
+TEST_F(SoundCache, IndexEntriesThatCannotBeFileNamesOrHaveUnknownKeysAreRefused) {
+    Write(recipes() / "index.json", R"({"format": 1, "clips": {
+        "../Beep": {"file": "test.json"}, "Beep": {"file": "test.json", "fiel": "x"},
+        "Other": {"file": "../test.json"}, ".hidden": {"file": "test.json"}}})");
+    LogCapture log;
+    SoundLibrary library(recipes(), cache(), 48000);
+    EXPECT_TRUE(library.ClipNames().empty());
+    const std::vector<std::string> errors = library.Errors();
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_NE(errors[1].find("/clips/.hidden: a clip name is"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2].find("/clips/Beep/fiel: unknown key"), std::string::npos) << errors[2];
+    EXPECT_NE(errors[3].find("/clips/Other/file: must name a recipe file"), std::string::npos) << errors[3];
+    EXPECT_EQ(library.Load("Beep"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Beep.wav"));
+}
+
 TEST_F(SoundCache, AnUnwritableCacheStillGivesTheSound) {
     Write(folder.Path() / "blocker", "a file where the cache folder should be");
     SoundLibrary library(recipes(), folder.Path() / "blocker" / "cache", 48000);

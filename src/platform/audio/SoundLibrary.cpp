@@ -1,6 +1,7 @@
 // The index, data/Audio/index.json:
 //   { "format": 1,
 //     "clips": { CLIP_NAME: { "file": "weapons.json", "use": "what plays it" }, ... } }
+// ("use" is for the reader of the index: which game sound the clip is).
 // Clip names are plain file names (letters, digits, "_", "-", "."; not starting with ".")
 // since the cache stores "<cache>/<CLIP_NAME>.wav". "file" is a recipe file in the same
 // folder (format in SoundRecipeReader.cpp) holding the clip under the same name.
@@ -83,7 +84,14 @@ void SoundLibrary::ReadIndex() {
             refuse(at + "/file: must name a recipe file in " + recipeFolder.string());
             continue;
         }
-        index[name] = {entry["file"].get<std::string>(), entry.value("use", std::string())};
+        bool hasUnknownKey = false;
+        for (const auto& [key, value] : entry.items()) {
+            if (key != "file" && key != "use") {
+                refuse(at + "/" + key + ": unknown key");
+                hasUnknownKey = true;
+            }
+        }
+        if (!hasUnknownKey) index[name] = entry["file"].get<std::string>();
     }
 }
 
@@ -122,9 +130,9 @@ std::shared_ptr<const SoundRecipe> SoundLibrary::RecipeLocked(const std::string&
         warned[name] = true;
         return nullptr;
     }
-    auto file = files.find(entry->second.file);
+    auto file = files.find(entry->second);
     if (file == files.end()) {
-        const std::filesystem::path path = recipeFolder / entry->second.file;
+        const std::filesystem::path path = recipeFolder / entry->second;
         std::map<std::string, std::shared_ptr<const SoundRecipe>> recipes;
         if (const std::optional<std::string> text = ReadText(path)) {
             SoundRecipeFile read = ReadSoundRecipes(*text, path.string());
@@ -137,12 +145,12 @@ std::shared_ptr<const SoundRecipe> SoundLibrary::RecipeLocked(const std::string&
             errors.push_back(path.string() + ": cannot be read");
             LogError("Sound recipe " + path.string() + " cannot be read");
         }
-        file = files.emplace(entry->second.file, std::move(recipes)).first;
+        file = files.emplace(entry->second, std::move(recipes)).first;
     }
     const auto recipe = file->second.find(name);
     if (recipe == file->second.end()) {
         if (!warned[name]) {
-            LogWarning("Sound: clip \"" + name + "\" has no usable recipe in " + entry->second.file +
+            LogWarning("Sound: clip \"" + name + "\" has no usable recipe in " + entry->second +
                        "; it stays silent");
         }
         warned[name] = true;

@@ -39,10 +39,6 @@ public:
     int cachedCount() const;
 
 private:
-    struct IndexEntry {
-        std::string file;
-        std::string use;
-    };
     void ReadIndex();
     std::shared_ptr<const SoundRecipe> RecipeLocked(const std::string& name);
 
@@ -50,7 +46,7 @@ private:
     std::filesystem::path cacheFolder;
     int rate;
     mutable std::mutex mutex;
-    std::map<std::string, IndexEntry> index;
+    std::map<std::string, std::string> index;  // clip name to its recipe file
     std::map<std::string, std::map<std::string, std::shared_ptr<const SoundRecipe>>>
         files;  // read recipe files
     std::vector<std::string> errors;
