@@ -4,7 +4,9 @@
 
 #include "ContentRig.h"
 #include "TemporaryFolder.h"
+#include "ReadWholeFile.h"
 #include "app/application/AppOptions.h"
+#include "app/application/Application.h"
 #include "app/application/GameScenes.h"
 #include "combat/FPSPlayerOfflineController.h"
 #include "platform/engine/Services.h"
@@ -95,6 +97,23 @@ TEST(MapWalkTest, AMissingMapStillGivesAPlayerAtTheOrigin) {
     rig.Run(0.5f);
     EXPECT_TRUE(rig.log.Contains("Map scene Map_11 is empty"));
     EXPECT_NE(rig.engine.FindObjectOfType<FPSPlayerOfflineController>(), nullptr);
+}
+
+TEST(MapWalkTest, TheGameRunsAMapWithoutStartUp) {
+    const TemporaryFolder folder("content-test");
+    ManualClock clock;
+    const auto wait = [&clock](double seconds) { clock.Advance(seconds); };
+    const auto parsed = ParseAppOptions(
+        {"--map", "Map_Zombie_03", "--headless", "--seconds", "0.5", "--data-dir", folder.Path().string()},
+        NoEnvironment);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(Application(*parsed.options, &clock, wait).Run(), 0);
+    // Whatever the map file holds, the walker stands in it and no hub was made.
+    const std::string log = ReadWholeFile(folder.Path() / "squadfall.log");
+    EXPECT_NE(log.find("Walking map Map_Zombie_03"), std::string::npos);
+    EXPECT_NE(log.find("Map walker at"), std::string::npos);
+    EXPECT_NE(log.find("stopped (time limit)"), std::string::npos);
+    EXPECT_EQ(log.find("Gamemaster start"), std::string::npos);
 }
 
 }  // namespace
