@@ -216,6 +216,7 @@ TEST(TemplateTest, ComponentsWakeWithTheirSettings) {
         float speedAtAwake = -1;
         GameObject* target = nullptr;
         GameObject* targetAtAwake = nullptr;
+        Transform* pivot = nullptr;
         void Awake() override {
             speedAtAwake = speed;
             targetAtAwake = target;
@@ -224,10 +225,13 @@ TEST(TemplateTest, ComponentsWakeWithTheirSettings) {
     const TemporaryFolder folder("content-test");
     const auto data = folder.Path() / "data";
     WriteFile(data / "Props" / "probe.json",
-              SceneFile(R"({"name": "Probe", "components": [{"type": "Probe", "speed": 7, "target": "Eye"}],
+              SceneFile(R"({"name": "Probe", "components": [{"type": "Probe", "speed": 7, "target": "Eye", "pivot": "."}],
                             "children": [{"name": "Eye"}]})"));
     ContentRig rig(data);
-    rig.registry.Register<Probe>("Probe").Float("speed", &Probe::speed).Reference("target", &Probe::target);
+    rig.registry.Register<Probe>("Probe")
+        .Float("speed", &Probe::speed)
+        .Reference("target", &Probe::target)
+        .Reference("pivot", &Probe::pivot);
 
     GameObject* probe = rig.engine.Instantiate("Props/probe", {}, Quaternion::Identity());
     ASSERT_NE(probe, nullptr);
@@ -235,6 +239,7 @@ TEST(TemplateTest, ComponentsWakeWithTheirSettings) {
     ASSERT_NE(component, nullptr);
     EXPECT_FLOAT_EQ(component->speedAtAwake, 7);
     EXPECT_EQ(component->targetAtAwake, &probe->transform().Find("Eye")->gameObject());
+    EXPECT_EQ(component->pivot, &probe->transform());
 
     // Loaded into a running scene outside any scene build: the same.
     WriteFile(data / "Maps" / "Probes.json", SceneFile(R"({"name": "P2", "template": "Props/probe"})"));
