@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ContentRig.h"
-#include "TemporaryFolder.h"
 #include "ReadWholeFile.h"
+#include "TemporaryFolder.h"
 #include "app/application/AppOptions.h"
 #include "app/application/Application.h"
 #include "app/application/GameScenes.h"
@@ -19,7 +19,8 @@ namespace {
 const char* NoEnvironment(const char*) { return nullptr; }
 
 TEST(MapWalkTest, TheCommandLineTakesAKnownMapId) {
-    const auto parsed = ParseAppOptions({"--map", "Map_Zombie_02", "--headless", "--data-dir", "/tmp/x"}, NoEnvironment);
+    const auto parsed =
+        ParseAppOptions({"--map", "Map_Zombie_02", "--headless", "--data-dir", "/tmp/x"}, NoEnvironment);
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_EQ(parsed.options->mapId, "Map_Zombie_02");
     for (const std::vector<std::string>& bad :
@@ -64,8 +65,9 @@ TEST(MapWalkTest, AMapWithoutSpawnsStartsAtThePlayerStartOrTheOrigin) {
     const std::string ground =
         R"({"name": "Ground", "layer": 10, "tag": "Ground", "position": [0, -0.5, 0],
             "components": [{"type": "Collider", "size": [20, 1, 20]}]})";
-    WriteFile(data / "Maps" / "Map_Zombie_01.json",
-              SceneFile(ground + R"(, {"name": "PlayerStartPos", "position": [2, 0, 3], "rotation": [0, 90, 0]})"));
+    WriteFile(
+        data / "Maps" / "Map_Zombie_01.json",
+        SceneFile(ground + R"(, {"name": "PlayerStartPos", "position": [2, 0, 3], "rotation": [0, 90, 0]})"));
     WriteFile(data / "Maps" / "Map_Zombie_02.json", SceneFile(ground));
     ContentRig rig(data);
 
