@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::vector<sf::GameObject*> roots;
             std::size_t index = 0;
             for (const auto& object : kind == sf::ObjectFileKind::Objects ? file->objects() : file->rows()) {
-                if (sf::GameObject* root = builder.BuildObject(object, "/" + std::to_string(index++), nullptr))
+                if (sf::GameObject* root =
+                        builder.BuildObject(object, "/" + std::to_string(index++), nullptr))
                     roots.push_back(root);
             }
             builder.ResolveReferences(roots);

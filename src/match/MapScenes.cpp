@@ -31,7 +31,8 @@ bool IsMapId(std::string_view mapId) {
 bool BuildMapScene(Engine& engine, std::string_view mapId) {
     ObjectFileLoader* loader = ObjectFileLoader::Of(engine);
     if (!loader) {
-        LogError("Map scene " + std::string(mapId) + ": no object file loader on this engine; the scene is empty");
+        LogError("Map scene " + std::string(mapId) +
+                 ": no object file loader on this engine; the scene is empty");
         return false;
     }
     const std::string path = "Maps/" + std::string(mapId);
@@ -39,7 +40,8 @@ bool BuildMapScene(Engine& engine, std::string_view mapId) {
     const std::size_t roots = loader->LoadIntoScene(path).size();
     const int errors = loader->errorCount() - errorsBefore;
     if (roots == 0) {
-        LogError("Map scene " + std::string(mapId) + " is empty: nothing loaded from " + loader->DisplayName(path));
+        LogError("Map scene " + std::string(mapId) + " is empty: nothing loaded from " +
+                 loader->DisplayName(path));
         return false;
     }
     Log("Map scene " + std::string(mapId) + ": " + std::to_string(roots) + " root objects from " +

@@ -16,7 +16,9 @@
 
 namespace sf::test {
 
-inline std::filesystem::path FixtureData() { return std::filesystem::path(SQUADFALL_TEST_DIR) / "fixtures" / "data"; }
+inline std::filesystem::path FixtureData() {
+    return std::filesystem::path(SQUADFALL_TEST_DIR) / "fixtures" / "data";
+}
 
 inline ComponentRegistry PlatformRegistry() {
     ComponentRegistry registry;
@@ -27,7 +29,9 @@ inline ComponentRegistry PlatformRegistry() {
 struct ContentRig {
     static constexpr float kFrame = 0.02f;
 
-    explicit ContentRig(const std::filesystem::path& root = FixtureData()) { engine.resources().SetRoot(root); }
+    explicit ContentRig(const std::filesystem::path& root = FixtureData()) {
+        engine.resources().SetRoot(root);
+    }
 
     void Run(float seconds) { engine.RunFor(seconds, kFrame); }
 

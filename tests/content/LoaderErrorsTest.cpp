@@ -50,44 +50,52 @@ INSTANTIATE_TEST_SUITE_P(
                   "/objects/0/components/0/size: vec3 field of MeshRenderer: expected [x, y, z]", 1},
         ErrorCase{"WrongBool", R"({"name": "A", "components": [{"type": "Collider", "isTrigger": 1}]})",
                   "/objects/0/components/0/isTrigger: bool field of Collider: expected true or false", 1},
-        ErrorCase{"BadChoice", R"({"name": "A", "components": [{"type": "MeshRenderer", "mesh": "cube"}]})",
-                  "/objects/0/components/0/mesh: enum field of MeshRenderer: expected one of \"box\", \"wedge\"", 1},
+        ErrorCase{
+            "BadChoice", R"({"name": "A", "components": [{"type": "MeshRenderer", "mesh": "cube"}]})",
+            "/objects/0/components/0/mesh: enum field of MeshRenderer: expected one of \"box\", \"wedge\"",
+            1},
         ErrorCase{"BadColor", R"({"name": "A", "components": [{"type": "MeshRenderer", "color": "#12345"}]})",
                   "/objects/0/components/0/color: color field of MeshRenderer", 1},
         ErrorCase{"ColorOutOfRange",
                   R"({"name": "A", "components": [{"type": "MeshRenderer", "color": [1, 2, 0]}]})",
                   "/objects/0/components/0/color: color field of MeshRenderer", 1},
-        ErrorCase{"IntNotWhole", R"({"name": "A", "components": [{"type": "TextInput", "characterLimit": 2.5}]})",
-                  "/objects/0/components/0/characterLimit: int field of TextInput: expected a whole number", 1},
-        ErrorCase{"BadReference",
-                  R"({"name": "A", "components": [{"type": "ToggleGroup"}, {"type": "Toggle", "group": "Nowhere"}]})",
-                  "/objects/0/components/1/group: no object at \"Nowhere\"; the reference stays empty", 2},
+        ErrorCase{
+            "IntNotWhole", R"({"name": "A", "components": [{"type": "TextInput", "characterLimit": 2.5}]})",
+            "/objects/0/components/0/characterLimit: int field of TextInput: expected a whole number", 1},
+        ErrorCase{
+            "BadReference",
+            R"({"name": "A", "components": [{"type": "ToggleGroup"}, {"type": "Toggle", "group": "Nowhere"}]})",
+            "/objects/0/components/1/group: no object at \"Nowhere\"; the reference stays empty", 2},
         ErrorCase{"ReferenceAboveTheFile",
                   R"({"name": "A", "components": [{"type": "Toggle", "group": "../.."}]})",
                   "/objects/0/components/0/group: no object at \"../..\"", 1},
-        ErrorCase{"BadShape",
-                  R"({"name": "A", "components": [{"type": "Collider", "size": [0, 1, 1]}, {"type": "Camera"}]})",
-                  "/objects/0/components/0: Collider left out: every part of \"size\" must be above 0", 1},
-        ErrorCase{"BadCapsule",
-                  R"({"name": "A", "components": [{"type": "Collider", "shape": "capsule", "radius": 1, "height": 1}]})",
-                  "/objects/0/components/0: Collider left out: a capsule's height must be at least twice its radius", 0},
+        ErrorCase{
+            "BadShape",
+            R"({"name": "A", "components": [{"type": "Collider", "size": [0, 1, 1]}, {"type": "Camera"}]})",
+            "/objects/0/components/0: Collider left out: every part of \"size\" must be above 0", 1},
+        ErrorCase{
+            "BadCapsule",
+            R"({"name": "A", "components": [{"type": "Collider", "shape": "capsule", "radius": 1, "height": 1}]})",
+            "/objects/0/components/0: Collider left out: a capsule's height must be at least twice its "
+            "radius",
+            0},
         ErrorCase{"MissingType", R"({"name": "A", "components": [{"mesh": "box"}]})",
                   "/objects/0/components/0: missing \"type\"", 0},
         ErrorCase{"UnknownObjectKey", R"({"name": "A", "positon": [1, 2, 3]})",
                   "/objects/0/positon: unknown key of an object", 0},
-        ErrorCase{"BadLayer", R"({"name": "A", "layer": 40})", "/objects/0/layer: expected a layer from 0 to 31", 0},
+        ErrorCase{"BadLayer", R"({"name": "A", "layer": 40})",
+                  "/objects/0/layer: expected a layer from 0 to 31", 0},
         ErrorCase{"BadPosition", R"({"name": "A", "position": [1, "2", 3]})",
                   "/objects/0/position: expected [x, y, z]", 0},
-        ErrorCase{"HugeNumber", R"({"name": "A", "scale": [1, 1e39, 1]})", "/objects/0/scale: expected [x, y, z]",
-                  0},
+        ErrorCase{"HugeNumber", R"({"name": "A", "scale": [1, 1e39, 1]})",
+                  "/objects/0/scale: expected [x, y, z]", 0},
         ErrorCase{"MissingTemplate", R"({"name": "A", "template": "Props/none"})",
                   "/objects/0/template: template \"Props/none\" not found: no file data/Props/none.json", 0},
         ErrorCase{"TemplateOutsideTheRoot", R"({"name": "A", "template": "../secret"})",
                   "/objects/0/template: expected a template's resource path", 0},
         ErrorCase{"ChildNotAnObject", R"({"name": "A", "children": [{"name": "B"}, 7]})",
                   "/objects/0/children/1: expected an object", 0},
-        ErrorCase{"KeyWithSlash",
-                  R"({"name": "A", "components": [{"type": "Camera", "a/b~c": 1}]})",
+        ErrorCase{"KeyWithSlash", R"({"name": "A", "components": [{"type": "Camera", "a/b~c": 1}]})",
                   "/objects/0/components/0/a~1b~0c: unknown field of Camera", 1},
         ErrorCase{"KeyWithNewLine", R"({"name": "A", "components": [{"type": "Camera", "a\nb": 1}]})",
                   "/objects/0/components/0/a?b: unknown field of Camera", 1}),
@@ -108,8 +116,7 @@ TEST(LoaderErrorsTest, AnObjectWithoutANameStillLoads) {
 
 TEST(LoaderErrorsTest, GoodFieldsBesideABadOneAreKept) {
     const TemporaryFolder folder("content-test");
-    WriteFile(folder.Path() / "data" / "Cases" / "Case.json",
-              SceneFile(R"({"name": "A", "components": [
+    WriteFile(folder.Path() / "data" / "Cases" / "Case.json", SceneFile(R"({"name": "A", "components": [
                   {"type": "MeshRenderer", "size": [1, 2], "color": "#ff000080", "mesh": "cylinder"}]})"));
     ContentRig rig(folder.Path() / "data");
 

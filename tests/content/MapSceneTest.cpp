@@ -18,7 +18,8 @@ namespace {
 TEST(MapSceneTest, EveryMapIdIsAScene) {
     ContentRig rig;
     RegisterMapScenes(rig.engine);
-    for (const BattleMapInfo& map : BattleMaps::All()) EXPECT_GE(rig.engine.SceneIndexOf(map.mapId), 0) << map.mapId;
+    for (const BattleMapInfo& map : BattleMaps::All())
+        EXPECT_GE(rig.engine.SceneIndexOf(map.mapId), 0) << map.mapId;
     for (const char* map : {"Map_Zombie_01", "Map_Zombie_02", "Map_Zombie_03"})
         EXPECT_GE(rig.engine.SceneIndexOf(map), 0) << map;
     const int count = rig.engine.sceneCount();
@@ -81,7 +82,8 @@ TEST(MapSceneTest, ABrokenMapLoadsEmptyAndTheGameGoesOn) {
     ASSERT_TRUE(rig.engine.LoadScene("Map_06"));
     rig.Run(0.1f);
     EXPECT_EQ(rig.engine.activeSceneName(), "Map_06");
-    EXPECT_TRUE(rig.log.Contains("data/Maps/Map_06.json:6:5: syntax error")) << testing::PrintToString(rig.log.Errors());
+    EXPECT_TRUE(rig.log.Contains("data/Maps/Map_06.json:6:5: syntax error"))
+        << testing::PrintToString(rig.log.Errors());
     EXPECT_TRUE(rig.log.Contains("Map scene Map_06 is empty"));
     EXPECT_EQ(rig.engine.Find("Ground"), nullptr);
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ContentRig.h"
+#include "ReadWholeFile.h"
 #include "TemporaryFolder.h"
 #include "app/application/AppOptions.h"
+#include "app/application/Application.h"
 #include "app/application/GameScenes.h"
 #include "combat/FPSPlayerOfflineController.h"
 #include "platform/engine/Services.h"
@@ -17,7 +19,8 @@ namespace {
 const char* NoEnvironment(const char*) { return nullptr; }
 
 TEST(MapWalkTest, TheCommandLineTakesAKnownMapId) {
-    const auto parsed = ParseAppOptions({"--map", "Map_Zombie_02", "--headless", "--data-dir", "/tmp/x"}, NoEnvironment);
+    const auto parsed =
+        ParseAppOptions({"--map", "Map_Zombie_02", "--headless", "--data-dir", "/tmp/x"}, NoEnvironment);
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_EQ(parsed.options->mapId, "Map_Zombie_02");
     for (const std::vector<std::string>& bad :
@@ -62,8 +65,9 @@ TEST(MapWalkTest, AMapWithoutSpawnsStartsAtThePlayerStartOrTheOrigin) {
     const std::string ground =
         R"({"name": "Ground", "layer": 10, "tag": "Ground", "position": [0, -0.5, 0],
             "components": [{"type": "Collider", "size": [20, 1, 20]}]})";
-    WriteFile(data / "Maps" / "Map_Zombie_01.json",
-              SceneFile(ground + R"(, {"name": "PlayerStartPos", "position": [2, 0, 3], "rotation": [0, 90, 0]})"));
+    WriteFile(
+        data / "Maps" / "Map_Zombie_01.json",
+        SceneFile(ground + R"(, {"name": "PlayerStartPos", "position": [2, 0, 3], "rotation": [0, 90, 0]})"));
     WriteFile(data / "Maps" / "Map_Zombie_02.json", SceneFile(ground));
     ContentRig rig(data);
 
@@ -95,6 +99,23 @@ TEST(MapWalkTest, AMissingMapStillGivesAPlayerAtTheOrigin) {
     rig.Run(0.5f);
     EXPECT_TRUE(rig.log.Contains("Map scene Map_11 is empty"));
     EXPECT_NE(rig.engine.FindObjectOfType<FPSPlayerOfflineController>(), nullptr);
+}
+
+TEST(MapWalkTest, TheGameRunsAMapWithoutStartUp) {
+    const TemporaryFolder folder("content-test");
+    ManualClock clock;
+    const auto wait = [&clock](double seconds) { clock.Advance(seconds); };
+    const auto parsed = ParseAppOptions(
+        {"--map", "Map_Zombie_03", "--headless", "--seconds", "0.5", "--data-dir", folder.Path().string()},
+        NoEnvironment);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(Application(*parsed.options, &clock, wait).Run(), 0);
+    // Whatever the map file holds, the walker stands in it and no hub was made.
+    const std::string log = ReadWholeFile(folder.Path() / "squadfall.log");
+    EXPECT_NE(log.find("Walking map Map_Zombie_03"), std::string::npos);
+    EXPECT_NE(log.find("Map walker at"), std::string::npos);
+    EXPECT_NE(log.find("stopped (time limit)"), std::string::npos);
+    EXPECT_EQ(log.find("Gamemaster start"), std::string::npos);
 }
 
 }  // namespace

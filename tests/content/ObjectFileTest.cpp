@@ -45,14 +45,15 @@ TEST_P(RefusedFileTest, IsLoggedWithLineAndColumnAndLoadsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedFileTest,
-    testing::Values(RefusedCase{"{\"format\": 1, \"objects\": [}", "1:27", "syntax error"},
-                    RefusedCase{"{\n  \"format\": 1,\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}", "4:18",
-                                "syntax error"},
-                    RefusedCase{"{\n  \"format\": 1,\n  \"objects\": [\n", "4:1", "unexpected end of input"},
-                    RefusedCase{"{\"format\": 1, \"objects\": [{\"name\": \"\xff\"}]}", "1:37", "ill-formed UTF-8"},
-                    RefusedCase{"{\"format\": 1,\n \"objects\": [{\"name\": \"A\", \"scale\": [1e999, 1, 1]}]}",
-                                "2:42", "number overflow parsing '1e999'"},
-                    RefusedCase{"", "1:1", "unexpected end of input"}));
+    testing::Values(
+        RefusedCase{"{\"format\": 1, \"objects\": [}", "1:27", "syntax error"},
+        RefusedCase{"{\n  \"format\": 1,\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}", "4:18",
+                    "syntax error"},
+        RefusedCase{"{\n  \"format\": 1,\n  \"objects\": [\n", "4:1", "unexpected end of input"},
+        RefusedCase{"{\"format\": 1, \"objects\": [{\"name\": \"\xff\"}]}", "1:37", "ill-formed UTF-8"},
+        RefusedCase{"{\"format\": 1,\n \"objects\": [{\"name\": \"A\", \"scale\": [1e999, 1, 1]}]}", "2:42",
+                    "number overflow parsing '1e999'"},
+        RefusedCase{"", "1:1", "unexpected end of input"}));
 
 struct TopLevelCase {
     const char* text;
@@ -75,15 +76,15 @@ TEST_P(TopLevelTest, IsCheckedBeforeAnyObject) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TopLevelTest,
-    testing::Values(
-        TopLevelCase{"[1, 2]", "data/Maps/Top.json: /: an object file is a JSON object", true},
-        TopLevelCase{"{\"format\": 2, \"objects\": [{\"name\": \"A\"}]}",
-                     "data/Maps/Top.json: /format: format 2 is not read by this build", true},
-        TopLevelCase{"{\"format\": 1, \"objects\": [{\"name\": \"A\"}], \"extra\": 3}",
-                     "data/Maps/Top.json: /extra: unknown key", false},
-        TopLevelCase{"{\"objects\": [{\"name\": \"A\"}]}", "data/Maps/Top.json: /: missing \"format\": 1", false},
-        TopLevelCase{"{\"format\": 1, \"objects\": {\"name\": \"A\"}}",
-                     "data/Maps/Top.json: /objects: expected an array of objects", true}));
+    testing::Values(TopLevelCase{"[1, 2]", "data/Maps/Top.json: /: an object file is a JSON object", true},
+                    TopLevelCase{"{\"format\": 2, \"objects\": [{\"name\": \"A\"}]}",
+                                 "data/Maps/Top.json: /format: format 2 is not read by this build", true},
+                    TopLevelCase{"{\"format\": 1, \"objects\": [{\"name\": \"A\"}], \"extra\": 3}",
+                                 "data/Maps/Top.json: /extra: unknown key", false},
+                    TopLevelCase{"{\"objects\": [{\"name\": \"A\"}]}",
+                                 "data/Maps/Top.json: /: missing \"format\": 1", false},
+                    TopLevelCase{"{\"format\": 1, \"objects\": {\"name\": \"A\"}}",
+                                 "data/Maps/Top.json: /objects: expected an array of objects", true}));
 
 TEST(ObjectFileTest, DeepNestingIsRefusedBeforeParsing) {
     const TemporaryFolder folder("content-test");

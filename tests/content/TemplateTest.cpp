@@ -115,8 +115,9 @@ TEST(TemplateTest, AMissingFamilyRowIsALoggedErrorAndNoObject) {
     EXPECT_EQ(rig.engine.Instantiate("Weapons/weapon_1199", {}, Quaternion::Identity()), nullptr);
     EXPECT_TRUE(rig.log.Contains("no row 1199 in family Weapons/weapon_ (data/Weapons/weapon_.family.json)"));
     EXPECT_EQ(rig.engine.Instantiate("Weapons/gadget_1101", {}, Quaternion::Identity()), nullptr);
-    EXPECT_TRUE(rig.log.Contains("no file data/Weapons/gadget_1101.json and no family file "
-                                 "data/Weapons/gadget_.family.json"));
+    EXPECT_TRUE(
+        rig.log.Contains("no file data/Weapons/gadget_1101.json and no family file "
+                         "data/Weapons/gadget_.family.json"));
     EXPECT_EQ(rig.engine.objectCount(), before);
     rig.Run(0.1f);
 }
@@ -187,8 +188,9 @@ TEST(TemplateTest, TemplatesThatInstanceThemselvesAreRefused) {
     GameObject* loop = rig.engine.Instantiate("Props/loop", {}, Quaternion::Identity());
     // Each level still builds its own object; only the step that closes the loop is refused.
     ASSERT_NE(loop, nullptr);
-    EXPECT_TRUE(rig.log.Contains("template instancing loops or nests too deep: Props/loop -> Props/loop_b -> "
-                                 "Props/loop"))
+    EXPECT_TRUE(
+        rig.log.Contains("template instancing loops or nests too deep: Props/loop -> Props/loop_b -> "
+                         "Props/loop"))
         << testing::PrintToString(rig.log.Errors());
     rig.Run(0.1f);
 }
@@ -204,7 +206,8 @@ TEST(TemplateTest, ATemplateFileHoldsOneRoot) {
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(two->name(), "First");
     EXPECT_EQ(rig.engine.Find("Second"), nullptr);
-    EXPECT_TRUE(rig.log.Contains("data/Props/two.json: /objects: a template file holds one root object, not 2"));
+    EXPECT_TRUE(
+        rig.log.Contains("data/Props/two.json: /objects: a template file holds one root object, not 2"));
     EXPECT_EQ(rig.engine.Instantiate("Props/none", {}, Quaternion::Identity()), nullptr);
     EXPECT_TRUE(rig.log.Contains("data/Props/none.json holds no object"));
 }
@@ -216,6 +219,7 @@ TEST(TemplateTest, ComponentsWakeWithTheirSettings) {
         float speedAtAwake = -1;
         GameObject* target = nullptr;
         GameObject* targetAtAwake = nullptr;
+        Transform* pivot = nullptr;
         void Awake() override {
             speedAtAwake = speed;
             targetAtAwake = target;
@@ -223,11 +227,16 @@ TEST(TemplateTest, ComponentsWakeWithTheirSettings) {
     };
     const TemporaryFolder folder("content-test");
     const auto data = folder.Path() / "data";
-    WriteFile(data / "Props" / "probe.json",
-              SceneFile(R"({"name": "Probe", "components": [{"type": "Probe", "speed": 7, "target": "Eye"}],
+    WriteFile(
+        data / "Props" / "probe.json",
+        SceneFile(
+            R"({"name": "Probe", "components": [{"type": "Probe", "speed": 7, "target": "Eye", "pivot": "."}],
                             "children": [{"name": "Eye"}]})"));
     ContentRig rig(data);
-    rig.registry.Register<Probe>("Probe").Float("speed", &Probe::speed).Reference("target", &Probe::target);
+    rig.registry.Register<Probe>("Probe")
+        .Float("speed", &Probe::speed)
+        .Reference("target", &Probe::target)
+        .Reference("pivot", &Probe::pivot);
 
     GameObject* probe = rig.engine.Instantiate("Props/probe", {}, Quaternion::Identity());
     ASSERT_NE(probe, nullptr);
@@ -235,6 +244,7 @@ TEST(TemplateTest, ComponentsWakeWithTheirSettings) {
     ASSERT_NE(component, nullptr);
     EXPECT_FLOAT_EQ(component->speedAtAwake, 7);
     EXPECT_EQ(component->targetAtAwake, &probe->transform().Find("Eye")->gameObject());
+    EXPECT_EQ(component->pivot, &probe->transform());
 
     // Loaded into a running scene outside any scene build: the same.
     WriteFile(data / "Maps" / "Probes.json", SceneFile(R"({"name": "P2", "template": "Props/probe"})"));

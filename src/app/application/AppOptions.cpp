@@ -50,9 +50,11 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
             if (!hasValue || arguments[i + 1].empty()) return {std::nullopt, "--screenshot needs a PNG file"};
             options.screenshotFile = arguments[++i];
         } else if (argument == "--map") {
-            if (!hasValue || arguments[i + 1].empty()) return {std::nullopt, "--map needs a map id such as Map_04"};
+            if (!hasValue || arguments[i + 1].empty())
+                return {std::nullopt, "--map needs a map id such as Map_04"};
             options.mapId = arguments[++i];
-            if (!IsMapId(options.mapId)) return {std::nullopt, "--map: no map with the id '" + options.mapId + "'"};
+            if (!IsMapId(options.mapId))
+                return {std::nullopt, "--map: no map with the id '" + options.mapId + "'"};
         } else if (argument == "--data-dir") {
             if (!hasValue || arguments[i + 1].empty()) return {std::nullopt, "--data-dir needs a folder"};
             options.dataDir = arguments[++i];
@@ -70,7 +72,8 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
 }
 
 std::string AppUsage() {
-    return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--map MAP_ID] [--data-dir DIR] "
+    return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--map MAP_ID] [--data-dir "
+           "DIR] "
            "[--log]\n"
            "  --headless      run without a window\n"
            "  --screenshot F  write the window's last frame to the PNG file F when the run ends\n"

@@ -10,9 +10,11 @@
 namespace sf {
 namespace {
 
-// Where the walker starts: the online maps' first spawn point, the zombie maps' player start, else the origin.
+// Where the walker starts: the online maps' first spawn point, the zombie maps' player start, else the
+// origin.
 const Transform* StartPoint(Engine& engine) {
-    if (const GameObject* spawns = engine.Find("ListSpawPos1"); spawns && spawns->transform().childCount() > 0)
+    if (const GameObject* spawns = engine.Find("ListSpawPos1");
+        spawns && spawns->transform().childCount() > 0)
         return spawns->transform().GetChild(0);
     if (const GameObject* start = engine.Find("PlayerStartPos")) return &start->transform();
     return nullptr;
@@ -57,8 +59,9 @@ FPSPlayerOfflineController* SpawnMapWalker(Engine& engine) {
     player->WeaponOrder = &holder.transform();
     player->footStepAudio = footsteps;
     player->SetHpMax(100);
-    Log("Map walker at (" + std::to_string(foot.x) + ", " + std::to_string(foot.y) + ", " + std::to_string(foot.z) +
-        ") from " + (start ? "\"" + start->gameObject().name() + "\"" : std::string("the origin")));
+    Log("Map walker at (" + std::to_string(foot.x) + ", " + std::to_string(foot.y) + ", " +
+        std::to_string(foot.z) + ") from " +
+        (start ? "\"" + start->gameObject().name() + "\"" : std::string("the origin")));
     return player;
 }
 

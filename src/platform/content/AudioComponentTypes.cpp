@@ -7,7 +7,10 @@ namespace sf {
 
 void RegisterAudioComponentTypes(ComponentRegistry& registry) {
     registry.Register<AudioSource>("AudioSource")
-        .String("clip", [](AudioSource& source, const std::string& clip) { source.clip = AudioClip{clip, 0}; })
+        .String("clip",
+                [](AudioSource& source, const std::string& clip) {
+                    source.clip = AudioClip{clip, 0};
+                })
         .Float("volume", [](AudioSource& source, float volume) { source.SetVolume(volume); })
         .Float("pitch", [](AudioSource& source, float pitch) { source.SetPitch(pitch); })
         .Bool("loop", &AudioSource::loop)

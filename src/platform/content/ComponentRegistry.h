@@ -36,8 +36,8 @@ public:
     // A type whose fields set a Settings value from which the component is built
     // at once (and which an existing component can be read back into).
     template <class T, class Settings>
-    ComponentTypeBuilder<T, Settings> RegisterStaged(std::string name,
-                                                     typename TypedComponentType<T, Settings>::Staging staging) {
+    ComponentTypeBuilder<T, Settings> RegisterStaged(
+        std::string name, typename TypedComponentType<T, Settings>::Staging staging) {
         auto type = std::make_unique<TypedComponentType<T, Settings>>(name, std::move(staging));
         auto& typed = *type;
         Insert(std::move(name), std::move(type));

@@ -205,9 +205,9 @@ public:
     template <class Target>
     ComponentTypeBuilder& Reference(std::string name, Target target) {
         typename TypedComponentType<T, Settings>::ReferenceSetter setter;
-        if constexpr (std::is_same_v<Target, GameObject* T::*>) {
+        if constexpr (std::is_same_v<Target, GameObject * T::*>) {
             setter = [target](T& component, GameObject* object) { component.*target = object; };
-        } else if constexpr (std::is_same_v<Target, Transform* T::*>) {
+        } else if constexpr (std::is_same_v<Target, Transform * T::*>) {
             setter = [target](T& component, GameObject* object) {
                 component.*target = object ? &object->transform() : nullptr;
             };

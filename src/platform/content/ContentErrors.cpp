@@ -6,7 +6,8 @@ namespace sf {
 
 void ContentErrors::Report(std::string_view file, std::string_view jsonPath, std::string_view message) {
     ++errorCount;
-    LogError(std::string(file) + ": " + std::string(jsonPath.empty() ? "/" : jsonPath) + ": " + std::string(message));
+    LogError(std::string(file) + ": " + std::string(jsonPath.empty() ? "/" : jsonPath) + ": " +
+             std::string(message));
 }
 
 void ContentErrors::ReportFile(std::string_view file, std::string_view message) {

@@ -28,21 +28,30 @@ std::optional<Color> ReadHexColor(std::string_view text) {
 
 std::string Expected(const ComponentField& field) {
     switch (field.kind) {
-        case FieldKind::Bool: return "expected true or false";
-        case FieldKind::Int: return "expected a whole number";
-        case FieldKind::Float: return "expected a number";
-        case FieldKind::String: return "expected a string";
-        case FieldKind::Vec2: return "expected [x, y]";
-        case FieldKind::Vec3: return "expected [x, y, z]";
-        case FieldKind::Color: return "expected \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)] in 0-1";
+        case FieldKind::Bool:
+            return "expected true or false";
+        case FieldKind::Int:
+            return "expected a whole number";
+        case FieldKind::Float:
+            return "expected a number";
+        case FieldKind::String:
+            return "expected a string";
+        case FieldKind::Vec2:
+            return "expected [x, y]";
+        case FieldKind::Vec3:
+            return "expected [x, y, z]";
+        case FieldKind::Color:
+            return "expected \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)] in 0-1";
         case FieldKind::Enum: {
             std::string text = "expected one of";
             for (std::size_t i = 0; i < field.choices.size(); ++i)
                 text += (i ? ", \"" : " \"") + field.choices[i] + "\"";
             return text;
         }
-        case FieldKind::ResourcePath: return "expected a resource path such as \"Props/crate_small\"";
-        case FieldKind::ObjectReference: return "expected an object path such as \"Muzzle\" or \"../Body\"";
+        case FieldKind::ResourcePath:
+            return "expected a resource path such as \"Props/crate_small\"";
+        case FieldKind::ObjectReference:
+            return "expected an object path such as \"Muzzle\" or \"../Body\"";
     }
     return "unexpected value";
 }
@@ -60,17 +69,20 @@ std::optional<std::int32_t> ReadInt(const nlohmann::json& value) {
     if (value.is_number_integer()) {
         if (value.is_number_unsigned()) {
             const auto number = value.get<std::uint64_t>();
-            if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return std::nullopt;
+            if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+                return std::nullopt;
             return static_cast<std::int32_t>(number);
         }
         const auto number = value.get<std::int64_t>();
-        if (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max())
+        if (number < std::numeric_limits<std::int32_t>::min() ||
+            number > std::numeric_limits<std::int32_t>::max())
             return std::nullopt;
         return static_cast<std::int32_t>(number);
     }
     if (value.is_number_float()) {
         const double number = value.get<double>();
-        if (!std::isfinite(number) || std::trunc(number) != number || number < std::numeric_limits<std::int32_t>::min() ||
+        if (!std::isfinite(number) || std::trunc(number) != number ||
+            number < std::numeric_limits<std::int32_t>::min() ||
             number > std::numeric_limits<std::int32_t>::max())
             return std::nullopt;
         return static_cast<std::int32_t>(number);
@@ -156,7 +168,8 @@ FieldRead ReadFieldValue(const nlohmann::json& value, const ComponentField& fiel
                 read = value.get<std::string>();
             break;
         case FieldKind::ObjectReference:
-            if (value.is_string() && !value.get_ref<const std::string&>().empty()) read = value.get<std::string>();
+            if (value.is_string() && !value.get_ref<const std::string&>().empty())
+                read = value.get<std::string>();
             break;
     }
     if (read) return {std::move(read), {}};

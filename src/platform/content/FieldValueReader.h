@@ -4,11 +4,10 @@
 // are "#rrggbb", "#rrggbbaa" or [r, g, b] / [r, g, b, a] with parts in 0-1.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/content/ComponentField.h"
 

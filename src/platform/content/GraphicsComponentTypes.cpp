@@ -17,7 +17,8 @@ void RegisterGraphicsComponentTypes(ComponentRegistry& registry) {
               [](MeshRenderer& renderer, int pattern) {
                   renderer.material.pattern = static_cast<SurfacePattern>(pattern);
               })
-        .Bool("emissive", [](MeshRenderer& renderer, bool emissive) { renderer.material.isEmissive = emissive; })
+        .Bool("emissive",
+              [](MeshRenderer& renderer, bool emissive) { renderer.material.isEmissive = emissive; })
         .Bool("castShadows", &MeshRenderer::castsShadows);
 
     registry.Register<SceneEnvironment>("SceneEnvironment")

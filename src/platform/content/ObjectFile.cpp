@@ -37,7 +37,8 @@ std::string ReaderMessage(std::string_view message) {
     if (const auto prefixEnd = message.find(']'); prefixEnd != std::string_view::npos)
         message.remove_prefix(prefixEnd + 1);
     if (message.starts_with(" parse error")) {
-        if (const auto place = message.find(": "); place != std::string_view::npos) message.remove_prefix(place + 2);
+        if (const auto place = message.find(": "); place != std::string_view::npos)
+            message.remove_prefix(place + 2);
     }
     while (message.starts_with(' ')) message.remove_prefix(1);
     return std::string(message);
@@ -103,7 +104,8 @@ std::optional<ObjectFile> ObjectFile::Parse(std::string_view text, std::string n
         return std::nullopt;
     }
     const char* listKey = kind == ObjectFileKind::Objects ? "objects" : "rows";
-    nlohmann::json list = kind == ObjectFileKind::Objects ? nlohmann::json::array() : nlohmann::json::object();
+    nlohmann::json list =
+        kind == ObjectFileKind::Objects ? nlohmann::json::array() : nlohmann::json::object();
     bool hasFormat = false;
     for (auto& [key, value] : document.items()) {
         if (key == "format") {

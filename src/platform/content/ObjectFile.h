@@ -6,11 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/content/ContentErrors.h"
 
@@ -42,7 +41,9 @@ public:
     // A family's rows by id (an object, empty when the file has none).
     const nlohmann::json& rows() const { return listValue; }
     // The JSON pointer of the list: "/objects" or "/rows".
-    std::string_view listPointer() const { return kindValue == ObjectFileKind::Objects ? "/objects" : "/rows"; }
+    std::string_view listPointer() const {
+        return kindValue == ObjectFileKind::Objects ? "/objects" : "/rows";
+    }
 
 private:
     ObjectFile(std::string name, ObjectFileKind kind, nlohmann::json list)

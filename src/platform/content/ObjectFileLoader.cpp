@@ -63,8 +63,9 @@ bool ObjectFileLoader::Exists(std::string_view resourcePath, std::string_view en
     return file && std::filesystem::is_regular_file(*file, error);
 }
 
-std::shared_ptr<const ObjectFile> ObjectFileLoader::Read(std::string_view resourcePath, std::string_view ending,
-                                                         ObjectFileKind kind, std::string& missing) {
+std::shared_ptr<const ObjectFile> ObjectFileLoader::Read(std::string_view resourcePath,
+                                                         std::string_view ending, ObjectFileKind kind,
+                                                         std::string& missing) {
     const std::string name = DisplayName(resourcePath, ending);
     const auto file = engine.resources().FileFor(resourcePath, ending);
     if (!file || !IsResourcePath(resourcePath)) {
@@ -121,8 +122,8 @@ ObjectFileLoader::Located ObjectFileLoader::Locate(std::string_view path) {
         }
         if (file->objects().size() > 1) {
             errors.Report(file->name(), "/objects",
-                          "a template file holds one root object, not " + std::to_string(file->objects().size()) +
-                              "; the first is used");
+                          "a template file holds one root object, not " +
+                              std::to_string(file->objects().size()) + "; the first is used");
         }
         located.site = TemplateSite{file, &file->objects()[0], "/objects/0"};
         return located;
@@ -164,7 +165,8 @@ std::string ObjectFileLoader::WhyMissing(std::string_view path) { return Locate(
 
 GameObject* ObjectFileLoader::BuildTemplate(std::string_view path) {
     const std::string name(path);
-    if (std::find(templatesBeingBuilt.begin(), templatesBeingBuilt.end(), name) != templatesBeingBuilt.end() ||
+    if (std::find(templatesBeingBuilt.begin(), templatesBeingBuilt.end(), name) !=
+            templatesBeingBuilt.end() ||
         templatesBeingBuilt.size() >= static_cast<std::size_t>(kMaximumTemplateNesting)) {
         std::string chain;
         for (const std::string& outer : templatesBeingBuilt) chain += outer + " -> ";
@@ -199,7 +201,8 @@ std::vector<GameObject*> ObjectFileLoader::LoadIntoScene(std::string_view path) 
         ObjectTreeBuilder builder(engine, registry, errors, file->name());
         const std::string listPointer(file->listPointer());
         for (std::size_t i = 0; i < file->objects().size(); ++i) {
-            if (GameObject* root = builder.BuildObject(file->objects()[i], JsonPointer(listPointer, i), nullptr))
+            if (GameObject* root =
+                    builder.BuildObject(file->objects()[i], JsonPointer(listPointer, i), nullptr))
                 roots.push_back(root);
         }
         builder.ResolveReferences(roots);

@@ -18,7 +18,8 @@ GameObject* ChildNamed(const GameObject& parent, std::string_view name) {
 
 }  // namespace
 
-GameObject* ResolveObjectPath(std::string_view path, GameObject& from, const std::vector<GameObject*>& roots) {
+GameObject* ResolveObjectPath(std::string_view path, GameObject& from,
+                              const std::vector<GameObject*>& roots) {
     if (path.empty()) return nullptr;
     const auto isRoot = [&roots](const GameObject* object) {
         return std::find(roots.begin(), roots.end(), object) != roots.end();

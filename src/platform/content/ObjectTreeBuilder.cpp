@@ -38,7 +38,8 @@ GameObject* ObjectTreeBuilder::BuildObjectAt(const nlohmann::json& node, const s
         return nullptr;
     }
     if (depth > kMaximumObjectDepth) {
-        Error(pointer, "objects nested deeper than " + std::to_string(kMaximumObjectDepth) + " levels; left out");
+        Error(pointer,
+              "objects nested deeper than " + std::to_string(kMaximumObjectDepth) + " levels; left out");
         return nullptr;
     }
     for (const auto& [key, value] : node.items()) {
@@ -63,7 +64,8 @@ GameObject* ObjectTreeBuilder::BuildObjectAt(const nlohmann::json& node, const s
             Error(childrenPointer, "expected an array of objects");
         } else {
             for (std::size_t i = 0; i < children->size(); ++i)
-                BuildObjectAt((*children)[i], JsonPointer(childrenPointer, i), &object->transform(), depth + 1);
+                BuildObjectAt((*children)[i], JsonPointer(childrenPointer, i), &object->transform(),
+                              depth + 1);
         }
     }
     // Last, so the whole subtree is in place before it goes inactive.
@@ -87,7 +89,8 @@ GameObject* ObjectTreeBuilder::InstanceTemplate(const nlohmann::json& name, cons
     const ObjectTemplate* found = engine.templates().Find(path);
     if (!found) {
         const std::string reason = engine.templates().WhyMissing(path);
-        Error(pointer, "template \"" + shown + "\" not found" + (reason.empty() ? "" : ": " + Excerpt(reason, 4 * kExcerptLength)) +
+        Error(pointer, "template \"" + shown + "\" not found" +
+                           (reason.empty() ? "" : ": " + Excerpt(reason, 4 * kExcerptLength)) +
                            "; the object is built without it");
         return nullptr;
     }
@@ -103,7 +106,8 @@ GameObject* ObjectTreeBuilder::InstanceTemplate(const nlohmann::json& name, cons
     return root;
 }
 
-void ObjectTreeBuilder::ApplyObjectKeys(GameObject& object, const nlohmann::json& node, const std::string& pointer) {
+void ObjectTreeBuilder::ApplyObjectKeys(GameObject& object, const nlohmann::json& node,
+                                        const std::string& pointer) {
     if (const nlohmann::json* name = Member(node, "name")) {
         if (name->is_string() && !name->get_ref<const std::string&>().empty()) {
             object.SetName(name->get<std::string>());
@@ -170,8 +174,9 @@ void ObjectTreeBuilder::BuildComponent(GameObject& object, const nlohmann::json&
     }
     const ComponentType* type = registry.Find(typeName->get_ref<const std::string&>());
     if (!type) {
-        Error(JsonPointer(pointer, "type"),
-              "unknown component type \"" + Excerpt(typeName->get_ref<const std::string&>()) + "\"; component left out");
+        Error(JsonPointer(pointer, "type"), "unknown component type \"" +
+                                                Excerpt(typeName->get_ref<const std::string&>()) +
+                                                "\"; component left out");
         return;
     }
 
@@ -193,7 +198,8 @@ void ObjectTreeBuilder::BuildComponent(GameObject& object, const nlohmann::json&
         const ComponentField& field = type->fields()[*index];
         FieldRead read = ReadFieldValue(value, field);
         if (!read.value) {
-            Error(fieldPointer, std::string(NameOf(field.kind)) + " field of " + type->name() + ": " + read.error);
+            Error(fieldPointer,
+                  std::string(NameOf(field.kind)) + " field of " + type->name() + ": " + read.error);
             continue;
         }
         if (field.kind == FieldKind::ObjectReference) {
@@ -203,8 +209,9 @@ void ObjectTreeBuilder::BuildComponent(GameObject& object, const nlohmann::json&
         }
     }
     // In the order the type declares its fields, so a field may rely on an earlier one.
-    std::stable_sort(settings.begin(), settings.end(),
-                     [](const FieldSetting& a, const FieldSetting& b) { return a.fieldIndex < b.fieldIndex; });
+    std::stable_sort(settings.begin(), settings.end(), [](const FieldSetting& a, const FieldSetting& b) {
+        return a.fieldIndex < b.fieldIndex;
+    });
 
     Component* built = isInstanceRoot ? type->FindOn(object) : nullptr;
     if (built) {
@@ -219,8 +226,8 @@ void ObjectTreeBuilder::BuildComponent(GameObject& object, const nlohmann::json&
         }
     }
     for (Reference& reference : componentReferences) {
-        references.push_back({built->ref(), type, reference.fieldIndex, std::move(reference.path), object.ref(),
-                              std::move(reference.pointer)});
+        references.push_back({built->ref(), type, reference.fieldIndex, std::move(reference.path),
+                              object.ref(), std::move(reference.pointer)});
     }
 }
 
@@ -233,7 +240,8 @@ void ObjectTreeBuilder::ResolveReferences(const std::vector<GameObject*>& roots)
         if (!component || !holder) continue;
         GameObject* target = ResolveObjectPath(reference.path, *holder, roots);
         if (!target) {
-            Error(reference.pointer, "no object at \"" + Excerpt(reference.path) + "\"; the reference stays empty");
+            Error(reference.pointer,
+                  "no object at \"" + Excerpt(reference.path) + "\"; the reference stays empty");
             continue;
         }
         reference.type->SetReference(*component, reference.fieldIndex, target);

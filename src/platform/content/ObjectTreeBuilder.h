@@ -8,11 +8,10 @@
 // loads without the bad component, field or reference.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/content/ContentErrors.h"
 #include "platform/engine/ObjectRef.h"
@@ -31,7 +30,8 @@ public:
     // Object nesting past this depth is refused (the file's nesting limit keeps it lower anyway).
     static constexpr int kMaximumObjectDepth = 64;
 
-    ObjectTreeBuilder(Engine& engine, const ComponentRegistry& registry, ContentErrors& errors, std::string fileName);
+    ObjectTreeBuilder(Engine& engine, const ComponentRegistry& registry, ContentErrors& errors,
+                      std::string fileName);
 
     // One OBJECT at `pointer` in the file, below `parent` (null: a root of the scene).
     // Null when the value is not an object or its template could not be built
@@ -60,7 +60,9 @@ private:
                          bool isInstanceRoot);
     void BuildComponent(GameObject& object, const nlohmann::json& component, const std::string& pointer,
                         bool isInstanceRoot);
-    void Error(const std::string& pointer, std::string_view message) { errors.Report(fileName, pointer, message); }
+    void Error(const std::string& pointer, std::string_view message) {
+        errors.Report(fileName, pointer, message);
+    }
 
     Engine& engine;
     const ComponentRegistry& registry;

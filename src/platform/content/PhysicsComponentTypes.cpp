@@ -36,8 +36,9 @@ std::string CheckSettings(const ColliderSettings& settings) {
         case ColliderShapeKind::Capsule:
             if (!IsPositive(settings.radius) || !IsPositive(settings.height))
                 return "a capsule's radius and height must be above 0";
-            return settings.height < 2 * settings.radius ? "a capsule's height must be at least twice its radius"
-                                                         : "";
+            return settings.height < 2 * settings.radius
+                       ? "a capsule's height must be at least twice its radius"
+                       : "";
         case ColliderShapeKind::Box:
         case ColliderShapeKind::Wedge:
         case ColliderShapeKind::Cylinder:
@@ -62,11 +63,16 @@ CollisionShape ShapeOf(const ColliderSettings& settings) {
         return shape;
     };
     switch (settings.shape) {
-        case ColliderShapeKind::Box: return CollisionShape::Box(settings.size * 0.5f);
-        case ColliderShapeKind::Sphere: return CollisionShape::Sphere(settings.radius);
-        case ColliderShapeKind::Capsule: return CollisionShape::Capsule(settings.radius, settings.height);
-        case ColliderShapeKind::Wedge: return meshOf(PrimitiveKind::Wedge);
-        case ColliderShapeKind::Cylinder: return meshOf(PrimitiveKind::Cylinder);
+        case ColliderShapeKind::Box:
+            return CollisionShape::Box(settings.size * 0.5f);
+        case ColliderShapeKind::Sphere:
+            return CollisionShape::Sphere(settings.radius);
+        case ColliderShapeKind::Capsule:
+            return CollisionShape::Capsule(settings.radius, settings.height);
+        case ColliderShapeKind::Wedge:
+            return meshOf(PrimitiveKind::Wedge);
+        case ColliderShapeKind::Cylinder:
+            return meshOf(PrimitiveKind::Cylinder);
     }
     return CollisionShape::Box(settings.size * 0.5f);
 }
@@ -83,8 +89,12 @@ ColliderSettings ReadSettings(const Collider& collider) {
             settings.shape = ColliderShapeKind::Box;
             settings.size = shape.halfExtents * 2.0f;
             break;
-        case CollisionShape::Kind::Sphere: settings.shape = ColliderShapeKind::Sphere; break;
-        case CollisionShape::Kind::Capsule: settings.shape = ColliderShapeKind::Capsule; break;
+        case CollisionShape::Kind::Sphere:
+            settings.shape = ColliderShapeKind::Sphere;
+            break;
+        case CollisionShape::Kind::Capsule:
+            settings.shape = ColliderShapeKind::Capsule;
+            break;
         case CollisionShape::Kind::TriangleMesh:
             if (const auto key = PrimitiveColliderMeshes::Describe(shape.mesh.get());
                 key && (key->kind == PrimitiveKind::Wedge || key->kind == PrimitiveKind::Cylinder)) {

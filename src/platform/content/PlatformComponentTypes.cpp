@@ -7,6 +7,7 @@ void RegisterPlatformComponentTypes(ComponentRegistry& registry) {
     RegisterGraphicsComponentTypes(registry);
     RegisterNavigationComponentTypes(registry);
     RegisterAudioComponentTypes(registry);
+    RegisterAnimationComponentTypes(registry);
     RegisterUiComponentTypes(registry);
 }
 

@@ -17,6 +17,9 @@
 // NavMeshSurface  "agentRadius", "agentHeight", "agentClimb", "agentMaxSlope" (degrees),
 //                 "cellSize", "cellHeight" floats.
 // AudioSource     "clip" string, "volume", "pitch" floats, "loop", "mute" bools.
+// Animator        "controller" resource path (an animator controller under data/Animation),
+//                 "applyRootMotion" bool, "speed" float.
+// Animation       "clipSet" resource path (a clip set under data/Animation).
 // RectTransform   "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta" vec2s.
 // Canvas          "referenceResolution" vec2, "matchWidthOrHeight", "dragThreshold" floats.
 // Label           "text" string, "color" color, "fontSize" float, "alignment" enum left|center|right.
@@ -38,6 +41,7 @@ void RegisterPhysicsComponentTypes(ComponentRegistry& registry);
 void RegisterGraphicsComponentTypes(ComponentRegistry& registry);
 void RegisterNavigationComponentTypes(ComponentRegistry& registry);
 void RegisterAudioComponentTypes(ComponentRegistry& registry);
+void RegisterAnimationComponentTypes(ComponentRegistry& registry);
 void RegisterUiComponentTypes(ComponentRegistry& registry);
 
 void RegisterPlatformComponentTypes(ComponentRegistry& registry);

@@ -48,7 +48,8 @@ std::shared_ptr<const TriangleMeshData> PrimitiveColliderMeshes::MeshFor(Primiti
     }
     Prune(table);
     const PrimitiveGeometry geometry = BuildPrimitive(kind, size);
-    auto mesh = std::make_shared<const TriangleMeshData>(TriangleMeshData{geometry.positions, geometry.indices});
+    auto mesh =
+        std::make_shared<const TriangleMeshData>(TriangleMeshData{geometry.positions, geometry.indices});
     table.meshes[key] = mesh;
     table.keys[mesh.get()] = PrimitiveMeshKey{kind, size};
     return mesh;

@@ -26,8 +26,8 @@ struct SliderSettings {
 };
 
 SliderSettings ReadSlider(const Slider& slider) {
-    return {slider.minValue(), slider.maxValue(), slider.wholeNumbers(), slider.value(), slider.direction,
-            slider.interactable};
+    return {slider.minValue(), slider.maxValue(), slider.wholeNumbers(),
+            slider.value(),    slider.direction,  slider.interactable};
 }
 
 void WriteSlider(Slider& slider, const SliderSettings& settings) {
@@ -48,10 +48,13 @@ struct CanvasSettings {
 
 void RegisterUiComponentTypes(ComponentRegistry& registry) {
     registry.Register<RectTransform>("RectTransform")
-        .Vec2("anchorMin", [](RectTransform& rect, Vector2 anchor) { rect.SetAnchors(anchor, rect.anchorMax()); })
-        .Vec2("anchorMax", [](RectTransform& rect, Vector2 anchor) { rect.SetAnchors(rect.anchorMin(), anchor); })
+        .Vec2("anchorMin",
+              [](RectTransform& rect, Vector2 anchor) { rect.SetAnchors(anchor, rect.anchorMax()); })
+        .Vec2("anchorMax",
+              [](RectTransform& rect, Vector2 anchor) { rect.SetAnchors(rect.anchorMin(), anchor); })
         .Vec2("pivot", [](RectTransform& rect, Vector2 pivot) { rect.SetPivot(pivot); })
-        .Vec2("anchoredPosition", [](RectTransform& rect, Vector2 position) { rect.SetAnchoredPosition(position); })
+        .Vec2("anchoredPosition",
+              [](RectTransform& rect, Vector2 position) { rect.SetAnchoredPosition(position); })
         .Vec2("sizeDelta", [](RectTransform& rect, Vector2 size) { rect.SetSizeDelta(size); });
 
     // The canvas keeps no reading of its match, so it is only set when built.

@@ -600,7 +600,8 @@ GameObject* Engine::Instantiate(std::string_view path, Vector3 position, Quatern
     const ObjectTemplate* objectTemplate = objectTemplates.Find(path);
     if (!objectTemplate) {
         const std::string reason = objectTemplates.WhyMissing(path);
-        LogError("Object template not found: \"" + std::string(path) + "\"" + (reason.empty() ? "" : ": " + reason));
+        LogError("Object template not found: \"" + std::string(path) + "\"" +
+                 (reason.empty() ? "" : ": " + reason));
         return nullptr;
     }
     // Copy: the template may register or replace templates while it builds.

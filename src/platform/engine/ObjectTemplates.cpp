@@ -15,7 +15,8 @@ bool ObjectTemplates::Contains(std::string_view path) const {
 }
 
 const ObjectTemplate* ObjectTemplates::Find(std::string_view path) const {
-    if (auto found = templates.find(path); found != templates.end()) return found->second ? &found->second : nullptr;
+    if (auto found = templates.find(path); found != templates.end())
+        return found->second ? &found->second : nullptr;
     if (!sourceValue) return nullptr;
     if (auto found = sourcedTemplates.find(path); found != sourcedTemplates.end()) return &found->second;
     ObjectTemplate sourced = sourceValue->FindTemplate(path);

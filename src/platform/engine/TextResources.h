@@ -25,7 +25,8 @@ public:
         return FileFor(resourcePath, ".txt");
     }
     // The same with another file ending (object files end in ".json").
-    std::optional<std::filesystem::path> FileFor(std::string_view resourcePath, std::string_view extension) const;
+    std::optional<std::filesystem::path> FileFor(std::string_view resourcePath,
+                                                 std::string_view extension) const;
 
 private:
     std::filesystem::path rootPath;
