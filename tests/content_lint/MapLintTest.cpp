@@ -2,7 +2,7 @@
 // error, holds the objects the match or the mission looks up, its spawn and
 // pickup points stand on walkable ground with room for the player and reach
 // each other over the navigation mesh, its minimap disc lies on the playable
-// area, and its solids are static surfaces; every map the game loads has a
+// area, its teams spawn apart and its solids are static surfaces; every map the game loads has a
 // row. A failure names the map and the point or object.
 #include <gtest/gtest.h>
 
@@ -101,6 +101,32 @@ TEST_P(OnlineMapLint, HasBothSpawnGroupsAndThePickupPositions) {
         EXPECT_LE(count, std::size_t{MapRules::kMaximumSpawnPoints}) << group;
     }
     EXPECT_GE(map.ChildPoints("ListItemRestorePos").size(), std::size_t{MapRules::kMinimumPickupPoints});
+}
+
+TEST_P(OnlineMapLint, TheTeamsSpawnApartOnOppositeSides) {
+    LoadedMap map(GetParam().mapId, false);
+    const auto centroid = [](const std::vector<MapPoint>& points) {
+        Vector3 sum;
+        for (const MapPoint& point : points) sum = sum + point.position;
+        return points.empty() ? sum : sum / static_cast<float>(points.size());
+    };
+    const std::vector<MapPoint> team1 = map.ChildPoints("ListSpawPos1");
+    const std::vector<MapPoint> team2 = map.ChildPoints("ListSpawPos2");
+    ASSERT_FALSE(team1.empty());
+    ASSERT_FALSE(team2.empty());
+    // Half the map apart at least: the minimap disc's radius, or a fixed distance without one.
+    const float apart = GetParam().minimap ? GetParam().minimap->radius : MapRules::kTeamSpawnDistance;
+    EXPECT_GE((centroid(team1) - centroid(team2)).Magnitude(), apart);
+    // Two players spawned at neighbouring points must not overlap.
+    for (const std::vector<MapPoint>* team : {&team1, &team2}) {
+        for (std::size_t i = 0; i < team->size(); ++i) {
+            for (std::size_t j = i + 1; j < team->size(); ++j) {
+                EXPECT_GE(((*team)[i].position - (*team)[j].position).Magnitude(),
+                          2 * MapRules::kPlayerRadius)
+                    << (*team)[i].name << " and " << (*team)[j].name;
+            }
+        }
+    }
 }
 
 TEST_P(MapLint, EveryPointStandsOnWalkableGroundWithRoomForThePlayer) {
