@@ -2,8 +2,8 @@
 // error, holds the objects the match or the mission looks up, its spawn and
 // pickup points stand on walkable ground with room for the player and reach
 // each other over the navigation mesh, its minimap disc lies on the playable
-// area, its teams spawn apart and its solids are static surfaces; every map the game loads has a
-// row. A failure names the map and the point or object.
+// area, its teams spawn apart and its solids are static surfaces; every map
+// the game loads has a row. A failure names the map and the point or object.
 #include <gtest/gtest.h>
 
 #include <algorithm>
