@@ -62,12 +62,12 @@ MeshRenderer& AddMesh(Engine& engine, Transform* parent, const char* tag, Primit
 
 // A town of 15 x 15 lots, 20 m apart: a house of walls, gabled roof, door and
 // windows under one parent object, crates, a barrel, a fence, and a street lamp
-// on every third lot: 3,001 mesh renderers. The eye stands at a corner at head
-// height looking across it, as a player would.
+// on every third lot: 3,001 mesh renderers. The eye stands outside a corner at
+// head height looking across it, as a player would.
 void BuildTown(Engine& engine) {
     GameObject& eye = engine.CreateGameObject("Main Camera");
     eye.SetTag("MainCamera");
-    eye.transform().SetPosition({-140, 1.7f, -140});
+    eye.transform().SetPosition({-152, 1.7f, -152});
     eye.transform().SetRotation(Quaternion::LookRotation(Vector3{1, -0.05f, 1}));
     eye.AddComponent<Camera>();
     AddMesh(engine, nullptr, "Ground", PrimitiveKind::Box, {320, 0.2f, 320}, {0, -0.1f, 0}, {0.4f, 0.5f, 0.32f, 1});

@@ -190,8 +190,8 @@ void main() {
     }
     float diffuse = max(dot(normal, -lightDirection), 0.0);
     if (diffuse > 0.0) diffuse *= Sunlight(normal);
-    // Sky light from above keeps the shaded sides readable.
-    vec3 lit = base * (ambient * (1.0 + 0.45 * normal.y) + sunColor * (0.75 * diffuse));
+    // Sky light, strongest from above, keeps the shaded sides readable on a small screen.
+    vec3 lit = base * (ambient * (1.3 + 0.4 * normal.y) + sunColor * (0.7 * diffuse));
     float fog = clamp((length(toEye) - fogRange.x) / (fogRange.y - fogRange.x), 0.0, 1.0);
     fragment = vec4(mix(lit, fogColor, fog), surfaceColor.a);
 }
