@@ -70,7 +70,8 @@ void BuildTown(Engine& engine) {
     eye.transform().SetPosition({-152, 1.7f, -152});
     eye.transform().SetRotation(Quaternion::LookRotation(Vector3{1, -0.05f, 1}));
     eye.AddComponent<Camera>();
-    AddMesh(engine, nullptr, "Ground", PrimitiveKind::Box, {320, 0.2f, 320}, {0, -0.1f, 0}, {0.4f, 0.5f, 0.32f, 1});
+    AddMesh(engine, nullptr, "Ground", PrimitiveKind::Box, {320, 0.2f, 320}, {0, -0.1f, 0},
+            {0.4f, 0.5f, 0.32f, 1});
     const Color brick{0.66f, 0.3f, 0.22f, 1}, roof{0.35f, 0.2f, 0.15f, 1}, wood{0.6f, 0.42f, 0.24f, 1},
         glass{0.6f, 0.8f, 0.9f, 0.5f}, metal{0.5f, 0.55f, 0.6f, 1};
     int lot = 0;
@@ -85,7 +86,8 @@ void BuildTown(Engine& engine) {
             AddMesh(engine, at, "Brick", PrimitiveKind::Box, {0.3f, 3, 6}, {4, 1.5f, 0}, brick);
             AddMesh(engine, at, "Brick", PrimitiveKind::Box, {0.3f, 3, 6}, {-4, 1.5f, 0}, brick);
             AddMesh(engine, at, "Wood", PrimitiveKind::Wedge, {8.4f, 1.5f, 3.2f}, {0, 3.75f, -1.6f}, roof);
-            AddMesh(engine, at, "Wood", PrimitiveKind::Wedge, {8.4f, 1.5f, 3.2f}, {0, 3.75f, 1.6f}, roof, 180);
+            AddMesh(engine, at, "Wood", PrimitiveKind::Wedge, {8.4f, 1.5f, 3.2f}, {0, 3.75f, 1.6f}, roof,
+                    180);
             AddMesh(engine, at, "Wood", PrimitiveKind::Box, {1, 2, 0.1f}, {0, 1, -3.2f}, wood);
             AddMesh(engine, at, "Glass", PrimitiveKind::Box, {1.2f, 1, 0.05f}, {-2.5f, 1.6f, -3.2f}, glass);
             AddMesh(engine, at, "Glass", PrimitiveKind::Box, {1.2f, 1, 0.05f}, {2.5f, 1.6f, -3.2f}, glass);
@@ -125,7 +127,8 @@ std::unique_ptr<Frame> MakeFrame(benchmark::State& state) {
 
 SceneDrawStats townStats;
 
-void DrawFrames(benchmark::State& state, const Engine& engine, const ShadowQuality& shadows, SceneDrawStats* stats) {
+void DrawFrames(benchmark::State& state, const Engine& engine, const ShadowQuality& shadows,
+                SceneDrawStats* stats) {
     const std::unique_ptr<Frame> frame = MakeFrame(state);
     if (!frame) return;
     frame->target->Bind();
@@ -163,11 +166,12 @@ void TownFrameWithoutGl(benchmark::State& state) {
     Engine engine;
     BuildTown(engine);
     const Transform& eye = engine.Find("Main Camera")->transform();
-    const ViewFrustum frustum{eye.position(), eye.rotation(), 60, static_cast<float>(kWidth) / kHeight, 0.3f, 1000};
+    const ViewFrustum frustum{
+        eye.position(), eye.rotation(), 60, static_cast<float>(kWidth) / kHeight, 0.3f, 1000};
     const ViewPlanes view = ViewPlanes::Of(Matrix4::Perspective(60, frustum.aspect, 0.3f, 1000) *
                                            Matrix4::View(frustum.eye, frustum.rotation));
-    const ViewPlanes lightBox = ViewPlanes::Of(ShadowMap::FitLight(frustum, SceneLook::Daylight().sunDirection,
-                                                                   kNormalShadows.distance, kNormalShadows.mapSize));
+    const ViewPlanes lightBox = ViewPlanes::Of(ShadowMap::FitLight(
+        frustum, SceneLook::Daylight().sunDirection, kNormalShadows.distance, kNormalShadows.mapSize));
     std::vector<MeshInstance> instances;
     DrawList list;
     for (auto _ : state) {
@@ -192,15 +196,16 @@ void PrintMeshFrameFigures(const BenchmarkTimes& times) {
     if (times.HasBoth("TownFrame/manual_time", "EmptyFrame/manual_time")) {
         const double empty = times.Of("EmptyFrame/manual_time"), town = times.Of("TownFrame/manual_time");
         std::printf(
-            "town frame (%d mesh renderers, %d in view, %d shadow casters, %d draw calls): %.2f ms CPU, goal < 4 ms; "
+            "town frame (%d mesh renderers, %d in view, %d shadow casters, %d draw calls): %.2f ms CPU, goal "
+            "< 4 ms; "
             "%.1fx the empty frame (%.3f ms)\n",
-            townStats.collected, townStats.drawn, townStats.casters, townStats.drawCalls, town / 1000, town / empty,
-            empty / 1000);
+            townStats.collected, townStats.drawn, townStats.casters, townStats.drawCalls, town / 1000,
+            town / empty, empty / 1000);
     }
     if (times.HasBoth("TownFrameWithoutGl/manual_time", "EmptyFrame/manual_time")) {
         const double cpu = times.Of("TownFrameWithoutGl/manual_time");
-        std::printf("  of which collecting, culling and packing: %.2f ms (%.1fx the empty frame)\n", cpu / 1000,
-                    cpu / times.Of("EmptyFrame/manual_time"));
+        std::printf("  of which collecting, culling and packing: %.2f ms (%.1fx the empty frame)\n",
+                    cpu / 1000, cpu / times.Of("EmptyFrame/manual_time"));
     }
 }
 

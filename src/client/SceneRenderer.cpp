@@ -238,9 +238,9 @@ void SetColor(GLint location, Color color) { glUniform3f(location, color.r, colo
 // Points the instance attributes of the bound vertex array at the batch starting at byte offset.
 void PointInstancesAt(std::size_t offset) {
     for (GLuint row = 0; row < 3; ++row) {
-        glVertexAttribPointer(1 + row, 4, GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<const void*>(offset + offsetof(PackedInstance, rows) +
-                                                            row * 4 * sizeof(float)));
+        glVertexAttribPointer(
+            1 + row, 4, GL_FLOAT, GL_FALSE, kStride,
+            reinterpret_cast<const void*>(offset + offsetof(PackedInstance, rows) + row * 4 * sizeof(float)));
     }
     glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
                           reinterpret_cast<const void*>(offset + offsetof(PackedInstance, color)));
@@ -336,7 +336,8 @@ const GlMesh& SceneRenderer::MeshOf(MeshShape shape) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry.positions.size() * sizeof(Vector3)),
                  geometry.positions.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry.indices.size() * sizeof(std::uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(geometry.indices.size() * sizeof(std::uint32_t)),
                  geometry.indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
@@ -374,8 +375,8 @@ void SceneRenderer::DrawBatches(InstanceBatch::Pass pass) {
     glBindVertexArray(0);
 }
 
-void SceneRenderer::SetLitUniforms(const SceneView& view, const Matrix4& lightViewProjection, const ShadowMap* map,
-                                   const ShadowQuality& shadows) const {
+void SceneRenderer::SetLitUniforms(const SceneView& view, const Matrix4& lightViewProjection,
+                                   const ShadowMap* map, const ShadowQuality& shadows) const {
     const Matrix4 viewProjection = view.projection * view.view;
     glUniformMatrix4fv(viewProjectionLocation, 1, GL_FALSE, viewProjection.values.data());
     glUniform3f(eyeLocation, view.frustum.eye.x, view.frustum.eye.y, view.frustum.eye.z);
@@ -391,9 +392,9 @@ void SceneRenderer::SetLitUniforms(const SceneView& view, const Matrix4& lightVi
     const float texel = map ? 1.0f / static_cast<float>(map->size()) : 0.0f;
     glUniform2f(shadowTexelLocation, texel, texel);
     // The wider the filter, the farther its taps reach across a sloped surface.
-    const float normalOffset =
-        map ? ShadowMap::TexelWorldSize(view.frustum, shadows.distance, map->size()) * (1.5f + static_cast<float>(filter))
-            : 0.0f;
+    const float normalOffset = map ? ShadowMap::TexelWorldSize(view.frustum, shadows.distance, map->size()) *
+                                         (1.5f + static_cast<float>(filter))
+                                   : 0.0f;
     glUniform1f(normalOffsetLocation, normalOffset);
     glUniform1f(shadowDistanceLocation, std::max(shadows.distance, 0.1f));
 }
@@ -411,15 +412,16 @@ int SceneRenderer::Draw(const SceneView& view, const ShadowQuality& shadows) {
     Matrix4 lightViewProjection;
     ShadowMap* map = shadows.isOn && !instances.empty() ? ShadowMapOfSize(shadows.mapSize) : nullptr;
     if (map) {
-        lightViewProjection = ShadowMap::FitLight(view.frustum, sceneLook.sunDirection, shadows.distance, map->size());
+        lightViewProjection =
+            ShadowMap::FitLight(view.frustum, sceneLook.sunDirection, shadows.distance, map->size());
         drawList.AddCasters(instances, ViewPlanes::Of(lightViewProjection));
     }
     stats.drawn = static_cast<int>(drawList.viewCount());
     const std::vector<PackedInstance>& packed = drawList.packed();
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     // A fresh store each frame lets the driver keep the one the last frame still reads.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(PackedInstance)), packed.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(PackedInstance)),
+                 packed.data(), GL_STREAM_DRAW);
 
     // The primitives wind clockwise on screen seen from outside (the world is left-handed).
     glEnable(GL_CULL_FACE);
