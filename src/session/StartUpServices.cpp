@@ -14,6 +14,7 @@
 #include "platform/engine/Services.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/leaderboard/CloudLeaderboard.h"
+#include "platform/navigation/NavMeshCache.h"
 #include "platform/notifications/LocalNotifications.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "platform/readiness/LocalPlatformReadiness.h"
@@ -22,7 +23,6 @@
 #include "platform/social/LocalSocialLogin.h"
 #include "session/FirebaseRemoteConfig.h"
 #include "session/GameMaster.h"
-#include "session/LevelInfoReader.h"
 #include "session/LevelInfoTable.h"
 #include "session/PlatformServicePump.h"
 #include "session/Progression.h"
@@ -39,7 +39,8 @@ struct StartUpServices::Parts {
         : deployment(std::move(deployment)),
           device({.dataFolder = options.dataFolder}),
           store(options.dataFolder / SqlitePreferenceStore::kFileName),
-          levels(LevelInfoTable::Load(DefaultLevelDirectory())),
+          // The engine's resources, where the catalogue and the languages are read too.
+          levels(LevelInfoTable::Load(engine.resources())),
           hub(store, {device.GetDeviceUniqueIdentifier(), std::move(secrets), CurrentLocalTimeValue,
                       std::random_device{}(), &levels}),
           http(engine.MainThreadPoster()),
@@ -58,6 +59,7 @@ struct StartUpServices::Parts {
                        [] { return GameMaster::UserName(); }},
                       engine.MainThreadPoster()),
           notifications(options.dataFolder, engine.MainThreadPoster()),
+          navMeshCache(options.dataFolder / "navmesh"),
           isHeadless(options.isHeadless) {}
 
     static CloudClientSettings WithDevice(CloudClientSettings settings, std::string deviceId) {
@@ -78,6 +80,7 @@ struct StartUpServices::Parts {
         Services::Set<PlatformReadiness>(&readiness);
         Services::Set<Leaderboard>(&leaderboard);
         Services::Set<Notifications>(&notifications);
+        Services::Set<NavMeshCache>(&navMeshCache);
     }
     void Unregister() {
         Services::Set<Device>(nullptr);
@@ -91,6 +94,7 @@ struct StartUpServices::Parts {
         Services::Set<PlatformReadiness>(nullptr);
         Services::Set<Leaderboard>(nullptr);
         Services::Set<Notifications>(nullptr);
+        Services::Set<NavMeshCache>(nullptr);
     }
 
     DeploymentSettings deployment;
@@ -109,6 +113,7 @@ struct StartUpServices::Parts {
     LocalPlatformReadiness readiness;
     CloudLeaderboard leaderboard;
     LocalNotifications notifications;
+    NavMeshCache navMeshCache;  // baked map navigation, reused until a map's solids change
     bool isHeadless;
 };
 

@@ -1,0 +1,13 @@
+#include "platform/content/PlatformComponentTypes.h"
+
+namespace sf {
+
+void RegisterPlatformComponentTypes(ComponentRegistry& registry) {
+    RegisterPhysicsComponentTypes(registry);
+    RegisterGraphicsComponentTypes(registry);
+    RegisterNavigationComponentTypes(registry);
+    RegisterAudioComponentTypes(registry);
+    RegisterUiComponentTypes(registry);
+}
+
+}  // namespace sf
