@@ -1,7 +1,9 @@
 // The CPU cost of drawing one frame of a town of about 3,000 mesh renderers
 // (collecting them, culling to the view and the sun's box, packing and uploading
-// the instances, the draw calls) against an empty frame (sky only) in the same
-// run, and the part of it spent without OpenGL. Time is the drawing thread's
+// the instances, the draw calls) and of the game's largest map (the one with the
+// most mesh renderers, seen from its camera's parking pose over the whole map)
+// against an empty frame (sky only) in the same run, and the part of the town's
+// frame spent without OpenGL. Time is the drawing thread's
 // own CPU time; the GPU's work is finished outside the timing. Needs a display
 // (xvfb-run -a with LIBGL_ALWAYS_SOFTWARE=1 where there is none); goal: under 4 ms.
 #include <GL/glcorearb.h>
@@ -10,12 +12,17 @@
 #include <time.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "ClientBenchFigures.h"
 #include "client/MeshInstances.h"
 #include "client/OffscreenTarget.h"
 #include "client/SceneRenderer.h"
+#include "platform/content/ComponentRegistry.h"
+#include "platform/content/ObjectFileLoader.h"
+#include "platform/content/PlatformComponentTypes.h"
 #include "platform/engine/Engine.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/MeshRenderer.h"
@@ -105,6 +112,49 @@ void BuildTown(Engine& engine) {
     engine.StepFrame(0.02f);
 }
 
+// A map file loaded with the real loader, its camera moved to the parking pose.
+struct LoadedMap {
+    LoadedMap() { RegisterPlatformComponentTypes(registry); }
+
+    void Load(const std::string& mapId) {
+        id = mapId;
+        loader = std::make_unique<ObjectFileLoader>(engine, registry);
+        loader->LoadIntoScene("Maps/" + mapId);
+        meshes = static_cast<int>(engine.FindObjectsOfType<MeshRenderer>().size());
+    }
+
+    void Start() {
+        GameObject* camera = engine.Find("sceneCamera");
+        const GameObject* parking = engine.Find("sceneCameraStartPos");
+        if (camera && parking) {
+            camera->transform().SetPositionAndRotation(parking->transform().position(),
+                                                       parking->transform().rotation());
+        }
+        engine.StepFrame(0.02f);
+    }
+
+    Engine engine;
+    ComponentRegistry registry;
+    std::unique_ptr<ObjectFileLoader> loader;
+    std::string id;
+    int meshes = 0;
+};
+
+// The map with the most mesh renderers among the map files.
+std::unique_ptr<LoadedMap> LoadLargestMap() {
+    std::unique_ptr<LoadedMap> largest;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(SQUADFALL_DATA_DIR) / "Maps", error)) {
+        if (entry.path().extension() != ".json") continue;
+        auto map = std::make_unique<LoadedMap>();
+        map->Load(entry.path().stem().string());
+        if (!largest || map->meshes > largest->meshes) largest = std::move(map);
+    }
+    if (largest) largest->Start();
+    return largest;
+}
+
 struct Frame {
     std::unique_ptr<OffscreenTarget> target;
     std::unique_ptr<SceneRenderer> renderer;
@@ -126,6 +176,8 @@ std::unique_ptr<Frame> MakeFrame(benchmark::State& state) {
 }
 
 SceneDrawStats townStats;
+SceneDrawStats mapStats;
+std::string mapName;
 
 void DrawFrames(benchmark::State& state, const Engine& engine, const ShadowQuality& shadows,
                 SceneDrawStats* stats) {
@@ -161,6 +213,16 @@ void TownFrame(benchmark::State& state) {
     DrawFrames(state, engine, kNormalShadows, &townStats);
 }
 
+void LargestMapFrame(benchmark::State& state) {
+    const std::unique_ptr<LoadedMap> map = LoadLargestMap();
+    if (!map) {
+        state.SkipWithError("no map files under " SQUADFALL_DATA_DIR "/Maps");
+        return;
+    }
+    mapName = map->id;
+    DrawFrames(state, map->engine, kNormalShadows, &mapStats);
+}
+
 // Collecting, culling and packing alone: the frame's CPU work that is ours, not the driver's.
 void TownFrameWithoutGl(benchmark::State& state) {
     Engine engine;
@@ -188,6 +250,7 @@ void TownFrameWithoutGl(benchmark::State& state) {
 
 BENCHMARK(EmptyFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(TownFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(LargestMapFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(TownFrameWithoutGl)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -196,9 +259,8 @@ void PrintMeshFrameFigures(const BenchmarkTimes& times) {
     if (times.HasBoth("TownFrame/manual_time", "EmptyFrame/manual_time")) {
         const double empty = times.Of("EmptyFrame/manual_time"), town = times.Of("TownFrame/manual_time");
         std::printf(
-            "town frame (%d mesh renderers, %d in view, %d shadow casters, %d draw calls): %.2f ms CPU, goal "
-            "< 4 ms; "
-            "%.1fx the empty frame (%.3f ms)\n",
+            "town frame (%d mesh renderers, %d in view, %d shadow casters, %d draw calls): %.2f ms CPU, "
+            "goal < 4 ms; %.1fx the empty frame (%.3f ms)\n",
             townStats.collected, townStats.drawn, townStats.casters, townStats.drawCalls, town / 1000,
             town / empty, empty / 1000);
     }
@@ -206,6 +268,15 @@ void PrintMeshFrameFigures(const BenchmarkTimes& times) {
         const double cpu = times.Of("TownFrameWithoutGl/manual_time");
         std::printf("  of which collecting, culling and packing: %.2f ms (%.1fx the empty frame)\n",
                     cpu / 1000, cpu / times.Of("EmptyFrame/manual_time"));
+    }
+    if (times.HasBoth("LargestMapFrame/manual_time", "EmptyFrame/manual_time")) {
+        const double empty = times.Of("EmptyFrame/manual_time"),
+                     map = times.Of("LargestMapFrame/manual_time");
+        std::printf(
+            "largest map %s from its parking pose (%d mesh renderers, %d in view, %d shadow casters, %d draw "
+            "calls): %.2f ms CPU, goal < 4 ms; %.1fx the empty frame\n",
+            mapName.c_str(), mapStats.collected, mapStats.drawn, mapStats.casters, mapStats.drawCalls,
+            map / 1000, map / empty);
     }
 }
 
