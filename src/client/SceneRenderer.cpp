@@ -80,15 +80,15 @@ float Line(float cells, float halfWidth, float footprint) {
 float Detail(float cellsPerPixel) { return 1.0 - smoothstep(0.12, 0.35, cellsPerPixel); }
 
 vec3 Planks(vec3 base, vec2 uv, vec2 footprint) {
-    vec2 size = vec2(2.4, 0.3);  // boards run along u
+    vec2 size = vec2(4.0, 0.3);  // boards run along u
     vec2 cells = uv / size;
     vec2 per = footprint / size;
     float row = floor(cells.y);
     float along = cells.x + Hash(vec2(row, 7.0));
     float tint = 0.9 + 0.14 * Hash(vec2(floor(along), row));
-    float seam = max(Line(cells.y, 0.035, per.y), Line(along, 0.006, per.x));
+    float seam = max(Line(cells.y, 0.035, per.y), Line(along, 0.004, per.x));
     float grain = 1.0 + 0.05 * (Noise(vec2(uv.x * 1.5, uv.y * 20.0)) - 0.5) * Detail(footprint.y * 20.0);
-    return base * mix(1.0, tint * grain * (1.0 - 0.32 * seam), Detail(per.y));
+    return base * mix(1.0, tint * grain * (1.0 - 0.28 * seam), Detail(per.y));
 }
 
 vec3 Bricks(vec3 base, vec2 uv, vec2 footprint) {
@@ -123,9 +123,9 @@ vec3 Tiles(vec3 base, vec2 uv, vec2 footprint) {
     vec2 cells = uv / size;
     vec2 per = footprint / size;
     vec2 cell = floor(cells);
-    float tint = 0.94 + 0.06 * mod(cell.x + cell.y, 2.0) + 0.04 * Hash(cell);
-    float grout = max(Line(cells.x, 0.025, per.x), Line(cells.y, 0.025, per.y));
-    return mix(base, base * tint * (1.0 - 0.3 * grout), Detail(max(per.x, per.y)));
+    float tint = 0.96 + 0.04 * mod(cell.x + cell.y, 2.0) + 0.03 * Hash(cell);
+    float grout = max(Line(cells.x, 0.015, per.x), Line(cells.y, 0.015, per.y));
+    return mix(base, base * tint * (1.0 - 0.15 * grout), Detail(max(per.x, per.y)));
 }
 
 vec3 Grain(vec3 base, vec2 uv, vec2 footprint) {
