@@ -53,7 +53,8 @@ void FrameRenderer::Draw(Engine& engine, Vector2 drawableSize, const GraphicsSet
     quality = RenderQualityOf(settings, width, height);
     // Read once a frame: collecting the meshes and finding the camera walk every object.
     sceneRenderer->Collect(engine);
-    const SceneView view = sceneRenderer->ViewOf(engine, static_cast<float>(width) / static_cast<float>(height));
+    const SceneView view =
+        sceneRenderer->ViewOf(engine, static_cast<float>(width) / static_cast<float>(height));
     const bool hasScene = view.hasCamera;
     if (hasScene) DrawScene(view, width, height);
     if (hasScene && (!hasQuality || quality != drawnQuality)) {
