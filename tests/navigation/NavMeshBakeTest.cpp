@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "NavigationFixture.h"
 #include "platform/core/Log.h"
@@ -126,6 +127,14 @@ TEST_F(NavMeshBakeTest, RaycastStopsAtTheWall) {
     ASSERT_TRUE(open);
     EXPECT_FALSE(open->hit);
     EXPECT_NEAR(open->position.z, 5, 0.05f);
+
+    // Tiles are 25.6 m from the floor's corner (-20, -20): these cross a tile edge at 5.6.
+    for (const auto& [from, to] : {std::pair{Vector3{-5, 0, -15}, Vector3{-5, 0, 15}},
+                                   std::pair{Vector3{2, 0, -18}, Vector3{18, 0, -18}}}) {
+        const auto across = navigation->Raycast(from, to);
+        ASSERT_TRUE(across);
+        EXPECT_FALSE(across->hit) << across->position.x << "," << across->position.z;
+    }
 }
 
 TEST_F(NavMeshBakeTest, DestroyingTheSurfaceWithdrawsTheNavigation) {
