@@ -13,6 +13,8 @@ if(SQUADFALL_BENCH)
 endif()
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# Unicode case mapping of the texts shown to the player.
+pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
 
 # Bullet's own config file gives relative paths; its pkg-config file is sound.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)

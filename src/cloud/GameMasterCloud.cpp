@@ -63,6 +63,10 @@ void GameMaster::CheckUserExist(std::string uuid, std::function<void(UserCheckRe
     }
 }
 
+void GameMaster::DropPendingUserChecks() {
+    if (CloudClient* cloud = Cloud("DropPendingUserChecks")) cloud->userCheck().DropPendingChecks();
+}
+
 void GameMaster::InitUserData(std::function<void(UserCreationResult)> onDone) {
     if (CloudClient* cloud = Cloud("InitUserData")) {
         cloud->userCreation().InitUserData(std::move(onDone));
@@ -148,11 +152,11 @@ void GameMaster::GetListUserIdByGameCenterId(
     }
 }
 
-void GameMaster::DeleteAccount(std::function<void()> onDone) {
+void GameMaster::DeleteAccount(std::function<void(bool isDeleted)> onDone) {
     if (CloudClient* cloud = Cloud("DeleteAccount")) {
         cloud->userRecords().DeleteAccount(std::move(onDone));
     } else if (onDone) {
-        onDone();
+        onDone(false);
     }
 }
 

@@ -22,22 +22,33 @@ std::int32_t ReadInt32(const CloudJson& record, std::string_view member, std::in
 UserCheck::UserCheck(CloudDatabase& database) : database(database) {}
 
 void UserCheck::CheckUserExist(std::string uuid, std::function<void(UserCheckResult)> onAnswered) {
-    database.Send({HttpMethod::Get, database.paths().UserCheck(uuid), {}, {}, {}},
-                  [this, onAnswered = std::move(onAnswered)](const HttpResponse& response) {
-                      UserCheckResult result = UserCheckResult::NotFound;
-                      if (!response.IsSuccess()) {
-                          Log("CheckUserExist ERROR: " + response.error);
-                          result = UserCheckResult::Error;
-                      } else if (const std::optional<CloudJson> users = ParseCloudObject(response.body)) {
-                          const auto entry = users->begin();
-                          if (entry.value().is_object()) {
-                              database.ReceiveAuthToken(response);
-                              RestoreUserRecord(entry.key(), entry.value());
-                              result = UserCheckResult::Found;
-                          }
-                      }
-                      if (onAnswered) onAnswered(result);
-                  });
+    database.Send(
+        {HttpMethod::Get, database.paths().UserCheck(uuid), {}, {}, {}},
+        [this, generation = checkGeneration,
+         onAnswered = std::move(onAnswered)](const HttpResponse& response) {
+            if (generation != checkGeneration) {
+                Log("CheckUserExist: a late answer was dropped; this check was given up");
+                return;
+            }
+            UserCheckResult result = UserCheckResult::NotFound;
+            if (!response.IsSuccess()) {
+                Log("CheckUserExist ERROR: " + response.error);
+                result = UserCheckResult::Error;
+            } else if (!IsNoData(response.body)) {
+                // An answer that cannot be read says nothing about the device's
+                // user; taking it for "none" would make a second one.
+                const CloudJson users = CloudJson::parse(response.body, nullptr, false);
+                if (users.is_discarded()) {
+                    Log("CheckUserExist ERROR: the answer is not JSON");
+                    result = UserCheckResult::Error;
+                } else if (users.is_object() && !users.empty() && users.begin().value().is_object()) {
+                    database.ReceiveAuthToken(response);
+                    RestoreUserRecord(users.begin().key(), users.begin().value());
+                    result = UserCheckResult::Found;
+                }
+            }
+            if (onAnswered) onAnswered(result);
+        });
 }
 
 void UserCheck::RestoreUserRecord(const std::string& userId, const CloudJson& record) {

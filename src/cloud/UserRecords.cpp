@@ -84,39 +84,51 @@ void UserRecords::RecoverAuthToken(const std::string& userId, std::function<void
                   });
 }
 
-void UserRecords::DeleteAccount(std::function<void()> onDone) {
+void UserRecords::DeleteAccount(std::function<void(bool isDeleted)> onDone) {
     const std::string userId = GameMaster::UserId();
     const CheckedPrefs* prefs = GameMaster::Prefs();
     const std::string gcId = prefs != nullptr ? prefs->GetString(kGcUserId.key, kGcUserId.defaultValue) : "";
     Log("DeleteAccount userId = " + userId + " fb id = " + GameMaster::FbId() + " gcId = " + gcId);
     if (userId.empty()) {
-        if (onDone) onDone();
+        if (onDone) onDone(true);
         return;
     }
     const CloudPaths& paths = database.paths();
-    DeleteNext({paths.User(userId), paths.FriendRequests(userId), paths.UserRequesteds(userId),
-                paths.Friends(userId)},
-               0, std::move(onDone));
+    std::vector<std::string> addresses = {paths.User(userId), paths.FriendRequests(userId),
+                                          paths.UserRequesteds(userId), paths.Friends(userId)};
+    if (database.HasAuthToken() || deviceId.empty()) {
+        DeleteNext(std::move(addresses), 0, true, std::move(onDone));
+        return;
+    }
+    RecoverAuthToken(userId, [this, addresses = std::move(addresses), onDone = std::move(onDone)]() mutable {
+        DeleteNext(std::move(addresses), 0, true, std::move(onDone));
+    });
 }
 
-void UserRecords::DeleteNext(std::vector<std::string> addresses, std::size_t next,
-                             std::function<void()> onDone) {
+void UserRecords::DeleteNext(std::vector<std::string> addresses, std::size_t next, bool isAllDeleted,
+                             std::function<void(bool)> onDone) {
     if (next >= addresses.size()) {
-        Log("Delete all records");
-        database.ClearAuthToken();
-        if (onDone) onDone();
+        if (isAllDeleted) {
+            Log("Delete all records");
+            database.ClearAuthToken();
+        } else {
+            // The token stays, so the player can try the deletion again.
+            LogError("DeleteAccount: some records could not be deleted; the account is kept");
+        }
+        if (onDone) onDone(isAllDeleted);
         return;
     }
     std::string address = addresses[next];
-    database.Send({HttpMethod::Delete, address, {}, {}, {}},
-                  [this, addresses = std::move(addresses), next,
-                   onDone = std::move(onDone)](const HttpResponse& response) mutable {
-                      if (!response.IsSuccess()) {
-                          Log("DeleteAccount failed: " + AddressForLog(addresses[next]) + " " +
-                              std::to_string(response.responseCode) + " " + response.error);
-                      }
-                      DeleteNext(std::move(addresses), next + 1, std::move(onDone));
-                  });
+    database.Send({HttpMethod::Delete, address, {}, {}, {}}, [this, addresses = std::move(addresses), next,
+                                                              isAllDeleted, onDone = std::move(onDone)](
+                                                                 const HttpResponse& response) mutable {
+        const bool isDeleted = response.IsSuccess();
+        if (!isDeleted) {
+            Log("DeleteAccount failed: " + AddressForLog(addresses[next]) + " " +
+                std::to_string(response.responseCode) + " " + response.error);
+        }
+        DeleteNext(std::move(addresses), next + 1, isAllDeleted && isDeleted, std::move(onDone));
+    });
 }
 
 }  // namespace sf

@@ -38,14 +38,19 @@ public:
     void CheckBlockUser();
 
     // Deletes the record and the user's friend lists and requests one after the
-    // other (a failure is logged and the next still runs), then forgets the token;
-    // `onDone` runs at the end (at once when there is no local user id).
-    void DeleteAccount(std::function<void()> onDone);
+    // other (a failure is logged and the next still runs). A device without a token
+    // first gets it back as CheckBlockUser does, or every deletion would be refused.
+    // `onDone(isDeleted)` runs at the end: true only when all four deletions
+    // succeeded (the token is forgotten then), so the caller never wipes the local
+    // profile while the cloud record stays; true at once when there is no local
+    // user id, since nothing of it is in the cloud.
+    void DeleteAccount(std::function<void(bool isDeleted)> onDone);
 
 private:
     void RecoverAuthToken(const std::string& userId, std::function<void()> then);
     void ReadBlockFlagOf(const std::string& userId);
-    void DeleteNext(std::vector<std::string> addresses, std::size_t next, std::function<void()> onDone);
+    void DeleteNext(std::vector<std::string> addresses, std::size_t next, bool isAllDeleted,
+                    std::function<void(bool)> onDone);
 
     CloudDatabase& database;
     const std::string deviceId;

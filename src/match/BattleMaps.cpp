@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 
 #include "session/Localize.h"
+#include "session/TextCase.h"
 
 namespace sf {
 namespace {
@@ -48,12 +48,7 @@ std::string BattleMaps::DisplayName(std::string_view mapId) {
     const BattleMapInfo* info = Find(mapId);
     if (!info) return {};
     if (!info->displayKey) return "DEATHMATCH";
-    std::string name = Localize::translate(info->displayKey);
-    // ASCII upper case; letters outside ASCII (Vietnamese, Russian...) stay as translated.
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
-        return c < 0x80 ? static_cast<char>(std::toupper(c)) : static_cast<char>(c);
-    });
-    return name;
+    return ToUpperText(Localize::translate(info->displayKey));
 }
 
 bool BattleMaps::IsAcceptedRoomMap(std::string_view mapId) {

@@ -173,12 +173,14 @@ void JoinRoomManager::OnJoinedRoom() {
         ListFriendInviteUI->SetActive(true);
     }
     SetShown(ConnectToServerUI, false);
+    GameMaster::HideBanner();
 }
 
 void JoinRoomManager::OnClickCancelConnect() {
     GameMaster::PlaySoundClick();
     if (RoomService* service = Service()) service->Disconnect();
     SetShown(ConnectToServerUI, false);
+    GameMaster::ShowBanner();
 }
 
 void JoinRoomManager::OnClickRetryConnect() {

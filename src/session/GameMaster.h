@@ -329,6 +329,8 @@ public:
     static void GetCurrTimeFromServer();
     static std::int64_t GetCurrServerTime();
     static void CheckUserExist(std::string uuid, std::function<void(UserCheckResult)> onAnswered);
+    // Gives up every user check still on its way: their answers are dropped.
+    static void DropPendingUserChecks();
     static void InitUserData(std::function<void(UserCreationResult)> onDone);
     static void CreateNewUserData(std::string userId, std::function<void(UserCreationResult)> onDone);
     static void UpdateUserData(const std::string& userId, const nlohmann::ordered_json& data);
@@ -348,7 +350,8 @@ public:
     static void GetListUserIdByGameCenterId(
         const std::string& gameCenterId,
         std::function<void(const std::optional<nlohmann::ordered_json>&)> callback);
-    static void DeleteAccount(std::function<void()> onDone);
+    // `onDone(isDeleted)`: true only when every cloud record of the account is gone.
+    static void DeleteAccount(std::function<void(bool isDeleted)> onDone);
 
     // Catalogue, inventory, progression, remote values and interstitial ads. Defined
     // in session/GameMasterInventory.cpp: they forward to Inventory, Progression,
@@ -404,6 +407,10 @@ public:
     static void ShowInterstitialAd();
     // One ad occasion of a match (pacing by "show_full_ads_after_count").
     static void CountAdOccasion();
+    // The banner placement (`adBannerUnitId`) on the home screens, shown until hidden.
+    static constexpr std::string_view adBannerUnitId = "Android_Banner";
+    static void ShowBanner();
+    static void HideBanner();
 
     // Start-up and hand-over helpers. Defined in session/GameMasterStartUp.cpp: the
     // home menu's leaderboard sign-in, the reload after an account recovery, the

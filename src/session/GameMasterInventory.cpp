@@ -292,4 +292,16 @@ void GameMaster::CountAdOccasion() {
     hub->interstitialAds->CountAdOccasion();
 }
 
+void GameMaster::ShowBanner() {
+    if (Ads* ads = FindService<Ads>()) {
+        ads->ShowBanner(std::string(adBannerUnitId));
+    } else {
+        LogError("GameMaster.ShowBanner: no ads service");
+    }
+}
+
+void GameMaster::HideBanner() {
+    if (Ads* ads = FindService<Ads>()) ads->HideBanner();
+}
+
 }  // namespace sf

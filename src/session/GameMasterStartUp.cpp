@@ -177,6 +177,8 @@ Routine GameMasterStartUp::RunStartUpCode() {
 }
 
 void GameMasterStartUp::StartUserCheck() {
+    // Only the newest check counts: two answers acted on would make two users.
+    GameMaster::DropPendingUserChecks();
     checkUserExistOk = false;
     StopCoroutine(coCheckUserExistTimeout);
     coCheckUserExistTimeout = StartCoroutine(IECheckUserExistTimeout());
@@ -206,16 +208,18 @@ void GameMasterStartUp::ReceiveUserCheck(UserCheckResult result) {
     // Whoever answers first ends the watchdog; a late answer is still acted on.
     StopCoroutine(coCheckUserExistTimeout);
     checkUserExistOk = true;
-    switch (result) {
-        case UserCheckResult::Error:
-            ShowLoadDataError();
-            break;
-        case UserCheckResult::NotFound:
-            InitUserData();
-            break;
-        case UserCheckResult::Found:
-            LoadHomeScene();
-            break;
+    if (result == UserCheckResult::Error) {
+        ShowLoadDataError();
+        return;
+    }
+    // A late answer acted on while the error panel is up takes the panel away, so
+    // Skip cannot start a second creation beside this one.
+    SetActive(objLoadDataError, false);
+    SetActive(objIndicatorLoading, true);
+    if (result == UserCheckResult::NotFound) {
+        InitUserData();
+    } else {
+        LoadHomeScene();
     }
 }
 
@@ -334,6 +338,11 @@ void GameMasterStartUp::ReloadAllUserData() {
 void GameMasterStartUp::ShowLoadDataError() {
     SetActive(objLoadDataError, true);
     SetActive(objIndicatorLoading, false);
+    // Nobody presses the panel's buttons in a headless run: say why it idles.
+    if (settings.isHeadless) {
+        Log("Headless run: the cloud did not answer the user check, so the error panel is up and the "
+            "start-up waits; a player would press Retry (check the cloud again) or Skip (create a new user)");
+    }
 }
 
 void GameMasterStartUp::OnClickRetryLoadData() {
@@ -347,6 +356,8 @@ void GameMasterStartUp::OnSkipCheckData() {
     PlaySoundClick();
     SetActive(objLoadDataError, false);
     SetActive(objIndicatorLoading, true);
+    // A check answering after this would restore or create a second record for this device.
+    GameMaster::DropPendingUserChecks();
     InitUserData();
 }
 

@@ -26,7 +26,8 @@ enum class UserCreationResult;
 
 struct StartUpSettings {
     std::string adsGameId;  // `AdsGameID`, a deployment setting
-    // Headless runs have nobody to press the gender panel: it picks male after a second.
+    // Headless runs have nobody to press the gender panel: it picks male after a
+    // second. Nor the error panel: its showing is logged with what a player would press.
     bool isHeadless = false;
     std::uint32_t randomSeed = std::random_device{}();
 };

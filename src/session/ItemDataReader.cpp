@@ -1,10 +1,12 @@
 // Item data file format: one record per line, fields separated by "#", each field
-// a name, "=" and a value (split at the first "="). Only the first field of a line
-// is trimmed of surrounding white space. Names are case-sensitive:
+// a name, "=" and a value (split at the first "="). The name and the value of every
+// field are trimmed of surrounding white space, so hand-edited lines may space them
+// out ("id = 1101 # Level = 1"); blanks inside a number are still an error. Names
+// are case-sensitive:
 //   id Level Name Desc PrefabLocate LevelUnlock Price Accuracy BulletNumber FireRate
 //   Capacity Damage Cooldown RestoreHp PriceUpgrade NextLevel UnlockByAds HaveTrial
-// Name, Desc and PrefabLocate take the value as written; the others are decimal
-// integers. Other names are ignored; a missing field leaves 0 or the empty text.
+// Name, Desc and PrefabLocate take the (trimmed) value as written; the others are
+// decimal integers. Other names are ignored; a missing field leaves 0 or the empty text.
 // Example:
 //   id=1101#Level=1#Name=M4 Carbine#Price=0#Damage=18#FireRate=600#NextLevel=2
 // Blank lines are skipped. A line is rejected (logged, the rest still loads) when a
@@ -13,8 +15,6 @@
 // to work (firearms: FireRate, BulletNumber and Damage above 0; melee and grenades:
 // Damage; restores: RestoreHp), or its (id, level) pair appeared on an earlier line.
 #include "session/ItemDataReader.h"
-
-#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <array>
@@ -25,6 +25,8 @@
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include "platform/core/Log.h"
 
 namespace sf {
 namespace {
@@ -75,22 +77,19 @@ const FieldRule* FindField(std::string_view name) {
 
 // Reads the fields of one line into `item`; the problem text when the line is unreadable.
 std::optional<std::string> ReadFields(std::string_view line, Item& item) {
-    bool isFirst = true;
     std::size_t start = 0;
     while (start <= line.size()) {
         const std::size_t end = std::min(line.find('#', start), line.size());
-        std::string_view piece = line.substr(start, end - start);
+        const std::string_view piece = TrimWhiteSpace(line.substr(start, end - start));
         start = end + 1;
-        if (isFirst) piece = TrimWhiteSpace(piece);
-        isFirst = false;
 
         const std::size_t equals = piece.find('=');
         if (equals == std::string_view::npos) {
             return "field \"" + std::string(piece) + "\" has no \"=\"";
         }
-        const FieldRule* field = FindField(piece.substr(0, equals));
+        const FieldRule* field = FindField(TrimWhiteSpace(piece.substr(0, equals)));
         if (!field) continue;
-        const std::string_view value = piece.substr(equals + 1);
+        const std::string_view value = TrimWhiteSpace(piece.substr(equals + 1));
         if (field->type == FieldType::Text) {
             item.*(field->text) = std::string(value);
             continue;
@@ -154,7 +153,8 @@ void CheckCatalogue(const ItemCatalogue& catalogue, std::string_view sourceName)
             LogError(std::string(sourceName) + ": item " + std::to_string(item.Id) + " has level " +
                      std::to_string(item.Level) + " but no level 1");
         }
-        if (item.NextLevel > item.Level && catalogue.GetItemInfo(item.Id, item.NextLevel).Level != item.NextLevel) {
+        if (item.NextLevel > item.Level &&
+            catalogue.GetItemInfo(item.Id, item.NextLevel).Level != item.NextLevel) {
             LogError(std::string(sourceName) + ": item " + std::to_string(item.Id) + " level " +
                      std::to_string(item.Level) + " upgrades to level " + std::to_string(item.NextLevel) +
                      ", which has no record");
@@ -256,6 +256,8 @@ ItemCatalogue LoadItemInfo(const std::filesystem::path& file) {
     return ParseItemInfo(*text, file.string());
 }
 
-std::filesystem::path DefaultItemDataFile() { return std::filesystem::path(SQUADFALL_DATA_DIR) / "Item/ItemData.txt"; }
+std::filesystem::path DefaultItemDataFile() {
+    return std::filesystem::path(SQUADFALL_DATA_DIR) / "Item/ItemData.txt";
+}
 
 }  // namespace sf

@@ -1,5 +1,6 @@
 // Level file format: one field per line, a name, "=" and a decimal value; the name
-// is trimmed, the value is not. Names (case-sensitive):
+// and the value are trimmed, so "HpMax = 120" reads as "HpMax=120" (blanks inside
+// the number are still an error). Names (case-sensitive):
 //   ExpStartLevel ExpNextLevel MapUnlock Accuracy Speed HpMax BonusLevelUp BonusExp
 //   MultiExp MaxBonusExp MaxBonusCoin
 // Example:
@@ -13,14 +14,14 @@
 // room (ExpNextLevel not above ExpStartLevel) are reported and kept.
 #include "session/LevelInfoReader.h"
 
-#include "platform/core/Log.h"
-#include "session/ItemDataReader.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
 #include <vector>
+
+#include "platform/core/Log.h"
+#include "session/ItemDataReader.h"
 
 namespace sf {
 namespace {
@@ -54,10 +55,20 @@ const LevelField* FindField(std::string_view name) {
 
 }  // namespace
 
-std::string GetLevelFileName(std::int32_t level) {
+namespace {
+
+std::string LevelDigits(std::int32_t level) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%03d", static_cast<int>(level));
-    return std::string("level_") + digits;
+    return digits;
+}
+
+}  // namespace
+
+std::string GetLevelFileName(std::int32_t level) { return "level_" + LevelDigits(level); }
+
+std::string GetLevelResourcePath(std::int32_t level) {
+    return std::string(kLevelResourcePrefix) + LevelDigits(level);
 }
 
 LevelInfo ParseLevelInfo(std::int32_t level, std::string_view text, std::string_view sourceName) {
@@ -80,7 +91,7 @@ LevelInfo ParseLevelInfo(std::int32_t level, std::string_view text, std::string_
         const LevelField* field = FindField(TrimWhiteSpace(line.substr(0, equals)));
         if (!field) continue;
         const std::string name(field->name);
-        const std::string_view value = line.substr(equals + 1);
+        const std::string_view value = TrimWhiteSpace(line.substr(equals + 1));
         const std::optional<std::int32_t> number = ParseDataInteger(value);
         if (!number) {
             reject(name + " is not a decimal integer: \"" + std::string(value) + "\"");
@@ -102,20 +113,27 @@ LevelInfo ParseLevelInfo(std::int32_t level, std::string_view text, std::string_
     return info;
 }
 
-LevelInfo LoadLevelInfo(std::int32_t level, const std::filesystem::path& levelDirectory) {
+LevelInfo ReadLevelInfo(std::int32_t level, const std::function<std::optional<std::string>()>& readText,
+                        std::string_view sourceName) {
     LevelInfo defaults;
     defaults.Level = level;
     if (level < 1) {
         LogError("No level file for level " + std::to_string(level) + "; levels start at 1");
         return defaults;
     }
-    const std::filesystem::path file = levelDirectory / (GetLevelFileName(level) + ".txt");
-    const std::optional<std::string> text = ReadDataFile(file);
+    const std::optional<std::string> text = readText();
     if (!text) {
-        LogError("Level file of level " + std::to_string(level) + " is missing; its record keeps the defaults");
+        LogError("Level file of level " + std::to_string(level) +
+                 " is missing; its record keeps the defaults");
         return defaults;
     }
-    return ParseLevelInfo(level, *text, file.string());
+    return ParseLevelInfo(level, *text, sourceName);
+}
+
+LevelInfo LoadLevelInfo(std::int32_t level, const std::filesystem::path& levelDirectory) {
+    const std::filesystem::path file = levelDirectory / (GetLevelFileName(level) + ".txt");
+    return ReadLevelInfo(
+        level, [&file] { return ReadDataFile(file); }, file.string());
 }
 
 std::filesystem::path DefaultLevelDirectory() { return std::filesystem::path(SQUADFALL_DATA_DIR) / "Level"; }

@@ -3,13 +3,15 @@
 // ladder. Levels are contiguous; a missing or broken file is a logged error.
 #pragma once
 
-#include "session/LevelInfo.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
+#include "session/LevelInfo.h"
+
 namespace sf {
+
+class TextResources;
 
 class LevelInfoTable {
 public:
@@ -18,11 +20,16 @@ public:
 
     // Reads levels 1 to `highestLevel` from `levelDirectory` and reports, with logged
     // errors, a ladder whose levels do not follow on from each other.
+    static LevelInfoTable Load(const TextResources& resources, std::int32_t highestLevel = kHighestLevel);
+    // The same from the files of `levelDirectory` (tools and tests without an engine).
     static LevelInfoTable Load(const std::filesystem::path& levelDirectory,
                                std::int32_t highestLevel = kHighestLevel);
     explicit LevelInfoTable(std::vector<LevelInfo> levels);
 
-    // The record of the level; the defaults (Level set, MultiExp 1) outside the table.
+    // The record of the level. A level past the last file (the level setter takes
+    // any value while below 100, so a restored record can say 150) reads the last
+    // file's record with its own Level, so the player keeps hit points and speed;
+    // the defaults (Level set, MultiExp 1) below level 1 or for an empty table.
     LevelInfo GetLevelInfo(std::int32_t level) const;
     // The highest level whose ExpStartLevel the experience has reached (1 below every
     // bound, the highest level above them all).

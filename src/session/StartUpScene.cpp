@@ -1,5 +1,7 @@
 #include "session/StartUpScene.h"
 
+#include <tuple>
+
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Button.h"
@@ -21,17 +23,21 @@ GameObject& CreateChild(Engine& engine, std::string name, GameObject* parent, bo
     return object;
 }
 
-GameObject& CreateLabel(Engine& engine, std::string name, std::string text, GameObject* parent,
-                        bool isActive) {
+// A label showing the term of `key`. The language is loaded after the scene is
+// built, so the English text stands until the label is first shown, which fills it.
+GameObject& CreateLabel(Engine& engine, std::string name, std::string key, std::string english,
+                        GameObject* parent, bool isActive) {
     GameObject& object = CreateChild(engine, std::move(name), parent, isActive);
-    object.AddComponent<Label>(std::move(text));
+    object.AddComponent<Label>(std::move(english));
+    object.AddComponent<Localize>(std::move(key));
     return object;
 }
 
 // A button whose click runs `onClick` on the live start-up component.
-void CreateButton(Engine& engine, std::string name, std::string text, GameObject& parent,
+void CreateButton(Engine& engine, std::string name, std::string key, std::string english, GameObject& parent,
                   void (GameMasterStartUp::*onClick)()) {
-    GameObject& object = CreateLabel(engine, std::move(name), std::move(text), &parent, true);
+    GameObject& object =
+        CreateLabel(engine, std::move(name), std::move(key), std::move(english), &parent, true);
     object.AddComponent<Button>()->onClick.AddListener([onClick] {
         if (GameMasterStartUp* startUp = GameMasterStartUp::staticScript) (startUp->*onClick)();
     });
@@ -49,25 +55,28 @@ void BuildStartUpScene(Engine& engine, const StartUpSceneSettings& settings) {
 
     GameObject& canvas = CreateChild(engine, "Canvas", nullptr);
     startUp->objTxtInitGame =
-        CreateLabel(engine, "txtInitGame", "Initializing game...", &canvas, false).ref();
-    startUp->objTxtLoadConfig =
-        CreateLabel(engine, "txtLoadConfig", "Loading configuration...", &canvas, false).ref();
-    startUp->objTxtConnectServer =
-        CreateLabel(engine, "txtConnectServer", "Connecting to server...", &canvas, false).ref();
+        CreateLabel(engine, "txtInitGame", "INITIALIZING_GAME", "Initializing game...", &canvas, false).ref();
+    startUp->objTxtLoadConfig = CreateLabel(engine, "txtLoadConfig", "LOADING_CONFIGURATION",
+                                            "Loading configuration...", &canvas, false)
+                                    .ref();
+    startUp->objTxtConnectServer = CreateLabel(engine, "txtConnectServer", "CONNECTING_TO_SERVER",
+                                               "Connecting to server...", &canvas, false)
+                                       .ref();
     startUp->objIndicatorLoading = CreateChild(engine, "IndicatorLoading", &canvas, false).ref();
 
-    GameObject& error = CreateLabel(engine, "LoadDataError", "Cannot connect to the server", &canvas, true);
-    // The language is loaded after the scene is built; the panel translates itself when shown.
-    error.AddComponent<Localize>("CAN_NOT_CONNECT");
-    CreateButton(engine, "btnRetry", "Retry", error, &GameMasterStartUp::OnClickRetryLoadData);
-    CreateButton(engine, "btnSkip", "Skip", error, &GameMasterStartUp::OnSkipCheckData);
+    GameObject& error = CreateLabel(engine, "LoadDataError", "CAN_NOT_CONNECT",
+                                    "Cannot connect to the server", &canvas, true);
+    CreateButton(engine, "btnRetry", "RETRY", "Retry", error, &GameMasterStartUp::OnClickRetryLoadData);
+    CreateButton(engine, "btnSkip", "SKIP", "Skip", error, &GameMasterStartUp::OnSkipCheckData);
     error.SetActive(false);
     startUp->objLoadDataError = error.ref();
 
-    GameObject& gender = CreateLabel(engine, "PanelSelectGender", "Choose your character", &canvas, true);
+    GameObject& gender = CreateLabel(engine, "PanelSelectGender", "CHOOSE_YOUR_CHARACTER",
+                                     "Choose your character", &canvas, true);
     auto* group = gender.AddComponent<ToggleGroup>();
-    for (const char* name : {"ToggleGenderMale", "ToggleGenderFemale"}) {
-        auto* toggle = CreateChild(engine, name, &gender).AddComponent<Toggle>();
+    for (const auto& [name, key, english] : {std::tuple{"ToggleGenderMale", "GENDER_MALE", "Male"},
+                                             std::tuple{"ToggleGenderFemale", "GENDER_FEMALE", "Female"}}) {
+        auto* toggle = CreateLabel(engine, name, key, english, &gender, true).AddComponent<Toggle>();
         toggle->SetGroup(group);
         if (std::string_view(name) == "ToggleGenderMale") {
             toggle->SetIsOnWithoutNotify(true);
@@ -76,7 +85,8 @@ void BuildStartUpScene(Engine& engine, const StartUpSceneSettings& settings) {
             startUp->ToggleGenderFemale = toggle->ref().Cast<Toggle>();
         }
     }
-    CreateButton(engine, "btnSelectGender", "OK", gender, &GameMasterStartUp::OnClickSelectGender);
+    CreateButton(engine, "btnSelectGender", "CONFIRM", "Confirm", gender,
+                 &GameMasterStartUp::OnClickSelectGender);
     gender.SetActive(false);
     startUp->PanelSelectGender = gender.ref();
 

@@ -23,7 +23,6 @@
 #include "platform/social/LocalSocialLogin.h"
 #include "session/FirebaseRemoteConfig.h"
 #include "session/GameMaster.h"
-#include "session/LevelInfoReader.h"
 #include "session/LevelInfoTable.h"
 #include "session/PlatformServicePump.h"
 #include "session/Progression.h"
@@ -40,7 +39,8 @@ struct StartUpServices::Parts {
         : deployment(std::move(deployment)),
           device({.dataFolder = options.dataFolder}),
           store(options.dataFolder / SqlitePreferenceStore::kFileName),
-          levels(LevelInfoTable::Load(DefaultLevelDirectory())),
+          // The engine's resources, where the catalogue and the languages are read too.
+          levels(LevelInfoTable::Load(engine.resources())),
           hub(store, {device.GetDeviceUniqueIdentifier(), std::move(secrets), CurrentLocalTimeValue,
                       std::random_device{}(), &levels}),
           http(engine.MainThreadPoster()),

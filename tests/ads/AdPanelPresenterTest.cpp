@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "platform/ads/AdPanelPresenter.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/WidgetLookup.h"
 
 namespace sf {
@@ -50,6 +52,26 @@ TEST_F(AdPanelPresenterTest, ClosingEarlySkipsAndASecondAdIsNeverStacked) {
     EXPECT_FALSE(presenter.IsShowing());
     engine.RunFor(20.0f, 0.5f);
     EXPECT_EQ(outcome, false) << "reported once";
+}
+
+TEST_F(AdPanelPresenterTest, TheBannerIsABottomStripKeptAcrossScenesUntilHidden) {
+    presenter.ShowBanner("Android_Banner");
+    engine.StepFrame(0.1f);
+    const Image* strip = FindWidget<Image>(engine, "imgBannerAd");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->sprite, "Android_Banner");
+    const RectTransform* rect = strip->gameObject().GetComponent<RectTransform>();
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->anchorMin(), (Vector2{0, 0}));
+    EXPECT_EQ(rect->anchorMax(), (Vector2{1, 0}));
+    EXPECT_FALSE(presenter.IsShowing()) << "a banner is no full-screen ad";
+
+    presenter.ShowBanner("Android_Banner");  // replaces, never stacks
+    engine.StepFrame(0.1f);
+    EXPECT_EQ(engine.FindObjectsOfType<Image>().size(), 1u);
+    presenter.HideBanner();
+    engine.StepFrame(0.1f);
+    EXPECT_EQ(engine.Find("PanelBannerAd"), nullptr);
 }
 
 TEST(AdPanelShutdownTest, AnEngineShutDownMidAdReportsItSkipped) {

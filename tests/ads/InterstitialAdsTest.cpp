@@ -26,6 +26,9 @@ public:
     }
     bool IsLoaded(const std::string& placement) const override { return inner.IsLoaded(placement); }
     void Show(const std::string& placement) override { inner.Show(placement); }
+    void ShowBanner(const std::string& placement) override { inner.ShowBanner(placement); }
+    void HideBanner() override { inner.HideBanner(); }
+    std::string ShownBanner() const override { return inner.ShownBanner(); }
 
     int loads = 0;
 

@@ -95,6 +95,35 @@ TEST_F(LocalAdsTest, ARewardedAdCompletesOnlyWhenWatchedToTheEnd) {
                                         "start Android_Rewarded", "complete Android_Rewarded skipped"}));
 }
 
+TEST_F(LocalAdsTest, ABannerStaysOnScreenUntilHiddenAndIsNeverLoadedLikeAFullScreenAd) {
+    const auto ads = MakeAds(LocalAdsSettings{.loadFailures = 1});
+    ads->ShowBanner("Android_Banner");  // the forced failure
+    ads->ShowBanner("Android_Interstitial");
+    ads->Load("Android_Banner");
+    Drain();
+    EXPECT_EQ(ads->ShownBanner(), "");
+    EXPECT_EQ(presenter.BannerPlacement(), "");
+    ads->ShowBanner("Android_Banner");
+    ads->ShowBanner("Android_Banner");  // already up: nothing new
+    Drain();
+    EXPECT_EQ(ads->ShownBanner(), "Android_Banner");
+    EXPECT_EQ(presenter.BannerPlacement(), "Android_Banner");
+    EXPECT_FALSE(ads->IsLoaded("Android_Banner")) << "nothing to Show() later";
+    ads->HideBanner();
+    EXPECT_EQ(ads->ShownBanner(), "");
+    EXPECT_EQ(presenter.BannerPlacement(), "");
+    EXPECT_EQ(listener.lines, (std::vector<std::string>{
+                                  "load failed Android_Banner: Load failure (forced)",
+                                  "load failed Android_Interstitial: Not a banner placement",
+                                  "load failed Android_Banner: A banner placement is shown, not loaded",
+                                  "loaded Android_Banner",
+                              }));
+
+    LocalAds uninitialised(presenter, queue.Poster());
+    uninitialised.ShowBanner("Android_Banner");
+    EXPECT_EQ(uninitialised.ShownBanner(), "");
+}
+
 TEST(LocalAdsSettingsTest, DeploymentKeysOverrideTheDefaultsWithinTheirRanges) {
     const std::optional<DeploymentSettings> deployment = DeploymentSettings::LoadFromText(
         R"({"ads_fill_percent": 40, "ads_load_failures": 3, "ads_show_failures": 1, "ads_seed": 9,

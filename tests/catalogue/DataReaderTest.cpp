@@ -28,7 +28,7 @@ TEST(ItemDataReaderTest, ReadsTheFieldsAsTheFileGivesThem) {
         "id=2201#Level=1#RestoreHp=30#Cooldown=25\n",
         "test");
     const Item rifle = catalogue.GetItemInfo(1101, 1);
-    EXPECT_EQ(rifle.Name, " M4 Carbine ") << "only the first field is trimmed";
+    EXPECT_EQ(rifle.Name, "M4 Carbine") << "values are trimmed";
     EXPECT_EQ(rifle.Desc, "a=b") << "split at the first \"=\"";
     EXPECT_EQ(rifle.PrefabLocate, "Weapons/M4");
     EXPECT_EQ(rifle.LevelUnlock, 2);
@@ -44,6 +44,20 @@ TEST(ItemDataReaderTest, ReadsTheFieldsAsTheFileGivesThem) {
     EXPECT_EQ(catalogue.ListItemInfo().count(22011), 1u) << "keyed by id x 10 + level";
 }
 
+TEST(ItemDataReaderTest, SpacesAroundTheEqualsSignAndTheHashAreAccepted) {
+    LogCapture log;
+    const ItemCatalogue catalogue = ParseItemInfo(
+        "id = 1101 # Level = 1 # Name = M4 Carbine # Damage =20# FireRate= 600 #\tBulletNumber\t=\t30\n",
+        "ItemData");
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+    const Item rifle = catalogue.GetItemInfo(1101, 1);
+    EXPECT_EQ(rifle.Level, 1);
+    EXPECT_EQ(rifle.Name, "M4 Carbine");
+    EXPECT_EQ(rifle.Damage, 20);
+    EXPECT_EQ(rifle.FireRate, 600);
+    EXPECT_EQ(rifle.BulletNumber, 30);
+}
+
 TEST(ItemDataReaderTest, AMalformedLineIsSkippedWithAnErrorNamingItAndTheRestLoads) {
     const struct {
         std::string_view line;
@@ -51,6 +65,9 @@ TEST(ItemDataReaderTest, AMalformedLineIsSkippedWithAnErrorNamingItAndTheRestLoa
     } cases[] = {
         {"id=1102#Level=1#Damage=twenty#FireRate=600#BulletNumber=30", "\"Damage\" is not a decimal integer"},
         {"id=1102#Level=1#Damage=2 0#FireRate=600#BulletNumber=30", "\"Damage\" is not a decimal integer"},
+        {"id=1102 # Level=1 # Damage = 2 0 # FireRate=600#BulletNumber=30",
+         "\"Damage\" is not a decimal integer"},
+        {"id=1102 # Level 1 # Damage=20#FireRate=600#BulletNumber=30", "has no \"=\""},
         {"id=1102#Level=1#Damage=99999999999#FireRate=600#BulletNumber=30", "not a decimal integer"},
         {"id=1102#Level#Damage=20#FireRate=600#BulletNumber=30", "has no \"=\""},
         {"id=1102#Level=0#Damage=20#FireRate=600#BulletNumber=30", "outside 1..9"},
@@ -119,6 +136,14 @@ TEST(LevelInfoReaderTest, ReadsNamedFieldsAndKeepsDefaultsForTheRest) {
     EXPECT_EQ(full.Speed, 101);
     EXPECT_EQ(full.MultiExp, 3);
     EXPECT_EQ(full.MaxBonusCoin, 42);
+
+    log.Clear();
+    const LevelInfo spaced =
+        ParseLevelInfo(4, "ExpStartLevel = 105\nExpNextLevel =\t200 \r\nHpMax= 130\n", "f");
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+    EXPECT_EQ(spaced.ExpStartLevel, 105) << "values are trimmed too";
+    EXPECT_EQ(spaced.ExpNextLevel, 200);
+    EXPECT_EQ(spaced.HpMax, 130);
 }
 
 TEST(LevelInfoReaderTest, AMalformedLineIsRejectedAndItsFieldKeepsTheDefault) {
@@ -126,8 +151,12 @@ TEST(LevelInfoReaderTest, AMalformedLineIsRejectedAndItsFieldKeepsTheDefault) {
         std::string_view line;
         std::string_view problem;
     } cases[] = {
-        {"HpMax=lots", "not a decimal integer"}, {"HpMax=-1", "negative"},
-        {"HpMax=0", "must be above 0"},          {"HpMax 100", "no \"=\""},
+        {"HpMax=lots", "not a decimal integer"},
+        {"HpMax=-1", "negative"},
+        {"HpMax = 1 20", "not a decimal integer"},
+        {"HpMax = ", "not a decimal integer"},
+        {"HpMax=0", "must be above 0"},
+        {"HpMax 100", "no \"=\""},
         {"ExpNextLevel=50", "already given"},
     };
     for (const auto& [line, problem] : cases) {

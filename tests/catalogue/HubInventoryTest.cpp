@@ -75,6 +75,23 @@ TEST_F(HubInventoryTest, ALevelUpRaisesTheLevelPaysTheBonusAndTakesTheNewRecord)
     EXPECT_FALSE(GameMaster::CheckLevelUp());
 }
 
+TEST_F(HubInventoryTest, ALevelPastTheLastFileKeepsTheLastLevelsHitPointsAndSpeed) {
+    // A restored cloud record may carry any level the setter takes below 100.
+    const LevelInfo last = levels.GetLevelInfo(levels.GetHighestLevel());
+    ASSERT_GT(last.HpMax, 0);
+    for (const std::int32_t level : {levels.GetHighestLevel() + 1, 150}) {
+        store.DeleteAll();
+        GameMaster::LoadUserData();
+        GameMaster::SetUserLevel(level);
+        GameMaster::LoadUserData();
+        const LevelInfo current = GameMaster::CurrLevelInfo();
+        EXPECT_EQ(current.Level, level);
+        EXPECT_EQ(current.HpMax, last.HpMax) << level;
+        EXPECT_EQ(current.Speed, last.Speed) << level;
+        EXPECT_EQ(current.ExpNextLevel, last.ExpNextLevel) << level;
+    }
+}
+
 TEST_F(HubInventoryTest, WithoutTheRemoteWrapperOrAdsEveryValueIsTheNotReadyOne) {
     EXPECT_EQ(GameMaster::GetRemoteConfigBonusKill(), 1);
     EXPECT_EQ(GameMaster::GetRemoteConfigBonusHeadshot(), 1);

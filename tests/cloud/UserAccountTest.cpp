@@ -247,7 +247,7 @@ TEST_F(UserAccountTest, RecordsAreReadUpdatedAndStamped) {
 TEST_F(UserAccountTest, DeleteAccountRemovesTheUsersNodesInOrder) {
     // Without a user id nothing is sent, and the caller still goes on.
     bool isDone = false;
-    cloud.userRecords().DeleteAccount([&] { isDone = true; });
+    cloud.userRecords().DeleteAccount([&](bool isDeleted) { isDone = isDeleted; });
     EXPECT_TRUE(isDone);
     EXPECT_TRUE(http.SentRequests().empty());
 
@@ -260,7 +260,7 @@ TEST_F(UserAccountTest, DeleteAccountRemovesTheUsersNodesInOrder) {
 
     LogCapture log;
     isDone = false;
-    cloud.userRecords().DeleteAccount([&] { isDone = true; });
+    cloud.userRecords().DeleteAccount([&](bool isDeleted) { isDone = isDeleted; });
     queue.Drain();
     EXPECT_TRUE(isDone);
     EXPECT_TRUE(log.Contains("DeleteAccount userId = " + userId + " fb id = " + " gcId = "));
@@ -277,6 +277,42 @@ TEST_F(UserAccountTest, DeleteAccountRemovesTheUsersNodesInOrder) {
     EXPECT_TRUE(ReadNode("/friends/" + userId + ".json").is_null());
     EXPECT_TRUE(ReadNode("/friend_requests/" + userId + ".json").is_null());
     EXPECT_FALSE(cloud.database().HasAuthToken());
+}
+
+TEST_F(UserAccountTest, DeleteAccountWithoutATokenGetsItBackAndReportsOnlyACompleteDeletion) {
+    ASSERT_EQ(Create(), UserCreationResult::Created);
+    const std::string userId = GameMaster::UserId();
+
+    // Refused deletions (the cloud is unreachable) are no deletion: the record and the token stay.
+    std::optional<bool> result;
+    http.SetReachable(false);
+    cloud.userRecords().DeleteAccount([&](bool isDeleted) { result = isDeleted; });
+    queue.Drain();
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(cloud.database().HasAuthToken());
+    http.SetReachable(true);
+    EXPECT_TRUE(ReadNode("/users/" + userId + ".json").is_object());
+
+    // A device holding the user id but no token presents its device id first.
+    cloud.database().ClearAuthToken();
+    result.reset();
+    cloud.userRecords().DeleteAccount([&](bool isDeleted) { result = isDeleted; });
+    queue.Drain();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(*result);
+    EXPECT_TRUE(ReadNode("/users/" + userId + ".json").is_null());
+    EXPECT_FALSE(cloud.database().HasAuthToken());
+
+    // A user id whose record is another device's gets no token, and nothing counts as deleted.
+    GameMaster::SetUserId("777");
+    ASSERT_EQ(Operate("PUT", "/users/777.json", R"({"uuid":"device-Z","name":"Z"})").status, 200);
+    result.reset();
+    cloud.userRecords().DeleteAccount([&](bool isDeleted) { result = isDeleted; });
+    queue.Drain();
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(ReadNode("/users/777.json").is_object());
 }
 
 }  // namespace

@@ -34,11 +34,32 @@ TEST(LanguageFiles, EveryLanguageHoldsEveryEnglishKeyWithItsPlaceholders) {
     const TermTable english = LoadShipped("english");
     ASSERT_FALSE(english.empty());
     // Keys the game's code translates; the English file is the reference for the rest.
-    for (const char* key :
-         {"ACCURACY", "FIRE_RATE", "CAPACITY", "DAMAGE", "COOLDOWN", "RESTORE_HP", "ROOM_NOT_FOUND",
-          "ROOM_IS_NOT_AVAIABLE", "CAN_NOT_CONNECT", "FRIEND_JOINED_IN_ROOM", "FRIEND_JOINED_IN_ROOM_2",
-          "FRIEND_MESSAGE_TYPE_1", "PUSH_MESSAGE_TITLE_TYPE_1", "PUSH_MESSAGE_BODY_TYPE_1", "ARE_YOU_READY",
-          "MAP_ROME", "MAP_ITALY"}) {
+    for (const char* key : {"ACCURACY",
+                            "FIRE_RATE",
+                            "CAPACITY",
+                            "DAMAGE",
+                            "COOLDOWN",
+                            "RESTORE_HP",
+                            "ROOM_NOT_FOUND",
+                            "ROOM_IS_NOT_AVAIABLE",
+                            "CAN_NOT_CONNECT",
+                            "FRIEND_JOINED_IN_ROOM",
+                            "FRIEND_JOINED_IN_ROOM_2",
+                            "FRIEND_MESSAGE_TYPE_1",
+                            "PUSH_MESSAGE_TITLE_TYPE_1",
+                            "PUSH_MESSAGE_BODY_TYPE_1",
+                            "ARE_YOU_READY",
+                            "MAP_ROME",
+                            "MAP_ITALY",
+                            "INITIALIZING_GAME",
+                            "LOADING_CONFIGURATION",
+                            "CONNECTING_TO_SERVER",
+                            "RETRY",
+                            "SKIP",
+                            "CHOOSE_YOUR_CHARACTER",
+                            "GENDER_MALE",
+                            "GENDER_FEMALE",
+                            "CONFIRM"}) {
         EXPECT_TRUE(english.contains(key)) << key;
     }
     for (int n = 2; n <= 10; ++n) EXPECT_TRUE(english.contains("PUSH_MSG_" + std::to_string(n))) << n;

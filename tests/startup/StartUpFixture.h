@@ -34,8 +34,9 @@ namespace sf::test {
 
 inline const std::string kRoot = "http://cloud.test/";
 
-// How the cloud misbehaves for the requests the test lets through.
-enum class CloudFault { None, Refused, ServerError, Garbage };
+// How the cloud misbehaves for the requests the test lets through; GarbledUserCheck
+// spoils only the device's user check and answers everything else.
+enum class CloudFault { None, Refused, ServerError, Garbage, GarbledUserCheck };
 
 // The real database core; requests can be held back (a very slow cloud) and answers spoiled.
 class TestCloud : public HttpClient {
@@ -80,6 +81,10 @@ private:
             if (fault == CloudFault::ServerError)
                 return HttpServerResponse{500, {}, "{\"error\":\"internal\"}"};
             if (fault == CloudFault::Garbage) return HttpServerResponse{200, {}, "<html>oops"};
+            if (fault == CloudFault::GarbledUserCheck && request.method == HttpMethod::Get &&
+                request.path == "/users.json") {
+                return HttpServerResponse{200, {}, "<html>oops"};
+            }
             return toCloud(request);
         };
     }
@@ -148,6 +153,16 @@ protected:
         return object != nullptr && object->activeInHierarchy();
     }
     std::string Pref(std::string_view key) { return GameMaster::Prefs()->GetString(key, ""); }
+    // Whole user records written: one per user this device created.
+    std::size_t CountUserCreations() const {
+        const auto requests = cloud.Requests();
+        return std::count_if(requests.begin(), requests.end(), [](const HttpRequest& request) {
+            if (request.method != HttpMethod::Put || !request.url.starts_with(kRoot + "users/")) return false;
+            const std::string rest = request.url.substr(kRoot.size() + 6);
+            const std::size_t end = rest.find(".json");
+            return end != std::string::npos && end > 0 && rest.find_first_not_of("0123456789") == end;
+        });
+    }
 
     std::string deviceId = "0123456789abcdef0123456789abcdef";
     TemporaryFolder folder{"squadfall-startup"};

@@ -1,4 +1,5 @@
 #include "StartUpFixture.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/WidgetLookup.h"
 #include "session/LoadingHomeScene.h"
@@ -70,9 +71,55 @@ TEST_F(StartUpTest, ASilentCloudShowsTheErrorPanelAfterThirtyAndAHalfSecondsAndA
     EXPECT_TRUE(Pref("user_id").empty());
 
     cloud.Hold(false);
-    EXPECT_GT(RunUntil([&] { return log.Contains("LoadDataToHome ----->>>>"); }, 10), 0)
+    EXPECT_GT(RunUntil([&] { return IsShown("PanelSelectGender"); }, 10), 0)
         << "the late answer (no user yet) goes on to create one";
+    EXPECT_FALSE(IsShown("LoadDataError")) << "no Skip beside the creation";
+    EXPECT_GT(RunUntil([&] { return log.Contains("LoadDataToHome ----->>>>"); }, 10), 0);
     EXPECT_FALSE(Pref("user_id").empty());
+    EXPECT_EQ(CountUserCreations(), 1u);
+}
+
+TEST_F(StartUpTest, ALateCheckAnswerAfterSkipIsDroppedSoTheDeviceOwnsOneRecord) {
+    cloud.Hold(true);
+    Launch();
+    ASSERT_GT(RunUntil([&] { return IsShown("LoadDataError"); }, 40), 0);
+    ASSERT_TRUE(ClickButton(engine(), "btnSkip"));
+    cloud.Hold(false);  // the check answers first, "nobody yet", then the creation Skip started
+    ASSERT_GT(RunUntil([&] { return log.Contains("LoadDataToHome ----->>>>"); }, 10), 0);
+    RunUntil([] { return false; }, 2);
+    EXPECT_TRUE(log.Contains("late answer was dropped"));
+    EXPECT_EQ(CountUserCreations(), 1u);
+    EXPECT_FALSE(Pref("user_id").empty());
+}
+
+TEST_F(StartUpTest, RetryLeavesOnlyTheNewestCheckToAnswer) {
+    cloud.Hold(true);
+    Launch();
+    ASSERT_GT(RunUntil([&] { return IsShown("LoadDataError"); }, 40), 0);
+    ASSERT_TRUE(ClickButton(engine(), "btnRetry"));
+    cloud.Hold(false);  // the first check and the retried one both say "nobody yet"
+    ASSERT_GT(RunUntil([&] { return log.Contains("LoadDataToHome ----->>>>"); }, 10), 0);
+    RunUntil([] { return false; }, 2);
+    EXPECT_EQ(CountUserCreations(), 1u);
+}
+
+TEST_F(StartUpTest, AUserCheckAnswerThatIsNotJsonShowsTheErrorPanelInsteadOfMakingASecondUser) {
+    Launch();
+    ASSERT_GT(RunUntil([&] { return log.Contains("LoadDataToHome ----->>>>"); }, 40), 0);
+    const std::string first = Pref("user_id");
+    store.DeleteAll();  // a fresh install on the same device
+
+    cloud.SetFault(CloudFault::GarbledUserCheck);
+    Launch();
+    ASSERT_GT(RunUntil([&] { return IsShown("LoadDataError"); }, 40), 0);
+    EXPECT_EQ(CountUserCreations(), 1u);
+    EXPECT_TRUE(Pref("user_id").empty());
+
+    cloud.SetFault(CloudFault::None);
+    ASSERT_TRUE(ClickButton(engine(), "btnRetry"));
+    ASSERT_GT(RunUntil([&] { return log.Contains("Login Sucess"); }, 10), 0);
+    EXPECT_EQ(Pref("user_id"), first);
+    EXPECT_EQ(CountUserCreations(), 1u);
 }
 
 TEST_F(StartUpTest, AMisbehavingCloudEndsInTheErrorPanelAndRetryRecovers) {
@@ -92,6 +139,21 @@ TEST_F(StartUpTest, AMisbehavingCloudEndsInTheErrorPanelAndRetryRecovers) {
         store.DeleteAll();
         log.Clear();
     }
+}
+
+TEST_F(StartUpTest, AHeadlessRunAgainstAnUnreachableCloudSaysWhyItWaits) {
+    cloud.SetFault(CloudFault::Refused);
+    Launch();
+    ASSERT_GT(RunUntil([&] { return IsShown("LoadDataError"); }, 40), 0);
+    EXPECT_TRUE(
+        log.Contains("Headless run: the cloud did not answer the user check, so the error panel is up"));
+    EXPECT_TRUE(
+        log.Contains("a player would press Retry (check the cloud again) or Skip (create a new user)"));
+
+    log.Clear();
+    Launch(false);
+    ASSERT_GT(RunUntil([&] { return IsShown("LoadDataError"); }, 40), 0);
+    EXPECT_FALSE(log.Contains("Headless run:")) << "a player sees the panel";
 }
 
 TEST_F(StartUpTest, SkipCreatesANewUserEvenWhenTheDeviceHasOne) {
@@ -160,8 +222,38 @@ TEST_F(StartUpTest, AfterAnAccountDeletionAFreshHubRunsTheWholeStartUpAgain) {
     log.Clear();
     ASSERT_GT(RunUntil([&] { return engine().activeSceneIndex() == 1; }, 40), 0);
     EXPECT_TRUE(log.Contains("Create new user or restore user exit"));
-    EXPECT_EQ(Pref("user_id"), first) << "the cloud records were kept here, so the device's user is found again";
+    EXPECT_EQ(Pref("user_id"), first)
+        << "the cloud records were kept here, so the device's user is found again";
     EXPECT_EQ(engine().FindObjectsOfType<GameMasterStartUp>().size(), 1u) << "one hub, not two";
+}
+
+TEST_F(StartUpTest, TheStartUpTextsAreInThePlayersLanguage) {
+    const auto text = [&](std::string_view name) {
+        const GameObject* object = engine().Find(name, true);
+        const Label* label = object != nullptr ? object->GetComponent<Label>() : nullptr;
+        return label != nullptr ? label->text() : std::string("(no label)");
+    };
+    device.SetSystemLanguage("Russian");
+    cloud.SetFault(CloudFault::Refused);
+    Launch(false);
+    ASSERT_GT(RunUntil([&] { return IsShown("txtInitGame"); }, 2), 0);
+    EXPECT_EQ(text("txtInitGame"), "Инициализация игры...");
+    ASSERT_GT(RunUntil([&] { return IsShown("txtLoadConfig"); }, 12), 0);
+    EXPECT_EQ(text("txtLoadConfig"), "Загрузка настроек...");
+    ASSERT_GT(RunUntil([&] { return IsShown("txtConnectServer"); }, 6), 0);
+    EXPECT_EQ(text("txtConnectServer"), "Подключение к серверу...");
+    ASSERT_GT(RunUntil([&] { return IsShown("LoadDataError"); }, 40), 0);
+    EXPECT_EQ(text("LoadDataError"), "Не удаётся подключиться к серверу");
+    EXPECT_EQ(text("btnRetry"), "Повторить");
+    EXPECT_EQ(text("btnSkip"), "Пропустить");
+
+    cloud.SetFault(CloudFault::None);
+    ASSERT_TRUE(ClickButton(engine(), "btnSkip"));
+    ASSERT_GT(RunUntil([&] { return IsShown("PanelSelectGender"); }, 10), 0);
+    EXPECT_EQ(text("PanelSelectGender"), "Выберите персонажа");
+    EXPECT_EQ(text("ToggleGenderMale"), "Мужской");
+    EXPECT_EQ(text("ToggleGenderFemale"), "Женский");
+    EXPECT_EQ(text("btnSelectGender"), "Подтвердить");
 }
 
 TEST_F(StartUpTest, TheLanguageComesFromTheSystemOnlyWhenNoneIsStored) {

@@ -13,6 +13,8 @@ namespace sf {
 namespace {
 
 constexpr std::string_view kPanelName = "PanelAd";
+constexpr std::string_view kBannerName = "PanelBannerAd";
+constexpr float kBannerHeight = 100;
 
 // The running ad: counts down, then reports once and removes the panel.
 class AdPanel : public Component {
@@ -109,6 +111,26 @@ void AdPanelPresenter::ShowAd(const std::string& placement, AdKind kind, double 
     close.AddComponent<Button>()->onClick.AddListener([panelRef] {
         if (auto* running = static_cast<AdPanel*>(panelRef.Get())) running->Finish(false);
     });
+}
+
+void AdPanelPresenter::ShowBanner(const std::string& placement) {
+    HideBanner();
+    GameObject& root = engine.CreateGameObject(std::string(kBannerName));
+    engine.DontDestroyOnLoad(root);
+    root.AddComponent<Canvas>();
+    root.AddComponent<RectTransform>();
+    GameObject& strip =
+        AddWidget(engine, root, "imgBannerAd", {0, 0}, {1, 0}, {0, kBannerHeight / 2}, {0, kBannerHeight});
+    auto* image = strip.AddComponent<Image>();
+    image->color = Color{0.1f, 0.1f, 0.1f, 0.95f};
+    image->sprite = placement;
+    strip.AddComponent<Label>("Advertisement")->fontSize = 28;
+    banner = root.ref();
+}
+
+void AdPanelPresenter::HideBanner() {
+    if (GameObject* shown = banner.Get(); shown != nullptr && !shown->isDestroyed()) engine.Destroy(*shown);
+    banner.Reset();
 }
 
 }  // namespace sf

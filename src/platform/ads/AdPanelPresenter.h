@@ -3,7 +3,9 @@
 // "txtAdTitle", the seconds left "txtAdCountdown" and the close button
 // "btnCloseAd". An ad ends by itself after its seconds (watched to the end) or
 // when closed earlier (skipped, so a rewarded ad pays nothing). It counts down on
-// unscaled time, so a paused game still plays the ad.
+// unscaled time, so a paused game still plays the ad. The banner is a canvas of
+// its own too ("PanelBannerAd", kept across scene loads): a strip along the bottom
+// edge, "imgBannerAd", that takes presses only where it stands.
 #pragma once
 
 #include "platform/ads/Ads.h"
@@ -19,9 +21,12 @@ public:
     void ShowAd(const std::string& placement, AdKind kind, double seconds,
                 std::function<void(bool watchedToEnd)> onFinished) override;
     bool IsShowing() const;
+    void ShowBanner(const std::string& placement) override;
+    void HideBanner() override;
 
 private:
     Engine& engine;
+    ObjectRef<GameObject> banner;
 };
 
 }  // namespace sf

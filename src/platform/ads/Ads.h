@@ -1,6 +1,7 @@
 // The ads service client: interstitial and rewarded placements, loaded and shown
-// by placement id, with every outcome reported to one listener on the main
-// thread. A shown ad is used up; the next show needs a new load.
+// by placement id, and a banner placement shown and hidden, with every outcome
+// reported to one listener on the main thread. A shown full-screen ad is used up;
+// the next show needs a new load.
 #pragma once
 
 #include <functional>
@@ -8,7 +9,7 @@
 
 namespace sf {
 
-enum class AdKind { Interstitial, Rewarded };
+enum class AdKind { Interstitial, Rewarded, Banner };
 
 enum class AdShowCompletion {
     Skipped,    // closed before the end: a rewarded ad pays nothing
@@ -49,6 +50,15 @@ public:
     virtual void Load(const std::string& placement) = 0;
     virtual bool IsLoaded(const std::string& placement) const = 0;
     virtual void Show(const std::string& placement) = 0;
+
+    // A banner is a strip along the bottom edge of the screen that stays until
+    // hidden; it needs no load of its own. The listener hears OnAdLoaded(placement)
+    // once it is up and OnAdFailedToLoad when it cannot be (ads not initialised, not
+    // a banner placement, no fill). Showing another banner replaces the first.
+    virtual void ShowBanner(const std::string& placement) = 0;
+    virtual void HideBanner() = 0;
+    // The banner placement on screen, or empty.
+    virtual std::string ShownBanner() const = 0;
 };
 
 // What shows an ad to the player: the UI's full-screen ad panel, or a headless one.
@@ -58,6 +68,9 @@ public:
     virtual ~AdPresenter() = default;
     virtual void ShowAd(const std::string& placement, AdKind kind, double seconds,
                         std::function<void(bool watchedToEnd)> onFinished) = 0;
+    // The banner strip, on screen until hidden; a second show replaces the first.
+    virtual void ShowBanner(const std::string& placement) = 0;
+    virtual void HideBanner() = 0;
 };
 
 }  // namespace sf

@@ -36,27 +36,33 @@ void LocalAds::Initialize(const std::string& gameId, bool isTestMode, AdsListene
 
 bool LocalAds::IsLoaded(const std::string& placement) const { return loaded.contains(placement); }
 
-void LocalAds::Load(const std::string& placement) {
-    std::string failure;
-    if (!isInitialized) {
-        failure = "Ads are not initialised";
-    } else if (!settings.placements.contains(placement)) {
-        failure = "Unknown placement";
-    } else if (failingLoads > 0) {
-        --failingLoads;
-        failure = "Load failure (forced)";
-    } else if (std::uniform_real_distribution<double>(0.0, 1.0)(random) >= settings.fillRate) {
-        failure = "No fill";
+std::string LocalAds::DrawLoadFailure(const std::string& placement, AdKind expected) {
+    const auto found = settings.placements.find(placement);
+    const bool isBanner = expected == AdKind::Banner;
+    if (!isInitialized) return "Ads are not initialised";
+    if (found == settings.placements.end()) return "Unknown placement";
+    if ((found->second == AdKind::Banner) != isBanner) {
+        return isBanner ? "Not a banner placement" : "A banner placement is shown, not loaded";
     }
-    if (!failure.empty()) LogWarning("Ads: load of " + placement + " failed: " + failure);
-    ReportLoad(placement, failure);
+    if (failingLoads > 0) {
+        --failingLoads;
+        return "Load failure (forced)";
+    }
+    if (std::uniform_real_distribution<double>(0.0, 1.0)(random) >= settings.fillRate) return "No fill";
+    return {};
 }
 
-void LocalAds::ReportLoad(const std::string& placement, const std::string& failure) {
+void LocalAds::Load(const std::string& placement) {
+    const std::string failure = DrawLoadFailure(placement, AdKind::Interstitial);
+    if (!failure.empty()) LogWarning("Ads: load of " + placement + " failed: " + failure);
+    ReportLoad(placement, failure, true);
+}
+
+void LocalAds::ReportLoad(const std::string& placement, const std::string& failure, bool isKept) {
     const std::weak_ptr<int> alive = lifetime;
-    postToMainThread([this, alive, placement, failure] {
+    postToMainThread([this, alive, placement, failure, isKept] {
         if (alive.expired()) return;
-        if (failure.empty()) loaded.insert(placement);
+        if (failure.empty() && isKept) loaded.insert(placement);
         if (!listener) return;
         if (failure.empty()) {
             listener->OnAdLoaded(placement);
@@ -64,6 +70,26 @@ void LocalAds::ReportLoad(const std::string& placement, const std::string& failu
             listener->OnAdFailedToLoad(placement, failure);
         }
     });
+}
+
+void LocalAds::ShowBanner(const std::string& placement) {
+    if (placement == shownBanner) return;
+    const std::string failure = DrawLoadFailure(placement, AdKind::Banner);
+    if (!failure.empty()) {
+        LogWarning("Ads: banner " + placement + " failed: " + failure);
+    } else {
+        shownBanner = placement;
+        presenter.ShowBanner(placement);
+        Log("Ads: banner " + placement + " shown");
+    }
+    ReportLoad(placement, failure, false);
+}
+
+void LocalAds::HideBanner() {
+    if (shownBanner.empty()) return;
+    Log("Ads: banner " + shownBanner + " hidden");
+    shownBanner.clear();
+    presenter.HideBanner();
 }
 
 void LocalAds::Show(const std::string& placement) {

@@ -1,5 +1,6 @@
 // Our own ads provider: placements are configured here, "showing" one asks the
-// presenter for a few seconds of full-screen panel, and the settings (fill
+// presenter for a few seconds of full-screen panel (or, for a banner, for its
+// strip until hidden), and the settings (fill
 // rate drawn from a seeded random source, forced load and show failures) make
 // the game's retry and pacing rules visible without an ad network.
 // Loads answer through the main-thread queue; show outcomes come from the presenter.
@@ -28,6 +29,9 @@ public:
     void Load(const std::string& placement) override;
     bool IsLoaded(const std::string& placement) const override;
     void Show(const std::string& placement) override;
+    void ShowBanner(const std::string& placement) override;
+    void HideBanner() override;
+    std::string ShownBanner() const override { return shownBanner; }
 
     void SetFillRate(double rate);
     // The next `count` loads (of any placement) fail, whatever the fill rate.
@@ -35,7 +39,9 @@ public:
     void FailNextShows(int count) { failingShows = count; }
 
 private:
-    void ReportLoad(const std::string& placement, const std::string& failure);
+    // Why a load of the placement finds no ad now, or empty when it finds one.
+    std::string DrawLoadFailure(const std::string& placement, AdKind expected);
+    void ReportLoad(const std::string& placement, const std::string& failure, bool isKept);
 
     AdPresenter& presenter;
     const PostToMainThread postToMainThread;
@@ -47,6 +53,7 @@ private:
     int failingLoads = 0;
     int failingShows = 0;
     std::set<std::string> loaded;
+    std::string shownBanner;
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
 

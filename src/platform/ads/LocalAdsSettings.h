@@ -14,7 +14,8 @@ namespace sf {
 struct LocalAdsSettings {
     // placement id -> kind; loads of other placements fail.
     std::map<std::string, AdKind> placements = {{"Android_Interstitial", AdKind::Interstitial},
-                                                {"Android_Rewarded", AdKind::Rewarded}};
+                                                {"Android_Rewarded", AdKind::Rewarded},
+                                                {"Android_Banner", AdKind::Banner}};
     double fillRate = 1.0;  // chance that a load finds an ad, 0..1
     unsigned int seed = 1;
     int loadFailures = 0;  // the first loads that fail, whatever the fill rate

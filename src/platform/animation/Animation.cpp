@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/animation/AnimationLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 
@@ -67,6 +68,14 @@ bool Animation::Play() {
 void Animation::Stop() {
     playing.clear();
     playingTime = 0;
+}
+
+void Animation::Awake() {
+    if (clipSet.empty()) return;
+    const ClipSet* set = AnimationLibrary::Shared().ClipSetAt(engine().resources(), clipSet);
+    if (!set) return;
+    for (const auto& [name, clip] : *set) AddClip({name, clip->length, clip->isLooping});
+    if (set->contains("Idle")) defaultClip = "Idle";
 }
 
 void Animation::Update() {

@@ -1,7 +1,8 @@
 // A headless legacy clip player: named clips with a length, one playing at a
 // time, each played at its own speed from its start. It advances on the frame
-// and stops a clip that is not looping at its end; the desktop client will pose
-// the model from it. Playing an unknown clip is a logged error.
+// and stops a clip that is not looping at its end. Its clips come from code or
+// from a clip set in data (clipSet, read when it wakes: "Idle" is the default
+// clip when the set has one). Playing an unknown clip is a logged error.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +43,11 @@ public:
     static constexpr std::size_t kHistoryLength = 32;
     const std::vector<std::string>& PlayedClips() const { return history; }
 
+    void Awake() override;
     void Update() override;
+
+    // A clip set's resource path (see AnimationFiles.h) whose clips this plays.
+    std::string clipSet;
 
 private:
     const AnimationClip* Find(std::string_view name) const;

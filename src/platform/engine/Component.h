@@ -88,6 +88,9 @@ public:
     virtual void OnTriggerStay(GameObject&) {}
     virtual void OnTriggerExit(GameObject&) {}
 
+    // An event of the clip an Animator on this object plays (an attack's "OnAttack").
+    virtual void OnAnimationEvent(std::string_view) {}
+
 private:
     friend class Engine;
     friend class GameObject;

@@ -6,6 +6,8 @@
 #include "match/JoinRoomManager.h"
 #include "match/LoadingInGameScene.h"
 #include "match/RoomInviteList.h"
+#include "platform/ads/HeadlessAdPresenter.h"
+#include "platform/ads/LocalAds.h"
 #include "platform/analytics/RecordingAnalytics.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
@@ -165,6 +167,34 @@ TEST_F(JoinRoomManagerTest, ARoomOnAMapOutsideTheAcceptedListIsRefusedAndDisconn
     EXPECT_EQ(device.State(), RoomClientState::Disconnected);
     EXPECT_FALSE(manager->btnRetry->activeSelf()) << "our own disconnect is not a connection failure";
     EXPECT_FALSE(manager->ListFriendInviteUI->activeSelf());
+}
+
+TEST_F(JoinRoomManagerTest, TheBannerGoesAwayInAJoinedRoomAndComesBackOnCancel) {
+    HeadlessAdPresenter presenter;
+    LocalAds ads(presenter, engine.MainThreadPoster());
+    ScopedService<Ads> adsService(&ads);
+    ads.Initialize("local-game", false, nullptr);
+    GameMaster::ShowBanner();  // what the home screen shows
+    ASSERT_EQ(presenter.BannerPlacement(), "Android_Banner");
+
+    // A refused room leaves it where it is.
+    GameMaster::SetBattleMode(kBattleModeTeam);
+    manager->JoinToRoom(true, "Map_08", "00000077");
+    Run();
+    EXPECT_EQ(ErrorShown(), "ROOM_IS_NOT_AVAIABLE");
+    EXPECT_EQ(presenter.BannerPlacement(), "Android_Banner");
+    manager->OnClickCancelConnect();
+    Run();
+
+    manager->JoinToRoom(false, "", "");
+    Run();
+    ASSERT_TRUE(device.IsInRoom());
+    EXPECT_EQ(presenter.BannerPlacement(), "") << "hidden in the invite list";
+    EXPECT_EQ(ads.ShownBanner(), "");
+
+    manager->OnClickCancelConnect();
+    Run();
+    EXPECT_EQ(presenter.BannerPlacement(), "Android_Banner");
 }
 
 class RefusingServerTest : public JoinRoomManagerTest {
