@@ -57,12 +57,15 @@ NavMeshGeometry BuildSyntheticMap(int size) {
     box({0, -0.25f, 0}, {static_cast<float>(size), 0.5f, static_cast<float>(size)});
     for (int side = 0; side < 4; ++side) {
         const float at = side < 2 ? -half : half;
-        if (side % 2 == 0) box({at, 2, 0}, {0.5f, 4, static_cast<float>(size)});
-        else box({0, 2, at}, {static_cast<float>(size), 4, 0.5f});
+        if (side % 2 == 0)
+            box({at, 2, 0}, {0.5f, 4, static_cast<float>(size)});
+        else
+            box({0, 2, at}, {static_cast<float>(size), 4, 0.5f});
     }
     const float area = static_cast<float>(size * size);
     for (int i = 0; i < static_cast<int>(area / 500); ++i) {  // houses
-        box({place(random), 2, place(random)}, {6 + 6 * unit(random), 4, 6 + 6 * unit(random)}, 90 * unit(random));
+        box({place(random), 2, place(random)}, {6 + 6 * unit(random), 4, 6 + 6 * unit(random)},
+            90 * unit(random));
     }
     for (int i = 0; i < static_cast<int>(area / 150); ++i) {  // crates, some stacked
         const float s = 0.8f + 0.7f * unit(random);
@@ -71,7 +74,8 @@ NavMeshGeometry BuildSyntheticMap(int size) {
         if (i % 4 == 0) box(at + Vector3{0, s, 0}, {s, s, s}, 360 * unit(random));
     }
     for (int i = 0; i < static_cast<int>(area / 400); ++i) {  // barrels
-        map.AddShape(CollisionShape::Capsule(0.4f, 1.2f), {place(random), 0.6f, place(random)}, Quaternion::Identity());
+        map.AddShape(CollisionShape::Capsule(0.4f, 1.2f), {place(random), 0.6f, place(random)},
+                     Quaternion::Identity());
     }
     for (int i = 0; i < static_cast<int>(area / 2000); ++i) {  // platforms with a ramp up
         const Vector3 at{place(random), 0, place(random)};
@@ -166,7 +170,8 @@ void LoadFromCache(benchmark::State& state, const MapFixture* fixture) {
 
 void PathQuery(benchmark::State& state, const MapFixture* fixture) {
     NavMeshCache cache(CacheFolder(), 1000);
-    const auto navigation = DetourNavigation::Create(*cache.LoadOrBake(fixture->geometry, fixture->settings).mesh);
+    const auto navigation =
+        DetourNavigation::Create(*cache.LoadOrBake(fixture->geometry, fixture->settings).mesh);
     // Random walkable pairs over the map's footprint, as zombies chasing a player from all over the map ask.
     float low[3], high[3];
     low[0] = low[1] = low[2] = 1e30f;
@@ -179,7 +184,8 @@ void PathQuery(benchmark::State& state, const MapFixture* fixture) {
     std::uniform_real_distribution<float> x(low[0], high[0]), y(low[1], high[1]), z(low[2], high[2]);
     std::vector<Vector3> points;
     for (int attempt = 0; points.size() < 512 && attempt < 200'000; ++attempt) {
-        if (const auto hit = navigation->SamplePosition({x(random), y(random), z(random)}, 1)) points.push_back(hit->position);
+        if (const auto hit = navigation->SamplePosition({x(random), y(random), z(random)}, 1))
+            points.push_back(hit->position);
     }
     if (points.size() < 2) {
         state.SkipWithError("no walkable points found");
@@ -210,15 +216,18 @@ void RegisterMap(std::unique_ptr<MapFixture> fixture) {
     if (!Prepare(*fixture)) return;
     const MapFixture* map = fixture.get();
     const std::string& name = map->name;
-    benchmark::RegisterBenchmark(("ReadCacheFile/" + name).c_str(), ReadCacheFile, map)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("ReadCacheFile/" + name).c_str(), ReadCacheFile, map)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BakeCold/" + name).c_str(), Bake, map, 0)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(kBakeIterations);
     benchmark::RegisterBenchmark(("BakeColdOneThread/" + name).c_str(), Bake, map, 1)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(kOneThreadIterations);
-    benchmark::RegisterBenchmark(("LoadFromCache/" + name).c_str(), LoadFromCache, map)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("PathQuery/" + name).c_str(), PathQuery, map)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("LoadFromCache/" + name).c_str(), LoadFromCache, map)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("PathQuery/" + name).c_str(), PathQuery, map)
+        ->Unit(benchmark::kMicrosecond);
     Fixtures().push_back(std::move(fixture));
 }
 
@@ -238,8 +247,10 @@ void RegisterMaps() {
     for (const std::string& mapId : mapIds) {
         auto fixture = std::make_unique<MapFixture>();
         fixture->name = mapId;
-        if (LoadMapFile(mapId, *fixture)) RegisterMap(std::move(fixture));
-        else std::fprintf(stderr, "%s: the map did not load\n", mapId.c_str());
+        if (LoadMapFile(mapId, *fixture))
+            RegisterMap(std::move(fixture));
+        else
+            std::fprintf(stderr, "%s: the map did not load\n", mapId.c_str());
     }
 }
 
@@ -256,9 +267,9 @@ void PrintRatios(const BenchmarkTimes& times) {
         const double single = times.Of("BakeColdOneThread/" + name + oneThread);
         const double cached = times.Of("LoadFromCache/" + name);
         const double path = times.Of("PathQuery/" + name);
-        std::printf("%-16s %5.0fm %9d %10.3f %7.1f (%5.0fx) %7.1f (%5.0fx) %7.2f (%4.1fx) %12.0f\n", name.c_str(),
-                    fixture->across, fixture->geometry.triangleCount(), read, baked, baked / read, single,
-                    single / read, cached, cached / read, path > 0 ? 1e6 / path : 0.0);
+        std::printf("%-16s %5.0fm %9d %10.3f %7.1f (%5.0fx) %7.1f (%5.0fx) %7.2f (%4.1fx) %12.0f\n",
+                    name.c_str(), fixture->across, fixture->geometry.triangleCount(), read, baked,
+                    baked / read, single, single / read, cached, cached / read, path > 0 ? 1e6 / path : 0.0);
     }
 }
 

@@ -68,9 +68,8 @@ TEST_F(NavMeshBakeTest, PathClimbsTheRampOntoThePlatform) {
     EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
     EXPECT_NEAR(path.corners.back().y, 1.5f, 0.25f);
     // It walks up the ramp (x 8..12, south of the platform), not up the platform's side.
-    const bool usesRamp = std::any_of(path.corners.begin(), path.corners.end(), [](Vector3 c) {
-        return c.z < -10.5f && c.x > 7.5f && c.x < 12.5f;
-    });
+    const bool usesRamp = std::any_of(path.corners.begin(), path.corners.end(),
+                                      [](Vector3 c) { return c.z < -10.5f && c.x > 7.5f && c.x < 12.5f; });
     EXPECT_TRUE(usesRamp);
 }
 

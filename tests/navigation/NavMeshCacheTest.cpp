@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <DetourNavMesh.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -141,13 +140,18 @@ TEST(NavMeshFileTest, TileWithIndicesOutOfRangeIsRefused) {
         return DecodeNavMeshFile(EncodeNavMeshFile(key, mesh), key);
     };
     const auto firstPolygon = [](std::uint8_t* data, const dtMeshHeader& header) {
-        return reinterpret_cast<dtPoly*>(data + ((sizeof(dtMeshHeader) + 3) & ~3u) + ((12 * header.vertCount + 3) & ~3));
+        return reinterpret_cast<dtPoly*>(data + ((sizeof(dtMeshHeader) + 3) & ~3u) +
+                                         ((12 * header.vertCount + 3) & ~3));
     };
-    EXPECT_NE(damaged([](dtMeshHeader& h, std::uint8_t*) { h.maxLinkCount += 1; }).error.find("size does not match"),
+    EXPECT_NE(damaged([](dtMeshHeader& h, std::uint8_t*) {
+                  h.maxLinkCount += 1;
+              }).error.find("size does not match"),
               std::string::npos);
-    EXPECT_NE(damaged([](dtMeshHeader& h, std::uint8_t*) { h.x += 1; }).error.find("wrong place"), std::string::npos);
-    EXPECT_NE(damaged([&](dtMeshHeader& h, std::uint8_t* data) { firstPolygon(data, h)->verts[1] = 0xfff0; })
-                  .error.find("corner out of range"),
+    EXPECT_NE(damaged([](dtMeshHeader& h, std::uint8_t*) { h.x += 1; }).error.find("wrong place"),
+              std::string::npos);
+    EXPECT_NE(damaged([&](dtMeshHeader& h, std::uint8_t* data) {
+                  firstPolygon(data, h)->verts[1] = 0xfff0;
+              }).error.find("corner out of range"),
               std::string::npos);
     EXPECT_NE(damaged([&](dtMeshHeader& h, std::uint8_t* data) {
                   dtPoly* poly = firstPolygon(data, h);
