@@ -158,6 +158,29 @@ TEST(NavMeshFileTest, TileWithIndicesOutOfRangeIsRefused) {
                   poly->neis[0] = static_cast<unsigned short>(h.polyCount + 5);
               }).error.find("neighbour out of range"),
               std::string::npos);
+
+    // Shapes Detour's queries cannot survive although every index is in range (found by fuzzing).
+    const auto align = [](std::size_t size) { return (size + 3) & ~std::size_t{3}; };
+    const auto detailAt = [&](const dtMeshHeader& h) {
+        return align(sizeof(dtMeshHeader)) + align(12 * std::size_t(h.vertCount)) +
+               align(sizeof(dtPoly) * std::size_t(h.polyCount)) +
+               align(sizeof(dtLink) * std::size_t(h.maxLinkCount));
+    };
+    EXPECT_NE(damaged([&](dtMeshHeader& h, std::uint8_t* data) {
+                  reinterpret_cast<dtPolyDetail*>(data + detailAt(h))->triCount = 0;
+              }).error.find("without detail triangles"),
+              std::string::npos);
+    EXPECT_NE(damaged([&](dtMeshHeader& h, std::uint8_t* data) {
+                  std::uint8_t* triangles = data + detailAt(h) +
+                                            align(sizeof(dtPolyDetail) * std::size_t(h.polyCount)) +
+                                            align(12 * std::size_t(h.detailVertCount));
+                  for (int i = 0; i < h.detailTriCount; ++i) triangles[i * 4 + 3] = 0;
+              }).error.find("no outline"),
+              std::string::npos);
+    NavMeshData tinyTiles = *baked.mesh;
+    tinyTiles.tileWidth = 1e-20f;  // a query box would span billions of grid cells
+    EXPECT_NE(DecodeNavMeshFile(EncodeNavMeshFile(key, tinyTiles), key).error.find("tile size out of range"),
+              std::string::npos);
 }
 
 }  // namespace
