@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ClientBenchFigures.h"
 #include "client/FontLibrary.h"
 #include "client/TextShaper.h"
 #include "support/BenchmarkTimes.h"
@@ -46,16 +47,14 @@ BENCHMARK(DecodeLabels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ShapeLabels)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace sf
 
-int main(int argc, char** argv) {
-    const auto times = sf::RunBenchmarks(argc, argv);
-    if (!times) return 1;
-    if (times->HasBoth("ShapeLabels", "DecodeLabels")) {
-        const double decode = times->Of("DecodeLabels"), shape = times->Of("ShapeLabels");
+void PrintTextShapingFigures(const BenchmarkTimes& times) {
+    if (times.HasBoth("ShapeLabels", "DecodeLabels")) {
+        const double decode = times.Of("DecodeLabels"), shape = times.Of("ShapeLabels");
         std::printf(
             "twelve labels shaped and wrapped: %.1f us, goal < 1000 us; %.0fx decoding them (%.2f us)\n",
             shape, shape / decode, decode);
     }
-    return 0;
 }
+
+}  // namespace sf

@@ -1,5 +1,8 @@
 #include "client/AudioPlayer.h"
 
+#include <chrono>
+#include <sstream>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
@@ -12,21 +15,10 @@ void MixCallback(void* mixer, Uint8* stream, int bytes) {
                                          static_cast<std::size_t>(bytes) / (2 * sizeof(float)));
 }
 
-// Clip names come from game data; only plain names may become file names.
-bool IsPlainName(const std::string& name) {
-    if (name.empty() || name.size() > 128 || name == "." || name == "..") return false;
-    for (const char letter : name) {
-        const bool isPlain = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z') ||
-                             (letter >= '0' && letter <= '9') || letter == '_' || letter == '-' ||
-                             letter == '.' || letter == ' ';
-        if (!isPlain) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-AudioPlayer::AudioPlayer(std::filesystem::path clipFolderIn) : clipFolder(std::move(clipFolderIn)) {
+AudioPlayer::AudioPlayer(std::filesystem::path recipeFolderIn, std::filesystem::path cacheFolderIn)
+    : recipeFolder(std::move(recipeFolderIn)), cacheFolder(std::move(cacheFolderIn)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         LogWarning(std::string("Audio: no audio device (") + SDL_GetError() + "); the game is silent");
         return;
@@ -45,7 +37,26 @@ AudioPlayer::AudioPlayer(std::filesystem::path clipFolderIn) : clipFolder(std::m
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
+    library = std::make_unique<SoundLibrary>(recipeFolder, cacheFolder, spec.freq);
     SDL_PauseAudioDevice(device, 0);
+    // Clips not yet cached render in the background, so the first shot or the music
+    // of the first scene need not wait for the synthesiser on the frame thread.
+    warmUp = std::jthread([this](std::stop_token stop) { PrepareClips(stop); });
+}
+
+void AudioPlayer::PrepareClips(const std::stop_token& stop) {
+    const auto began = std::chrono::steady_clock::now();
+    const std::vector<std::string> names = library->ClipNames();
+    for (const std::string& name : names) {
+        if (stop.stop_requested()) return;
+        library->Load(name);
+    }
+    std::ostringstream line;
+    line.precision(2);
+    line << std::fixed << "Audio: " << names.size() << " clips ready (" << library->renderedCount()
+         << " rendered) in "
+         << std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() << " s";
+    Log(line.str());
 }
 
 AudioPlayer::~AudioPlayer() {
@@ -56,25 +67,15 @@ AudioPlayer::~AudioPlayer() {
 
 std::shared_ptr<const ClipSamples> AudioPlayer::Clip(const std::string& name) {
     if (const auto found = clips.find(name); found != clips.end()) return found->second;
-    std::shared_ptr<const ClipSamples>& slot = clips[name];  // a failed load stays null: logged once
-    if (!IsPlainName(name)) {
-        LogWarning("Audio: clip name '" + name + "' is not a plain file name; it stays silent");
-        return slot;
-    }
-    const std::filesystem::path path = clipFolder / (name + ".wav");
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return slot;  // no sound shipped for it yet
-    SDL_AudioSpec fileSpec{};
-    Uint8* buffer = nullptr;
-    Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &fileSpec, &buffer, &length)) {
-        LogWarning("Audio: " + path.string() + " is not a readable WAV file (" + SDL_GetError() + ")");
-        return slot;
-    }
-    SDL_AudioStream* stream =
-        SDL_NewAudioStream(fileSpec.format, fileSpec.channels, fileSpec.freq, AUDIO_F32SYS, 2, spec.freq);
+    std::shared_ptr<const ClipSamples>& slot = clips[name];  // a silent clip stays null: logged once
+    const std::shared_ptr<const RenderedSound> sound = library->Load(name);
+    if (!sound || sound->samples.empty()) return slot;
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(sound->channels),
+                                                 sound->sampleRate, AUDIO_F32SYS, 2, spec.freq);
     auto samples = std::make_shared<ClipSamples>();
-    if (stream && SDL_AudioStreamPut(stream, buffer, static_cast<int>(length)) == 0 &&
+    if (stream &&
+        SDL_AudioStreamPut(stream, sound->samples.data(),
+                           static_cast<int>(sound->samples.size() * sizeof(float))) == 0 &&
         SDL_AudioStreamFlush(stream) == 0) {
         samples->resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
         const int got =
@@ -82,10 +83,9 @@ std::shared_ptr<const ClipSamples> AudioPlayer::Clip(const std::string& name) {
         samples->resize(got > 0 ? static_cast<std::size_t>(got) / sizeof(float) : 0);
         slot = std::move(samples);
     } else {
-        LogWarning("Audio: " + path.string() + " cannot be converted to the device's format");
+        LogWarning("Audio: clip \"" + name + "\" cannot be converted to the device's format");
     }
     if (stream) SDL_FreeAudioStream(stream);
-    SDL_FreeWAV(buffer);
     return slot;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/graphics/GraphicsSettings.h"
@@ -11,7 +12,6 @@
 namespace sf {
 namespace {
 
-constexpr Color kSkyColor{0.53f, 0.68f, 0.84f, 1};
 constexpr Color kBackdropTop{0.16f, 0.2f, 0.3f, 1};
 constexpr Color kBackdropBottom{0.05f, 0.06f, 0.09f, 1};
 
@@ -25,24 +25,23 @@ std::unique_ptr<FrameRenderer> FrameRenderer::Create() {
     return renderer;
 }
 
-bool FrameRenderer::DrawScene(const Engine& engine, const SceneView& view, int width, int height) {
+void FrameRenderer::DrawScene(const SceneView& view, int width, int height) {
     const bool isScaled = quality.width != width || quality.height != height || quality.msaaSamples > 0;
     if (isScaled && sceneTarget.Prepare(quality.width, quality.height, quality.msaaSamples)) {
         GLint window = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window);
         sceneTarget.Bind();
-        glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_DEPTH_BUFFER_BIT);
         const float aspect = static_cast<float>(quality.width) / static_cast<float>(quality.height);
-        const bool hasShapes = sceneRenderer->Draw(view.WithAspect(aspect), engine, quality.shadows) > 0;
+        sceneRenderer->Draw(view.WithAspect(aspect), quality.shadows);
         sceneTarget.Present(static_cast<GLuint>(window), width, height);
-        return hasShapes;
+        return;
     }
     // At the window's own size, or when the target is refused.
     quality.width = width;
     quality.height = height;
     quality.msaaSamples = 0;
-    return sceneRenderer->Draw(view, engine, quality.shadows) > 0;
+    sceneRenderer->Draw(view, quality.shadows);
 }
 
 void FrameRenderer::Draw(Engine& engine, Vector2 drawableSize, const GraphicsSettings& settings) {
@@ -50,12 +49,17 @@ void FrameRenderer::Draw(Engine& engine, Vector2 drawableSize, const GraphicsSet
     const int height = std::max(static_cast<int>(drawableSize.y), 1);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, 1);
+    glClearColor(kBackdropBottom.r, kBackdropBottom.g, kBackdropBottom.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     quality = RenderQualityOf(settings, width, height);
-    // Found once a frame: the camera search walks every object.
-    const SceneView view = SceneRenderer::ViewOf(engine, static_cast<float>(width) / static_cast<float>(height));
-    const bool hasScene = view.hasCamera && DrawScene(engine, view, width, height);
+    // Rigs are posed only where a frame is drawn: headless runs need no bone turned.
+    for (Animator* animator : engine.FindObjectsOfType<Animator>()) animator->ApplyPose();
+    // Read once a frame: collecting the meshes and finding the camera walk every object.
+    sceneRenderer->Collect(engine);
+    const SceneView view =
+        sceneRenderer->ViewOf(engine, static_cast<float>(width) / static_cast<float>(height));
+    const bool hasScene = view.hasCamera;
+    if (hasScene) DrawScene(view, width, height);
     if (hasScene && (!hasQuality || quality != drawnQuality)) {
         Log("Graphics quality " + std::to_string(settings.quality()) + ": " + quality.Describe());
         drawnQuality = quality;

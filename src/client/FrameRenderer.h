@@ -1,8 +1,8 @@
 // Draws one frame of the running game into the current OpenGL context: the
-// 3D scene through its main camera (or, without one, the menus' backdrop) at
-// the resolution, multisampling and shadows of the graphics settings, then
-// every widget tree on top at the full size, laying out those built without a
-// layout first (UiAutoLayout). Holds the GPU resources of both; needs a
+// 3D scene with its sky through its main camera (or, with neither a camera nor
+// a mesh, the menus' backdrop) at the resolution, multisampling and shadows of
+// the graphics settings, then every widget tree on top at the full size,
+// laying out those built without a layout first (UiAutoLayout). Holds the GPU resources of both; needs a
 // current OpenGL 3.3 core context for its whole life.
 #pragma once
 
@@ -39,7 +39,7 @@ private:
     FrameRenderer() = default;
 
     // Draws the scene, through the scene target when the quality needs one.
-    bool DrawScene(const Engine& engine, const SceneView& view, int width, int height);
+    void DrawScene(const SceneView& view, int width, int height);
 
     std::unique_ptr<SceneRenderer> sceneRenderer;
     SceneRenderTarget sceneTarget;

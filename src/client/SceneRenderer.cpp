@@ -2,50 +2,152 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
-#include "platform/graphics/Camera.h"
 #include "platform/engine/Engine.h"
-#include "platform/physics/Collider.h"
+#include "platform/graphics/Camera.h"
 
 namespace sf {
 namespace {
 
+// Attribute 0 is the unit mesh's position; 1-5 are the instance's (MeshInstances.h).
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 position;
-layout(location = 1) in vec3 normal;
-uniform mat4 model;
+layout(location = 1) in vec4 row0;
+layout(location = 2) in vec4 row1;
+layout(location = 3) in vec4 row2;
+layout(location = 4) in vec4 color;
+layout(location = 5) in uint look;
 uniform mat4 viewProjection;
-uniform mat4 lightViewProjection;
-uniform float normalOffset;
-out vec3 worldNormal;
 out vec3 worldPosition;
-out vec4 lightPosition;
+out vec3 surfacePosition;
+flat out vec4 surfaceColor;
+flat out uint surfaceLook;
 void main() {
-    vec4 world = model * vec4(position, 1.0);
-    worldNormal = mat3(model) * normal;
-    worldPosition = world.xyz;
-    // Looked up a little off the surface, so a face does not shadow itself.
-    lightPosition = lightViewProjection * vec4(world.xyz + normalize(worldNormal) * normalOffset, 1.0);
-    gl_Position = viewProjection * world;
+    vec4 local = vec4(position, 1.0);
+    worldPosition = vec3(dot(row0, local), dot(row1, local), dot(row2, local));
+    vec3 extent = vec3(length(vec3(row0.x, row1.x, row2.x)), length(vec3(row0.y, row1.y, row2.y)),
+                       length(vec3(row0.z, row1.z, row2.z)));
+    // Metres along the object's own axes from its lowest corner: patterns keep
+    // their size on any object and brick rows start at its bottom edge.
+    surfacePosition = (position + 0.5) * extent;
+    surfaceColor = color;
+    surfaceLook = look;
+    gl_Position = viewProjection * vec4(worldPosition, 1.0);
 }
 )";
 
 const char* kFragmentShader = R"(#version 330 core
-in vec3 worldNormal;
 in vec3 worldPosition;
-in vec4 lightPosition;
-uniform vec4 color;
+in vec3 surfacePosition;
+flat in vec4 surfaceColor;
+flat in uint surfaceLook;
+uniform vec3 eye;
 uniform vec3 lightDirection;
+uniform vec3 sunColor;
+uniform float ambient;
+uniform vec3 fogColor;
+uniform vec2 fogRange;  // start, end
+uniform mat4 lightViewProjection;
+uniform float normalOffset;
 uniform sampler2DShadow shadowMap;
 uniform int shadowFilter;  // -1 no shadows, else the filter's radius in texels
 uniform vec2 shadowTexel;
-uniform vec3 eye;
 uniform float shadowDistance;
 out vec4 fragment;
 
-float Sunlight() {
+const uint kPlanks = 2u, kBricks = 3u, kPlates = 4u, kTiles = 5u, kGrain = 6u, kStripes = 7u;
+const uint kEmissiveBit = 256u;
+
+float Hash(vec2 cell) { return fract(sin(dot(cell, vec2(127.1, 311.7))) * 43758.5453); }
+
+float Noise(vec2 at) {
+    vec2 cell = floor(at);
+    vec2 f = fract(at);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash(cell), Hash(cell + vec2(1.0, 0.0)), f.x),
+               mix(Hash(cell + vec2(0.0, 1.0)), Hash(cell + vec2(1.0, 1.0)), f.x), f.y);
+}
+
+// 1 on the lines at whole values of a coordinate (in cells), softened over the pixel's footprint.
+float Line(float cells, float halfWidth, float footprint) {
+    float away = abs(fract(cells + 0.5) - 0.5);
+    return 1.0 - smoothstep(halfWidth, halfWidth + max(footprint, 1e-4), away);
+}
+
+// Patterns fade out where their cells shrink to a few pixels, instead of shimmering.
+float Detail(float cellsPerPixel) { return 1.0 - smoothstep(0.12, 0.35, cellsPerPixel); }
+
+vec3 Planks(vec3 base, vec2 uv, vec2 footprint) {
+    vec2 size = vec2(4.0, 0.3);  // boards run along u
+    vec2 cells = uv / size;
+    vec2 per = footprint / size;
+    float row = floor(cells.y);
+    float along = cells.x + Hash(vec2(row, 7.0));
+    float tint = 0.9 + 0.14 * Hash(vec2(floor(along), row));
+    float seam = max(Line(cells.y, 0.035, per.y), Line(along, 0.004, per.x));
+    float grain = 1.0 + 0.05 * (Noise(vec2(uv.x * 1.5, uv.y * 20.0)) - 0.5) * Detail(footprint.y * 20.0);
+    return base * mix(1.0, tint * grain * (1.0 - 0.28 * seam), Detail(per.y));
+}
+
+vec3 Bricks(vec3 base, vec2 uv, vec2 footprint) {
+    vec2 size = vec2(0.5, 0.25);
+    vec2 cells = uv / size;
+    vec2 per = footprint / size;
+    float row = floor(cells.y);
+    float along = cells.x + 0.5 * mod(row, 2.0);
+    float tint = 0.88 + 0.16 * Hash(vec2(floor(along), row));
+    float mortar = max(Line(cells.y, 0.06, per.y), Line(along, 0.03, per.x));
+    vec3 mortarColour = mix(base, vec3(0.8, 0.78, 0.74), 0.6);
+    return mix(base, mix(base * tint, mortarColour, mortar), Detail(per.y));
+}
+
+vec3 Plates(vec3 base, vec2 uv, vec2 footprint) {
+    float size = 1.2;
+    vec2 cells = uv / size;
+    vec2 per = footprint / size;
+    float tint = 0.94 + 0.08 * Hash(floor(cells));
+    float seam = max(Line(cells.x, 0.008, per.x), Line(cells.y, 0.008, per.y));
+    // A rivet 7 cm in from each corner of a plate.
+    vec2 inPlate = fract(cells);
+    vec2 fromEdge = min(inPlate, 1.0 - inPlate) * size - 0.07;
+    float pixel = max(footprint.x, footprint.y);
+    float rivet = (1.0 - smoothstep(0.02, 0.02 + pixel, length(fromEdge))) * (1.0 - smoothstep(0.008, 0.02, pixel));
+    vec3 plate = base * tint * (1.0 - 0.28 * seam) * (1.0 + 0.3 * rivet);
+    return mix(base, plate, Detail(max(per.x, per.y)));
+}
+
+vec3 Tiles(vec3 base, vec2 uv, vec2 footprint) {
+    float size = 0.6;
+    vec2 cells = uv / size;
+    vec2 per = footprint / size;
+    vec2 cell = floor(cells);
+    float tint = 0.96 + 0.04 * mod(cell.x + cell.y, 2.0) + 0.03 * Hash(cell);
+    float grout = max(Line(cells.x, 0.015, per.x), Line(cells.y, 0.015, per.y));
+    return mix(base, base * tint * (1.0 - 0.15 * grout), Detail(max(per.x, per.y)));
+}
+
+vec3 Grain(vec3 base, vec2 uv, vec2 footprint) {
+    float pixel = max(footprint.x, footprint.y);
+    float patches = Noise(uv * 0.7) - 0.5;
+    float fine = (Noise(uv * 9.0) - 0.5) * Detail(pixel * 9.0);
+    float speckle = (Hash(floor(uv * 30.0)) - 0.5) * Detail(pixel * 30.0);
+    return base * (1.0 + 0.12 * patches + 0.07 * fine + 0.06 * speckle);
+}
+
+vec3 Stripes(vec3 base, vec2 uv, vec2 footprint) {
+    float period = 0.8;
+    float along = (uv.x + uv.y) / period;
+    float per = (footprint.x + footprint.y) / period;
+    float band = clamp((abs(fract(along) - 0.5) - 0.25) / max(per, 1e-4) + 0.5, 0.0, 1.0);
+    return base * mix(1.0, 0.55, band * Detail(per));
+}
+
+float Sunlight(vec3 normal) {
     if (shadowFilter < 0) return 1.0;
+    // Looked up a little off the surface, so a face does not shadow itself.
+    vec4 lightPosition = lightViewProjection * vec4(worldPosition + normal * normalOffset, 1.0);
     vec3 at = lightPosition.xyz / lightPosition.w * 0.5 + 0.5;
     if (at.z >= 1.0) return 1.0;
     float sum = 0.0;
@@ -62,36 +164,56 @@ float Sunlight() {
 }
 
 void main() {
-    vec3 surfaceNormal = normalize(worldNormal);
-    float diffuse = max(dot(surfaceNormal, -lightDirection), 0.0);
-    if (diffuse > 0.0) diffuse *= Sunlight();
-    // Sky light from above keeps the shaded sides readable.
-    float ambient = 0.35 + 0.15 * surfaceNormal.y;
-    fragment = vec4(color.rgb * (ambient + 0.75 * diffuse), color.a);
+    // Flat shading straight from the triangle: its plane's slope across the screen.
+    vec3 normal = normalize(cross(dFdx(worldPosition), dFdy(worldPosition)));
+    vec3 toEye = eye - worldPosition;
+    if (dot(normal, toEye) < 0.0) normal = -normal;
+    // The face's own axes pick the plane a pattern lies in; vertical faces keep rows level.
+    vec3 across = abs(cross(dFdx(surfacePosition), dFdy(surfacePosition)));
+    vec2 uv = across.y >= max(across.x, across.z) ? surfacePosition.xz
+            : across.x >= across.z               ? surfacePosition.zy
+                                                 : surfacePosition.xy;
+    vec2 footprint = fwidth(uv);
+
+    vec3 base = surfaceColor.rgb;
+    uint pattern = surfaceLook & 255u;
+    if (pattern == kPlanks) base = Planks(base, uv, footprint);
+    else if (pattern == kBricks) base = Bricks(base, uv, footprint);
+    else if (pattern == kPlates) base = Plates(base, uv, footprint);
+    else if (pattern == kTiles) base = Tiles(base, uv, footprint);
+    else if (pattern == kGrain) base = Grain(base, uv, footprint);
+    else if (pattern == kStripes) base = Stripes(base, uv, footprint);
+
+    if ((surfaceLook & kEmissiveBit) != 0u) {
+        fragment = vec4(base, surfaceColor.a);
+        return;
+    }
+    float diffuse = max(dot(normal, -lightDirection), 0.0);
+    if (diffuse > 0.0) diffuse *= Sunlight(normal);
+    // Sky light, strongest from above, keeps the shaded sides readable on a small screen.
+    vec3 lit = base * (ambient * (1.3 + 0.4 * normal.y) + sunColor * (0.7 * diffuse));
+    float fog = clamp((length(toEye) - fogRange.x) / (fogRange.y - fogRange.x), 0.0, 1.0);
+    fragment = vec4(mix(lit, fogColor, fog), surfaceColor.a);
 }
 )";
 
-// The sun: from above, a little from the front left.
-constexpr Vector3 kLightDirection{0.35f, -0.8f, 0.45f};
-
-struct TagColor {
-    std::string_view tag;
-    Color color;
-};
-
-constexpr TagColor kTagColors[] = {
-    {"Ground", {0.42f, 0.48f, 0.36f, 1}},    {"Wood", {0.55f, 0.38f, 0.22f, 1}},
-    {"Metal", {0.58f, 0.6f, 0.64f, 1}},      {"Brick", {0.62f, 0.3f, 0.24f, 1}},
-    {"Glass", {0.62f, 0.8f, 0.9f, 1}},       {"Sand", {0.8f, 0.72f, 0.5f, 1}},
-    {"Rubby", {0.22f, 0.22f, 0.24f, 1}},     {"Player", {0.25f, 0.42f, 0.82f, 1}},
-    {"Enemy", {0.42f, 0.66f, 0.3f, 1}},      {"EnemyHead", {0.5f, 0.75f, 0.36f, 1}},
-    {"Chicken", {0.95f, 0.94f, 0.88f, 1}},   {"Item", {0.92f, 0.78f, 0.2f, 1}},
-    {"ItemBullet", {0.85f, 0.6f, 0.15f, 1}},
-};
-
-bool IsDrawn(const Collider& collider) {
-    return collider.isActiveAndEnabled() && !collider.isTrigger() && collider.shape().Validate().empty();
+const char* kDepthVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec4 row0;
+layout(location = 2) in vec4 row1;
+layout(location = 3) in vec4 row2;
+uniform mat4 lightViewProjection;
+void main() {
+    vec4 local = vec4(position, 1.0);
+    gl_Position = lightViewProjection * vec4(dot(row0, local), dot(row1, local), dot(row2, local), 1.0);
 }
+)";
+
+const char* kDepthFragmentShader = R"(#version 330 core
+void main() {}
+)";
+
+constexpr GLsizei kStride = sizeof(PackedInstance);
 
 const Transform* MainCameraObject(const Engine& engine, const Camera** lens) {
     const std::vector<Camera*> cameras = engine.FindObjectsOfType<Camera>();
@@ -111,32 +233,49 @@ const Transform* MainCameraObject(const Engine& engine, const Camera** lens) {
     return nullptr;
 }
 
-}  // namespace
+void SetColor(GLint location, Color color) { glUniform3f(location, color.r, color.g, color.b); }
 
-Color ShapeColorOfTag(std::string_view tag) {
-    for (const TagColor& entry : kTagColors) {
-        if (entry.tag == tag) return entry.color;
+// Points the instance attributes of the bound vertex array at the batch starting at byte offset.
+void PointInstancesAt(std::size_t offset) {
+    for (GLuint row = 0; row < 3; ++row) {
+        glVertexAttribPointer(
+            1 + row, 4, GL_FLOAT, GL_FALSE, kStride,
+            reinterpret_cast<const void*>(offset + offsetof(PackedInstance, rows) + row * 4 * sizeof(float)));
     }
-    return {0.7f, 0.7f, 0.7f, 1};
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                          reinterpret_cast<const void*>(offset + offsetof(PackedInstance, color)));
+    glVertexAttribIPointer(5, 1, GL_UNSIGNED_INT, kStride,
+                           reinterpret_cast<const void*>(offset + offsetof(PackedInstance, look)));
 }
+
+}  // namespace
 
 std::unique_ptr<SceneRenderer> SceneRenderer::Create() {
     std::unique_ptr<SceneRenderer> renderer(new SceneRenderer());
     renderer->program = GlProgram::Build("scene", kVertexShader, kFragmentShader);
-    if (!renderer->program) return nullptr;
-    renderer->modelLocation = renderer->program->Uniform("model");
-    renderer->viewProjectionLocation = renderer->program->Uniform("viewProjection");
-    renderer->colorLocation = renderer->program->Uniform("color");
-    renderer->lightLocation = renderer->program->Uniform("lightDirection");
-    renderer->lightViewProjectionLocation = renderer->program->Uniform("lightViewProjection");
-    renderer->shadowMapLocation = renderer->program->Uniform("shadowMap");
-    renderer->shadowFilterLocation = renderer->program->Uniform("shadowFilter");
-    renderer->shadowTexelLocation = renderer->program->Uniform("shadowTexel");
-    renderer->normalOffsetLocation = renderer->program->Uniform("normalOffset");
-    renderer->eyeLocation = renderer->program->Uniform("eye");
-    renderer->shadowDistanceLocation = renderer->program->Uniform("shadowDistance");
+    renderer->depthProgram = GlProgram::Build("shadow depth", kDepthVertexShader, kDepthFragmentShader);
+    renderer->sky = SkyRenderer::Create();
+    if (!renderer->program || !renderer->depthProgram || !renderer->sky) return nullptr;
+    const GlProgram& lit = *renderer->program;
+    renderer->viewProjectionLocation = lit.Uniform("viewProjection");
+    renderer->eyeLocation = lit.Uniform("eye");
+    renderer->lightLocation = lit.Uniform("lightDirection");
+    renderer->sunColorLocation = lit.Uniform("sunColor");
+    renderer->ambientLocation = lit.Uniform("ambient");
+    renderer->fogColorLocation = lit.Uniform("fogColor");
+    renderer->fogRangeLocation = lit.Uniform("fogRange");
+    renderer->lightViewProjectionLocation = lit.Uniform("lightViewProjection");
+    renderer->normalOffsetLocation = lit.Uniform("normalOffset");
+    renderer->shadowMapLocation = lit.Uniform("shadowMap");
+    renderer->shadowFilterLocation = lit.Uniform("shadowFilter");
+    renderer->shadowTexelLocation = lit.Uniform("shadowTexel");
+    renderer->shadowDistanceLocation = lit.Uniform("shadowDistance");
+    renderer->depthLightViewProjectionLocation = renderer->depthProgram->Uniform("lightViewProjection");
+    glGenBuffers(1, &renderer->instanceBuffer);
     return renderer;
 }
+
+SceneRenderer::~SceneRenderer() { glDeleteBuffers(1, &instanceBuffer); }
 
 SceneView SceneView::WithAspect(float aspect) const {
     SceneView shaped = *this;
@@ -145,7 +284,12 @@ SceneView SceneView::WithAspect(float aspect) const {
     return shaped;
 }
 
-SceneView SceneRenderer::ViewOf(const Engine& engine, float aspect) {
+void SceneRenderer::Collect(const Engine& engine) {
+    CollectInstances(engine, instances);
+    sceneLook = SceneLook::Of(engine);
+}
+
+SceneView SceneRenderer::ViewOf(const Engine& engine, float aspect) const {
     SceneView view;
     const Camera* lens = nullptr;
     if (const Transform* eye = MainCameraObject(engine, &lens)) {
@@ -160,19 +304,16 @@ SceneView SceneRenderer::ViewOf(const Engine& engine, float aspect) {
         view.hasCamera = true;
         return view;
     }
-    // No camera: look at the middle of the shapes from above and behind.
+    if (instances.empty()) return view;
+    // No camera: look at the middle of the meshes from above and behind.
     Vector3 low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                 std::numeric_limits<float>::max()};
     Vector3 high = low * -1;
-    bool hasShapes = false;
-    for (const Collider* collider : engine.FindObjectsOfType<Collider>()) {
-        if (!IsDrawn(*collider)) continue;
-        const Vector3 at = collider->WorldCenter();
+    for (const MeshInstance& instance : instances) {
+        const Vector3 at{instance.bounds.at(0, 3), instance.bounds.at(1, 3), instance.bounds.at(2, 3)};
         low = {std::min(low.x, at.x), std::min(low.y, at.y), std::min(low.z, at.z)};
         high = {std::max(high.x, at.x), std::max(high.y, at.y), std::max(high.z, at.z)};
-        hasShapes = true;
     }
-    if (!hasShapes) return view;
     const Vector3 middle = (low + high) * 0.5f;
     const Vector3 span = high - low;
     const float reach = std::max({span.x, span.y, span.z, 4.0f});
@@ -184,62 +325,30 @@ SceneView SceneRenderer::ViewOf(const Engine& engine, float aspect) {
     return view;
 }
 
-GlMesh& SceneRenderer::Upload(std::unique_ptr<GlMesh>& slot, const MeshData& data) {
-    slot = std::make_unique<GlMesh>();
-    glBindVertexArray(slot->vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, slot->vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot->indexBuffer);
+const GlMesh& SceneRenderer::MeshOf(MeshShape shape) {
+    for (const ShapeMesh& known : meshes) {
+        if (known.shape == shape) return *known.mesh;
+    }
+    const CornerMesh geometry = UnitMeshOf(shape);
+    auto mesh = std::make_unique<GlMesh>();
+    glBindVertexArray(mesh->vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh->vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry.positions.size() * sizeof(Vector3)),
+                 geometry.positions.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
-                 GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(geometry.indices.size() * sizeof(std::uint32_t)),
+                 geometry.indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    slot->indexCount = static_cast<GLsizei>(data.indices.size());
-    return *slot;
-}
-
-GlMesh* SceneRenderer::MeshOf(const Collider& collider) {
-    const CollisionShape& shape = collider.shape();
-    switch (shape.kind) {
-        case CollisionShape::Kind::Box:
-            return box ? box.get() : &Upload(box, BuildBoxMesh());
-        case CollisionShape::Kind::Sphere:
-            return sphere ? sphere.get() : &Upload(sphere, BuildSphereMesh());
-        case CollisionShape::Kind::Capsule: {
-            auto& slot = capsules[{shape.radius, shape.height}];
-            return slot ? slot.get() : &Upload(slot, BuildCapsuleMesh(shape.radius, shape.height));
-        }
-        case CollisionShape::Kind::TriangleMesh: {
-            if (!shape.mesh) return nullptr;
-            auto& slot = triangleMeshes[shape.mesh.get()];
-            return slot ? slot.get() : &Upload(slot, BuildTriangleMesh(*shape.mesh));
-        }
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
+    for (GLuint attribute = 1; attribute <= 5; ++attribute) {
+        glEnableVertexAttribArray(attribute);
+        glVertexAttribDivisor(attribute, 1);
     }
-    return nullptr;
-}
-
-Vector3 SceneRenderer::LightDirection() { return kLightDirection.Normalized(); }
-
-void SceneRenderer::CollectShapes(const Engine& engine) {
-    shapes.clear();
-    for (const Collider* collider : engine.FindObjectsOfType<Collider>()) {
-        if (!IsDrawn(*collider)) continue;
-        const GlMesh* mesh = MeshOf(*collider);
-        if (!mesh || mesh->indexCount == 0) continue;
-        const CollisionShape& shape = collider->shape();
-        const Vector3 scale = shape.kind == CollisionShape::Kind::Box      ? shape.halfExtents
-                              : shape.kind == CollisionShape::Kind::Sphere ? Vector3::One() * shape.radius
-                                                                           : Vector3::One();
-        shapes.push_back({mesh,
-                          Matrix4::TranslationRotationScale(collider->WorldCenter(),
-                                                            collider->transform().rotation(), scale),
-                          ShapeColorOfTag(collider->gameObject().tag())});
-    }
+    glBindVertexArray(0);
+    mesh->indexCount = static_cast<GLsizei>(geometry.indices.size());
+    meshes.push_back({shape, std::move(mesh)});
+    return *meshes.back().mesh;
 }
 
 ShadowMap* SceneRenderer::ShadowMapOfSize(int size) {
@@ -250,55 +359,100 @@ ShadowMap* SceneRenderer::ShadowMapOfSize(int size) {
     return shadowMap.get();
 }
 
-void SceneRenderer::CastShadows(const Matrix4& lightViewProjection) {
-    shadowMap->BeginDepthPass(lightViewProjection);
-    for (const ShapeDraw& shape : shapes) shadowMap->DrawCaster(*shape.mesh, shape.model);
-    shadowMap->EndDepthPass();
+void SceneRenderer::DrawBatches(InstanceBatch::Pass pass) {
+    for (const InstanceBatch& batch : drawList.batches()) {
+        if (batch.pass != pass || batch.count == 0) continue;
+        const GlMesh& mesh = MeshOf(batch.shape);
+        glFrontFace(batch.isMirrored ? GL_CCW : GL_CW);
+        glBindVertexArray(mesh.vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        PointInstancesAt(batch.first * sizeof(PackedInstance));
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.count));
+        ++stats.drawCalls;
+        if (pass == InstanceBatch::Pass::Caster) stats.casters += static_cast<int>(batch.count);
+    }
+    glBindVertexArray(0);
 }
 
-int SceneRenderer::Draw(const SceneView& view, const Engine& engine, const ShadowQuality& shadows) {
-    isLastDrawShadowedValue = false;
-    if (!view.hasCamera) return 0;
-    CollectShapes(engine);
-    const Vector3 light = LightDirection();
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
+void SceneRenderer::SetLitUniforms(const SceneView& view, const Matrix4& lightViewProjection,
+                                   const ShadowMap* map, const ShadowQuality& shadows) const {
+    const Matrix4 viewProjection = view.projection * view.view;
+    glUniformMatrix4fv(viewProjectionLocation, 1, GL_FALSE, viewProjection.values.data());
+    glUniform3f(eyeLocation, view.frustum.eye.x, view.frustum.eye.y, view.frustum.eye.z);
+    glUniform3f(lightLocation, sceneLook.sunDirection.x, sceneLook.sunDirection.y, sceneLook.sunDirection.z);
+    SetColor(sunColorLocation, sceneLook.sunColor);
+    glUniform1f(ambientLocation, sceneLook.ambient);
+    SetColor(fogColorLocation, sceneLook.fogColor);
+    glUniform2f(fogRangeLocation, sceneLook.fogStart, sceneLook.fogEnd);
+    glUniformMatrix4fv(lightViewProjectionLocation, 1, GL_FALSE, lightViewProjection.values.data());
+    glUniform1i(shadowMapLocation, 1);
+    const int filter = std::clamp(shadows.filterRadius, 0, 3);
+    glUniform1i(shadowFilterLocation, map ? filter : -1);
+    const float texel = map ? 1.0f / static_cast<float>(map->size()) : 0.0f;
+    glUniform2f(shadowTexelLocation, texel, texel);
+    // The wider the filter, the farther its taps reach across a sloped surface.
+    const float normalOffset = map ? ShadowMap::TexelWorldSize(view.frustum, shadows.distance, map->size()) *
+                                         (1.5f + static_cast<float>(filter))
+                                   : 0.0f;
+    glUniform1f(normalOffsetLocation, normalOffset);
+    glUniform1f(shadowDistanceLocation, std::max(shadows.distance, 0.1f));
+}
 
+int SceneRenderer::Draw(const SceneView& view, const ShadowQuality& shadows) {
+    isLastDrawShadowedValue = false;
+    stats = {};
+    stats.collected = static_cast<int>(instances.size());
+    if (!view.hasCamera) return 0;
+    sky->Draw(view.frustum, sceneLook);
+
+    drawList.Clear();
+    const Matrix4 viewProjection = view.projection * view.view;
+    drawList.AddView(instances, ViewPlanes::Of(viewProjection), view.frustum.eye, sceneLook.fogEnd);
     Matrix4 lightViewProjection;
-    ShadowMap* map = shadows.isOn && !shapes.empty() ? ShadowMapOfSize(shadows.mapSize) : nullptr;
+    ShadowMap* map = shadows.isOn && !instances.empty() ? ShadowMapOfSize(shadows.mapSize) : nullptr;
     if (map) {
-        lightViewProjection = ShadowMap::FitLight(view.frustum, light, shadows.distance, map->size());
-        CastShadows(lightViewProjection);
+        lightViewProjection =
+            ShadowMap::FitLight(view.frustum, sceneLook.sunDirection, shadows.distance, map->size());
+        drawList.AddCasters(instances, ViewPlanes::Of(lightViewProjection));
+    }
+    stats.drawn = static_cast<int>(drawList.viewCount());
+    const std::vector<PackedInstance>& packed = drawList.packed();
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    // A fresh store each frame lets the driver keep the one the last frame still reads.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(PackedInstance)),
+                 packed.data(), GL_STREAM_DRAW);
+
+    // The primitives wind clockwise on screen seen from outside (the world is left-handed).
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    if (map) {
+        map->BeginDepthPass();
+        depthProgram->Use();
+        glUniformMatrix4fv(depthLightViewProjectionLocation, 1, GL_FALSE, lightViewProjection.values.data());
+        DrawBatches(InstanceBatch::Pass::Caster);
+        map->EndDepthPass();
         map->BindTexture(GL_TEXTURE1);
         isLastDrawShadowedValue = true;
     }
 
     glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
     program->Use();
-    const Matrix4 viewProjection = view.projection * view.view;
-    glUniformMatrix4fv(viewProjectionLocation, 1, GL_FALSE, viewProjection.values.data());
-    glUniform3f(lightLocation, light.x, light.y, light.z);
-    glUniformMatrix4fv(lightViewProjectionLocation, 1, GL_FALSE, lightViewProjection.values.data());
-    glUniform1i(shadowMapLocation, 1);
-    glUniform1i(shadowFilterLocation, map ? std::clamp(shadows.filterRadius, 0, 3) : -1);
-    const float texel = map ? 1.0f / static_cast<float>(map->size()) : 0.0f;
-    glUniform2f(shadowTexelLocation, texel, texel);
-    // The wider the filter, the farther its taps reach across a sloped surface.
-    const float normalOffset = map ? ShadowMap::TexelWorldSize(view.frustum, shadows.distance, map->size()) *
-                                         (1.5f + static_cast<float>(std::clamp(shadows.filterRadius, 0, 3)))
-                                   : 0.0f;
-    glUniform1f(normalOffsetLocation, normalOffset);
-    glUniform3f(eyeLocation, view.frustum.eye.x, view.frustum.eye.y, view.frustum.eye.z);
-    glUniform1f(shadowDistanceLocation, std::max(shadows.distance, 0.1f));
-    for (const ShapeDraw& shape : shapes) {
-        glUniformMatrix4fv(modelLocation, 1, GL_FALSE, shape.model.values.data());
-        glUniform4f(colorLocation, shape.color.r, shape.color.g, shape.color.b, shape.color.a);
-        glBindVertexArray(shape.mesh->vertexArray);
-        glDrawElements(GL_TRIANGLES, shape.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-    }
-    glBindVertexArray(0);
+    SetLitUniforms(view, lightViewProjection, map, shadows);
+    DrawBatches(InstanceBatch::Pass::Opaque);
+    // See-through surfaces blend over what is behind them without hiding what comes later.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawBatches(InstanceBatch::Pass::Transparent);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-    return static_cast<int>(shapes.size());
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    return stats.drawn;
 }
 
 }  // namespace sf

@@ -1,30 +1,26 @@
-// Draws the 3D scene: every active, solid collider as its shape (box, sphere,
-// capsule or triangle mesh), coloured by its object's tag, lit by one
-// directional light, through the main camera (see Camera.h). A scene with
-// shapes but no camera is viewed from above and behind its middle. Trigger
-// volumes are invisible, as in the game. With shadows on, every shape casts
-// into the sun's shadow map first (ShadowMap) and the lit pass filters it.
+// Draws the 3D scene: the sky, then every active, enabled MeshRenderer (see
+// MeshInstances) through the main camera (see Camera.h), lit by the scene's
+// sun, faded into its fog with distance and patterned by surface. A scene with
+// meshes but no camera is viewed from above and behind its middle. Each
+// primitive shape is one instanced draw of what lies in view; with shadows on,
+// the casters in the sun's box draw into its shadow map first (ShadowMap).
+// Needs a current OpenGL 3.3 core context for its whole life.
 #pragma once
 
-#include <map>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "client/GlProgram.h"
 #include "client/Matrix4.h"
+#include "client/MeshInstances.h"
 #include "client/RenderQuality.h"
+#include "client/SceneLook.h"
 #include "client/ShadowMap.h"
-#include "client/ShapeMeshes.h"
-#include "platform/ui/Color.h"
+#include "client/SkyRenderer.h"
 
 namespace sf {
 
-class Collider;
 class Engine;
-
-// The colour a collider's object is drawn in, from its tag (surface or role).
-Color ShapeColorOfTag(std::string_view tag);
 
 struct SceneView {
     Matrix4 view;
@@ -36,49 +32,71 @@ struct SceneView {
     SceneView WithAspect(float aspect) const;
 };
 
+// What the last Draw did.
+struct SceneDrawStats {
+    int collected = 0;  // mesh renderers in the scene
+    int drawn = 0;      // instances in view
+    int casters = 0;    // instances drawn into the shadow map
+    int drawCalls = 0;
+};
+
 class SceneRenderer {
 public:
+    // Null (after a logged reason) when a shader is refused.
     static std::unique_ptr<SceneRenderer> Create();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // The view of the scene's main camera (or the default one); no camera and
-    // no shapes leaves hasCamera false and nothing to draw.
-    static SceneView ViewOf(const Engine& engine, float aspect);
-    // The way the sun's light travels (normalised).
-    static Vector3 LightDirection();
-    // Draws the scene through view into the bound framebuffer; returns how many shapes were drawn.
-    int Draw(const SceneView& view, const Engine& engine, const ShadowQuality& shadows = {});
+    // Reads the scene's mesh renderers and environment; once a frame, before ViewOf and Draw.
+    void Collect(const Engine& engine);
+    // The view of the scene's main camera, or without one a view over the
+    // collected meshes; neither leaves hasCamera false and nothing to draw.
+    SceneView ViewOf(const Engine& engine, float aspect) const;
+    // Draws the sky and the collected meshes through view into the bound framebuffer;
+    // returns how many instances were in view.
+    int Draw(const SceneView& view, const ShadowQuality& shadows = {});
     int Draw(const Engine& engine, float aspect, const ShadowQuality& shadows = {}) {
-        return Draw(ViewOf(engine, aspect), engine, shadows);
+        Collect(engine);
+        return Draw(ViewOf(engine, aspect), shadows);
     }
+
+    const SceneLook& look() const { return sceneLook; }
     // Whether the last Draw cast shadows (they were asked for and the map exists).
     bool isLastDrawShadowed() const { return isLastDrawShadowedValue; }
+    const SceneDrawStats& lastStats() const { return stats; }
 
 private:
-    struct ShapeDraw {
-        const GlMesh* mesh;
-        Matrix4 model;
-        Color color;
+    struct ShapeMesh {
+        MeshShape shape;
+        std::unique_ptr<GlMesh> mesh;
     };
 
     SceneRenderer() = default;
-    GlMesh& Upload(std::unique_ptr<GlMesh>& slot, const MeshData& data);
-    GlMesh* MeshOf(const Collider& collider);
-    void CollectShapes(const Engine& engine);
+    const GlMesh& MeshOf(MeshShape shape);
     // The shadow map of this size, made on first use; null when the driver refused it.
     ShadowMap* ShadowMapOfSize(int size);
-    void CastShadows(const Matrix4& lightViewProjection);
+    void DrawBatches(InstanceBatch::Pass pass);
+    void SetLitUniforms(const SceneView& view, const Matrix4& lightViewProjection, const ShadowMap* map,
+                        const ShadowQuality& shadows) const;
 
     std::unique_ptr<GlProgram> program;
-    GLint modelLocation = -1, viewProjectionLocation = -1, colorLocation = -1, lightLocation = -1;
-    GLint lightViewProjectionLocation = -1, shadowMapLocation = -1, shadowFilterLocation = -1,
-          shadowTexelLocation = -1, normalOffsetLocation = -1, eyeLocation = -1, shadowDistanceLocation = -1;
-    std::vector<ShapeDraw> shapes;
+    std::unique_ptr<GlProgram> depthProgram;
+    std::unique_ptr<SkyRenderer> sky;
+    GLint viewProjectionLocation = -1, eyeLocation = -1, lightLocation = -1, sunColorLocation = -1,
+          ambientLocation = -1, fogColorLocation = -1, fogRangeLocation = -1,
+          lightViewProjectionLocation = -1, normalOffsetLocation = -1, shadowMapLocation = -1,
+          shadowFilterLocation = -1, shadowTexelLocation = -1, shadowDistanceLocation = -1,
+          depthLightViewProjectionLocation = -1;
+    GLuint instanceBuffer = 0;
+    std::vector<ShapeMesh> meshes;
+    std::vector<MeshInstance> instances;
+    DrawList drawList;
+    SceneLook sceneLook = SceneLook::Daylight();
     std::unique_ptr<ShadowMap> shadowMap;
     int refusedShadowMapSize = 0;
     bool isLastDrawShadowedValue = false;
-    std::unique_ptr<GlMesh> box, sphere;
-    std::map<std::pair<float, float>, std::unique_ptr<GlMesh>> capsules;
-    std::map<const void*, std::unique_ptr<GlMesh>> triangleMeshes;
+    SceneDrawStats stats;
 };
 
 }  // namespace sf

@@ -9,19 +9,6 @@
 namespace sf {
 namespace {
 
-const char* kDepthVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 position;
-uniform mat4 model;
-uniform mat4 lightViewProjection;
-void main() {
-    gl_Position = lightViewProjection * model * vec4(position, 1.0);
-}
-)";
-
-const char* kDepthFragmentShader = R"(#version 330 core
-void main() {}
-)";
-
 struct BoundingSphere {
     Vector3 center;
     float radius = 1;
@@ -65,11 +52,6 @@ std::unique_ptr<ShadowMap> ShadowMap::Create(int size) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     map->sizeValue = std::clamp(size, 16, std::max(largest, 16));
-    map->depthProgram = GlProgram::Build("shadow depth", kDepthVertexShader, kDepthFragmentShader);
-    if (!map->depthProgram) return nullptr;
-    map->modelLocation = map->depthProgram->Uniform("model");
-    map->lightViewProjectionLocation = map->depthProgram->Uniform("lightViewProjection");
-
     glGenTextures(1, &map->depthTexture);
     glBindTexture(GL_TEXTURE_2D, map->depthTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, map->sizeValue, map->sizeValue, 0,
@@ -129,7 +111,7 @@ Matrix4 ShadowMap::FitLight(const ViewFrustum& view, Vector3 lightDirection, flo
     return box * lightView;
 }
 
-void ShadowMap::BeginDepthPass(const Matrix4& lightViewProjection) {
+void ShadowMap::BeginDepthPass() {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFramebuffer);
     glGetIntegerv(GL_VIEWPORT, previousViewport);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
@@ -140,14 +122,6 @@ void ShadowMap::BeginDepthPass(const Matrix4& lightViewProjection) {
     // Pushes the stored depths back along their slope, against shadow acne on lit faces.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    depthProgram->Use();
-    glUniformMatrix4fv(lightViewProjectionLocation, 1, GL_FALSE, lightViewProjection.values.data());
-}
-
-void ShadowMap::DrawCaster(const GlMesh& mesh, const Matrix4& model) const {
-    glUniformMatrix4fv(modelLocation, 1, GL_FALSE, model.values.data());
-    glBindVertexArray(mesh.vertexArray);
-    glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
 void ShadowMap::EndDepthPass() {

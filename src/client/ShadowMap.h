@@ -1,6 +1,7 @@
-// The sun's shadow map: the depth of every shape as seen from a directional
+// The sun's shadow map: the depth of every caster as seen from a directional
 // light, in a square depth texture that the forward pass samples with
-// percentage-closer filtering. The light's box is fitted each frame around the
+// percentage-closer filtering (the caller draws the casters with its own depth
+// program between BeginDepthPass and EndDepthPass). The light's box is fitted each frame around the
 // part of the camera's view within the shadow distance (plus the casters up to
 // one distance toward the sun) and snapped to whole texels, so shadows stand
 // still while the camera turns or walks. Needs a current OpenGL 3.3 context for
@@ -11,7 +12,6 @@
 
 #include <memory>
 
-#include "client/GlProgram.h"
 #include "client/Matrix4.h"
 
 namespace sf {
@@ -42,9 +42,8 @@ public:
     // The world size of one texel of the map fitted by FitLight.
     static float TexelWorldSize(const ViewFrustum& view, float distance, int size);
 
-    // Renders depth only into the map until EndDepthPass.
-    void BeginDepthPass(const Matrix4& lightViewProjection);
-    void DrawCaster(const GlMesh& mesh, const Matrix4& model) const;
+    // Draws go to the map's depth only until EndDepthPass.
+    void BeginDepthPass();
     void EndDepthPass();
     // Binds the depth texture, set up for shadow comparisons, to this texture unit.
     void BindTexture(GLenum unit) const;
@@ -55,9 +54,6 @@ private:
     int sizeValue = 0;
     GLuint framebuffer = 0;
     GLuint depthTexture = 0;
-    std::unique_ptr<GlProgram> depthProgram;
-    GLint modelLocation = -1;
-    GLint lightViewProjectionLocation = -1;
     GLint previousFramebuffer = 0;
     GLint previousViewport[4] = {0, 0, 1, 1};
 };

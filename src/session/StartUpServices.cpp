@@ -14,6 +14,7 @@
 #include "platform/engine/Services.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/leaderboard/CloudLeaderboard.h"
+#include "platform/navigation/NavMeshCache.h"
 #include "platform/notifications/LocalNotifications.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "platform/readiness/LocalPlatformReadiness.h"
@@ -58,6 +59,7 @@ struct StartUpServices::Parts {
                        [] { return GameMaster::UserName(); }},
                       engine.MainThreadPoster()),
           notifications(options.dataFolder, engine.MainThreadPoster()),
+          navMeshCache(options.dataFolder / "navmesh"),
           isHeadless(options.isHeadless) {}
 
     static CloudClientSettings WithDevice(CloudClientSettings settings, std::string deviceId) {
@@ -78,6 +80,7 @@ struct StartUpServices::Parts {
         Services::Set<PlatformReadiness>(&readiness);
         Services::Set<Leaderboard>(&leaderboard);
         Services::Set<Notifications>(&notifications);
+        Services::Set<NavMeshCache>(&navMeshCache);
     }
     void Unregister() {
         Services::Set<Device>(nullptr);
@@ -91,6 +94,7 @@ struct StartUpServices::Parts {
         Services::Set<PlatformReadiness>(nullptr);
         Services::Set<Leaderboard>(nullptr);
         Services::Set<Notifications>(nullptr);
+        Services::Set<NavMeshCache>(nullptr);
     }
 
     DeploymentSettings deployment;
@@ -109,6 +113,7 @@ struct StartUpServices::Parts {
     LocalPlatformReadiness readiness;
     CloudLeaderboard leaderboard;
     LocalNotifications notifications;
+    NavMeshCache navMeshCache;  // baked map navigation, reused until a map's solids change
     bool isHeadless;
 };
 

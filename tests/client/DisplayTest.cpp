@@ -18,13 +18,13 @@
 #include "OffscreenContext.h"
 #include "ReadWholeFile.h"
 #include "TemporaryFolder.h"
-#include "platform/graphics/Camera.h"
 #include "client/OffscreenTarget.h"
 #include "client/PngFile.h"
 #include "client/SceneRenderer.h"
 #include "client/UiRenderer.h"
 #include "platform/engine/Engine.h"
-#include "platform/physics/Collider.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/MeshRenderer.h"
 
 namespace sf::test {
 namespace {
@@ -162,7 +162,7 @@ TEST(Display, OffscreenDrawingUnderXvfb) {
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 5 tests"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 12 tests"), std::string::npos) << report;
     std::istringstream lines(report);
     for (std::string line; std::getline(lines, line);) {
         if (line.find("covered pixels") != std::string::npos || line.find("shadow") != std::string::npos)
@@ -203,16 +203,18 @@ TEST_F(Offscreen, ARadialFillOfAQuarterCoversTheTopRightQuarterOnly) {
     EXPECT_FALSE(isLit(30, 30));
 }
 
-TEST_F(Offscreen, ABoxInFrontOfTheCameraFillsTheMiddleInItsTagColour) {
+TEST_F(Offscreen, ABoxInFrontOfTheCameraFillsTheMiddleInItsColourAndTheSkyTheRest) {
     Engine engine;
     GameObject& eye = engine.CreateGameObject("Main Camera");
     eye.transform().SetPosition({0, 0, -5});
     eye.AddComponent<Camera>()->fieldOfView = 60;
     GameObject& crate = engine.CreateGameObject("Crate");
     crate.SetTag("Wood");
-    crate.AddComponent<Collider>(CollisionShape::Box({1, 1, 1}));
+    MeshRenderer* crateMesh = crate.AddComponent<MeshRenderer>();
+    crateMesh->size = {2, 2, 2};
+    crateMesh->material.color = {0.55f, 0.38f, 0.22f, 1};
     GameObject& behind = engine.CreateGameObject("Behind the eye");
-    behind.AddComponent<Collider>(CollisionShape::Sphere(1));
+    behind.AddComponent<MeshRenderer>()->mesh = PrimitiveKind::Sphere;
     behind.transform().SetPosition({0, 0, -10});
     engine.StepFrame(0.02f);
 
@@ -222,7 +224,7 @@ TEST_F(Offscreen, ABoxInFrontOfTheCameraFillsTheMiddleInItsTagColour) {
     target.Bind();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    EXPECT_EQ(scene->Draw(engine, 2.0f), 2);
+    EXPECT_EQ(scene->Draw(engine, 2.0f), 1) << "the sphere behind the eye is culled";
     const RgbaImage image = target.Read();
     OffscreenTarget::Unbind();
     const auto pixel = [&image](int x, int y) {
@@ -233,8 +235,8 @@ TEST_F(Offscreen, ABoxInFrontOfTheCameraFillsTheMiddleInItsTagColour) {
     EXPECT_GT(middle[0], middle[2] + 20);
     EXPECT_GT(middle[0], 40);
     const std::uint8_t* corner = pixel(2, 2);
-    EXPECT_EQ(corner[0] + corner[1] + corner[2], 0)
-        << "the box spans about a third of the view, not its corner";
+    EXPECT_GT(corner[2], corner[0] + 40)
+        << "the box spans about a third of the view; the sky is blue around it";
 }
 
 }  // namespace

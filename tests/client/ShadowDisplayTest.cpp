@@ -6,43 +6,22 @@
 #include <iostream>
 
 #include "OffscreenContext.h"
-#include "platform/graphics/Camera.h"
+#include "ScenePicture.h"
 #include "client/FrameRenderer.h"
 #include "client/OffscreenTarget.h"
 #include "client/RenderQuality.h"
+#include "client/SceneLook.h"
 #include "client/SceneRenderer.h"
 #include "platform/engine/Engine.h"
+#include "platform/graphics/Camera.h"
 #include "platform/graphics/GraphicsSettings.h"
-#include "platform/physics/Collider.h"
+#include "platform/graphics/MeshRenderer.h"
 
 namespace sf::test {
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-
-struct Pixel {
-    int r = 0, g = 0, b = 0;
-    int Sum() const { return r + g + b; }
-};
-
-class PictureOf {
-public:
-    explicit PictureOf(RgbaImage image) : image(std::move(image)) {}
-    // The pixel where a world point lands through the view (top row first in the image).
-    Pixel At(const SceneView& view, Vector3 world) const {
-        const Vector3 clip = (view.projection * view.view).TransformPoint(world);
-        const int x = static_cast<int>((clip.x * 0.5f + 0.5f) * image.width);
-        const int y = static_cast<int>((0.5f - clip.y * 0.5f) * image.height);
-        EXPECT_TRUE(x >= 0 && x < image.width && y >= 0 && y < image.height) << "point out of view";
-        if (x < 0 || x >= image.width || y < 0 || y >= image.height) return {};
-        const std::uint8_t* at = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
-        return {at[0], at[1], at[2]};
-    }
-
-private:
-    RgbaImage image;
-};
 
 // A crate hanging over a floor, seen from the side the sun's light goes toward.
 class CrateOverFloor {
@@ -55,22 +34,24 @@ public:
         eye.AddComponent<Camera>();
         GameObject& floor = engine.CreateGameObject("Floor");
         floor.SetTag("Ground");
-        floor.AddComponent<Collider>(CollisionShape::Box({8, 0.1f, 8}));
+        MeshRenderer* floorMesh = floor.AddComponent<MeshRenderer>();
+        floorMesh->size = {16, 0.2f, 16};
+        floorMesh->material.color = {0.42f, 0.48f, 0.36f, 1};
         GameObject& crate = engine.CreateGameObject("Crate");
         crate.SetTag("Wood");
-        crate.AddComponent<Collider>(CollisionShape::Box({0.5f, 0.5f, 0.5f}));
+        crate.AddComponent<MeshRenderer>()->material.color = {0.55f, 0.38f, 0.22f, 1};
         crate.transform().SetPosition({0, 2, 0});
         engine.StepFrame(0.02f);
     }
 
     // Where the sun's ray through the crate's middle meets the floor's top.
     static Vector3 ShadowMiddle() {
-        const Vector3 light = SceneRenderer::LightDirection();
+        const Vector3 light = SceneLook::Daylight().sunDirection;
         const Vector3 middle{0, 2, 0};
         return middle + light * ((middle.y - 0.1f) / -light.y);
     }
 
-    PictureOf Draw(SceneRenderer& renderer, const ShadowQuality& shadows) {
+    ScenePicture Draw(SceneRenderer& renderer, const ShadowQuality& shadows) {
         OffscreenTarget target(kWidth, kHeight);
         EXPECT_TRUE(target.isComplete());
         target.Bind();
@@ -78,13 +59,15 @@ public:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         EXPECT_EQ(renderer.Draw(engine, static_cast<float>(kWidth) / kHeight, shadows), 2);
         EXPECT_EQ(renderer.isLastDrawShadowed(), shadows.isOn);
-        PictureOf picture(target.Read());
+        ScenePicture picture(target.Read());
         OffscreenTarget::Unbind();
         return picture;
     }
 
     SceneView View(float aspect = static_cast<float>(kWidth) / kHeight) const {
-        return SceneRenderer::ViewOf(engine, aspect);
+        auto renderer = SceneRenderer::Create();
+        renderer->Collect(engine);
+        return renderer->ViewOf(engine, aspect);
     }
 
     Engine engine;
@@ -95,7 +78,7 @@ TEST_F(Offscreen, ACrateShadowsTheFloorUnderItOnlyWithShadowsOnAtEveryQuality) {
     auto renderer = SceneRenderer::Create();
     ASSERT_NE(renderer, nullptr);
     const SceneView view = scene.View();
-    const PictureOf unshadowed = scene.Draw(*renderer, {});
+    const ScenePicture unshadowed = scene.Draw(*renderer, {});
     const Pixel floorUnder = unshadowed.At(view, CrateOverFloor::ShadowMiddle());
     ASSERT_GT(floorUnder.g, floorUnder.b) << "the point under the crate is not the floor";
     const Vector3 farFloor{-5, 0.1f, -4};
@@ -108,7 +91,7 @@ TEST_F(Offscreen, ACrateShadowsTheFloorUnderItOnlyWithShadowsOnAtEveryQuality) {
         settings.SetQuality(code);
         const ShadowQuality shadows = RenderQualityOf(settings, kWidth, kHeight).shadows;
         ASSERT_TRUE(shadows.isOn);
-        const PictureOf shadowed = scene.Draw(*renderer, shadows);
+        const ScenePicture shadowed = scene.Draw(*renderer, shadows);
         const Pixel under = shadowed.At(view, CrateOverFloor::ShadowMiddle());
         std::cout << "  shadow under the crate (quality " << code << "): " << under.Sum() << " against "
                   << floorUnder.Sum() << " unshadowed\n";
@@ -144,7 +127,7 @@ TEST_F(Offscreen, AQualityChangeChangesTheSceneTargetAndStillFillsTheWindow) {
         renderer->Draw(scene.engine, {1280, 720}, settings);
         EXPECT_EQ(renderer->lastQuality().width, expected.width);
         EXPECT_EQ(renderer->lastQuality().height, expected.height);
-        const PictureOf picture(window.Read());
+        const ScenePicture picture(window.Read());
         OffscreenTarget::Unbind();
         // The scaled scene fills the window: the floor is where the window's own view puts it.
         const SceneView view = scene.View(1280.0f / 720.0f);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "match/MapScenes.h"
+
 namespace sf {
 namespace {
 
@@ -47,6 +49,12 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
         } else if (argument == "--screenshot") {
             if (!hasValue || arguments[i + 1].empty()) return {std::nullopt, "--screenshot needs a PNG file"};
             options.screenshotFile = arguments[++i];
+        } else if (argument == "--map") {
+            if (!hasValue || arguments[i + 1].empty())
+                return {std::nullopt, "--map needs a map id such as Map_04"};
+            options.mapId = arguments[++i];
+            if (!IsMapId(options.mapId))
+                return {std::nullopt, "--map: no map with the id '" + options.mapId + "'"};
         } else if (argument == "--data-dir") {
             if (!hasValue || arguments[i + 1].empty()) return {std::nullopt, "--data-dir needs a folder"};
             options.dataDir = arguments[++i];
@@ -64,10 +72,13 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
 }
 
 std::string AppUsage() {
-    return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--data-dir DIR] [--log]\n"
+    return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--map MAP_ID] [--data-dir "
+           "DIR] "
+           "[--log]\n"
            "  --headless      run without a window\n"
            "  --screenshot F  write the window's last frame to the PNG file F when the run ends\n"
            "  --seconds S     run S seconds of game time, then quit\n"
+           "  --map MAP_ID    walk that map (Map_04, Map_Zombie_01, ...) as the first-person player\n"
            "  --data-dir DIR  where the profile and the log live (default $XDG_DATA_HOME/squadfall)\n"
            "  --log           also write the log to the terminal\n";
 }

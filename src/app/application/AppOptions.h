@@ -2,6 +2,8 @@
 //   --headless      run without a window
 //   --screenshot F  with a window: write what it shows to the PNG file F when the run ends
 //   --seconds S     run S seconds of game time, then quit cleanly (S >= 0)
+//   --map MAP_ID    open that map directly and walk it as the local first-person player
+//                   (no start-up, no match, no cloud)
 //   --data-dir DIR  where the profile and the log live; default $XDG_DATA_HOME/squadfall,
 //                   or ~/.local/share/squadfall when XDG_DATA_HOME is unset or not absolute
 //   --log           also write the engine log to the terminal
@@ -21,6 +23,7 @@ struct AppOptions {
     std::optional<double> seconds;
     std::filesystem::path dataDir;
     std::filesystem::path screenshotFile;
+    std::string mapId;  // empty: the normal start-up
     bool logToTerminal = false;
     bool isHelpRequested = false;
 };

@@ -7,12 +7,16 @@
 
 #include "app/application/CombatServicesRun.h"
 #include "app/application/FrameLoop.h"
+#include "app/application/GameComponentTypes.h"
 #include "app/application/GameScenes.h"
 #include "app/application/LogFile.h"
 #include "app/application/RoomServiceRun.h"
 #include "match/MapScenes.h"
+#include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Services.h"
+#include "platform/navigation/NavMeshCache.h"
 #include "session/StartUpServices.h"
 
 namespace sf {
@@ -53,18 +57,30 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
     std::unique_ptr<RoomServiceRun> roomService;
     std::unique_ptr<CombatServicesRun> combatServices;
     Engine engine(EngineSettings{.clock = clock});
+    // Maps, templates and families come from the object files under the resource root.
+    const ComponentRegistry componentTypes = GameComponentTypes();
+    const ObjectFileLoader objectFiles(engine, componentTypes);
     // Declared after the engine: the window leaves before the engine does.
     std::unique_ptr<FramePresenter> presenter;
     if (hasWindow) {
         presenter = openPresenter(engine, options);
         if (!presenter) return 1;
     }
-    services = StartUpServices::Create(engine, {options.dataDir, !hasWindow});
-    engine.SetBuildList(services ? services->BuildList() : GameScenes());
-    if (services) {
-        roomService = std::make_unique<RoomServiceRun>(engine, services->deployment());
-        combatServices = std::make_unique<CombatServicesRun>(roomService->service());
-        RegisterMapScenes(engine);
+    // A walked map keeps its baked navigation where the game does, so walking it again loads it.
+    std::unique_ptr<NavMeshCache> walkNavMeshCache;
+    if (!options.mapId.empty()) {
+        Log("Walking map " + options.mapId);
+        walkNavMeshCache = std::make_unique<NavMeshCache>(options.dataDir / "navmesh");
+        Services::Set<NavMeshCache>(walkNavMeshCache.get());
+        engine.SetBuildList({MapWalkScene(options.mapId)});
+    } else {
+        services = StartUpServices::Create(engine, {options.dataDir, !hasWindow});
+        engine.SetBuildList(services ? services->BuildList() : GameScenes());
+        if (services) {
+            roomService = std::make_unique<RoomServiceRun>(engine, services->deployment());
+            combatServices = std::make_unique<CombatServicesRun>(roomService->service());
+            RegisterMapScenes(engine);
+        }
     }
     engine.LoadScene(0);
     FrameLoop loop(engine, *clock, wait);
@@ -72,6 +88,7 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
     Log(std::string("Squadfall stopped (") + FrameLoopStopName(reason) + ") after " +
         std::to_string(engine.time().frameCount) + " frames and " +
         std::to_string(engine.time().unscaledTime) + " s");
+    if (walkNavMeshCache) Services::Set<NavMeshCache>(nullptr);
     if (presenter && !presenter->Finish()) return 1;
     return 0;
 }

@@ -599,12 +599,26 @@ GameObject* Engine::Instantiate(std::string_view path, Vector3 position, Quatern
                                 Transform* parent) {
     const ObjectTemplate* objectTemplate = objectTemplates.Find(path);
     if (!objectTemplate) {
-        LogError("Object template not found: \"" + std::string(path) + "\"");
+        const std::string reason = objectTemplates.WhyMissing(path);
+        LogError("Object template not found: \"" + std::string(path) + "\"" +
+                 (reason.empty() ? "" : ": " + reason));
         return nullptr;
     }
     // Copy: the template may register or replace templates while it builds.
     const ObjectTemplate copy = *objectTemplate;
     return Instantiate(copy, position, rotation, parent);
+}
+
+void Engine::BuildHoldingAwake(const std::function<void()>& build) {
+    {
+        AwakeBatchScope batch(awakeBatchDepth);
+        try {
+            build();
+        } catch (const std::exception& error) {
+            LogError(std::string("Exception while building objects: ") + error.what());
+        }
+    }
+    FlushAwakeBatch();
 }
 
 GameObject* Engine::Instantiate(const ObjectTemplate& objectTemplate, Vector3 position, Quaternion rotation,

@@ -124,6 +124,9 @@ public:
                             Transform* parent = nullptr);
     GameObject* Instantiate(const ObjectTemplate& objectTemplate, Vector3 position, Quaternion rotation,
                             Transform* parent = nullptr);
+    // Runs `build` with Awake held back until it returns, as a scene build and an
+    // Instantiate do, so components built from data see their settings in Awake.
+    void BuildHoldingAwake(const std::function<void()>& build);
 
     // ---- Routines and delayed calls (used through Component)
     RoutineScheduler& routines() { return routineScheduler; }

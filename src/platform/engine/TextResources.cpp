@@ -9,7 +9,8 @@ namespace sf {
 
 TextResources::TextResources() : rootPath(SQUADFALL_DATA_DIR) {}
 
-std::optional<std::filesystem::path> TextResources::FileFor(std::string_view resourcePath) const {
+std::optional<std::filesystem::path> TextResources::FileFor(std::string_view resourcePath,
+                                                            std::string_view extension) const {
     std::string_view relative = resourcePath;
     if (relative.starts_with("Data/")) relative.remove_prefix(5);
     if (relative.empty() || relative.front() == '/' || relative.find('\\') != std::string_view::npos ||
@@ -20,7 +21,7 @@ std::optional<std::filesystem::path> TextResources::FileFor(std::string_view res
     for (const auto& part : path) {
         if (part == ".." || part == "." || part.empty()) return std::nullopt;
     }
-    return rootPath / (std::string(relative) + ".txt");
+    return rootPath / (std::string(relative) + std::string(extension));
 }
 
 std::optional<std::string> TextResources::LoadText(std::string_view resourcePath) const {

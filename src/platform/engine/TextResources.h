@@ -21,7 +21,12 @@ public:
     std::optional<std::string> LoadText(std::string_view resourcePath) const;
     bool Exists(std::string_view resourcePath) const;
     // The file a resource path names, or nothing for a refused path.
-    std::optional<std::filesystem::path> FileFor(std::string_view resourcePath) const;
+    std::optional<std::filesystem::path> FileFor(std::string_view resourcePath) const {
+        return FileFor(resourcePath, ".txt");
+    }
+    // The same with another file ending (object files end in ".json").
+    std::optional<std::filesystem::path> FileFor(std::string_view resourcePath,
+                                                 std::string_view extension) const;
 
 private:
     std::filesystem::path rootPath;

@@ -10,17 +10,18 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// Every primitive is convex and centred on the origin, so each triangle is
-// turned to face away from the origin and gets its own flat normal.
+// Every primitive is convex, so each triangle is turned to face away from a
+// point inside it (the origin, but for the wedge whose slope passes through the
+// origin) and gets its own flat normal.
 class TriangleList {
 public:
-    explicit TriangleList(PrimitiveGeometry& geometry) : geometry(geometry) {}
+    TriangleList(PrimitiveGeometry& geometry, Vector3 inside) : geometry(geometry), inside(inside) {}
 
     void Add(Vector3 a, Vector3 b, Vector3 c) {
         Vector3 normal = Cross(b - a, c - a);
         if (Dot(normal, normal) < 1e-12f) return;  // degenerate (a pole or a flat size)
         const Vector3 centroid = (a + b + c) / 3;
-        if (Dot(normal, centroid) < 0) {
+        if (Dot(normal, centroid - inside) < 0) {
             std::swap(b, c);
             normal = -normal;
         }
@@ -40,6 +41,7 @@ public:
 
 private:
     PrimitiveGeometry& geometry;
+    Vector3 inside;
 };
 
 void BuildBox(TriangleList& out, Vector3 h) {
@@ -125,9 +127,11 @@ std::string_view NameOf(PrimitiveKind kind) {
 
 PrimitiveGeometry BuildPrimitive(PrimitiveKind kind, Vector3 size, int segments) {
     PrimitiveGeometry geometry;
-    TriangleList out(geometry);
     segments = std::max(6, segments);
     const Vector3 half = size * 0.5f;
+    // The wedge's middle of mass: a third of the way from its bottom and from its back.
+    TriangleList out(geometry,
+                     kind == PrimitiveKind::Wedge ? Vector3{0, -half.y / 3, half.z / 3} : Vector3::Zero());
     switch (kind) {
         case PrimitiveKind::Box: BuildBox(out, half); break;
         case PrimitiveKind::Wedge: BuildWedge(out, half); break;

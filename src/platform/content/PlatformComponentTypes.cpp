@@ -1,0 +1,14 @@
+#include "platform/content/PlatformComponentTypes.h"
+
+namespace sf {
+
+void RegisterPlatformComponentTypes(ComponentRegistry& registry) {
+    RegisterPhysicsComponentTypes(registry);
+    RegisterGraphicsComponentTypes(registry);
+    RegisterNavigationComponentTypes(registry);
+    RegisterAudioComponentTypes(registry);
+    RegisterAnimationComponentTypes(registry);
+    RegisterUiComponentTypes(registry);
+}
+
+}  // namespace sf
