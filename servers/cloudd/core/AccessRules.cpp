@@ -171,11 +171,40 @@ void RedactBelow(const Level& level, Json& value, AccessRules::Match& match, con
             isVisible = Evaluate(*child->read, match, childPath.Depth(), requester, childPath, nullptr);
         if (isVisible) RedactBelow(*child, it.value(), match, childPath, requester);
         if (isWildcard) match.variables.erase(level.wildcardName);
-        if (isVisible)
+        // An object left empty is absent, as the tree itself never holds an empty one.
+        if (isVisible && !(it.value().is_object() && it.value().empty()))
             ++it;
         else
             it = value.erase(it);
     }
+}
+
+// Whether value (the node at `at`, ruled by level) keeps anything once RedactBelow runs over it.
+bool HasVisibleContent(const Level& level, const Json& value, AccessRules::Match& match, const NodePath& at,
+                       const Requester& requester) {
+    if (!level.hasReadBelow || !value.is_object()) return true;
+    for (const auto& [key, member] : value.items()) {
+        const Level* child = level.ChildFor(key);
+        if (child == nullptr || (!child->read && !child->hasReadBelow)) return true;
+        const NodePath childPath = at.Child(key);
+        const bool isWildcard = child == level.wildcard.get();
+        if (isWildcard) match.variables[level.wildcardName] = key;
+        const bool isVisible = (!child->read || Evaluate(*child->read, match, childPath.Depth(), requester,
+                                                         childPath, nullptr)) &&
+                               HasVisibleContent(*child, member, match, childPath, requester);
+        if (isWildcard) match.variables.erase(level.wildcardName);
+        if (isVisible) return true;
+    }
+    return false;
+}
+
+// Calls visit with every level that rules some child of level (its named children and its wildcard).
+template <class Visit>
+bool AnyChildLevel(const Level& level, Visit visit) {
+    for (const auto& [key, child] : level.children) {
+        if (visit(child)) return true;
+    }
+    return level.wildcard && visit(*level.wildcard);
 }
 
 void CollectIndexes(const Level& level, std::vector<std::string>& location,
@@ -266,7 +295,28 @@ void AccessRules::Redact(const NodePath& path, Json& value, const Requester& req
     if (requester.isOperator) return;
     Match match = MatchPath(path);
     const Level* level = match.At(path.Depth());
-    if (level != nullptr) RedactBelow(*level, value, match, path, requester);
+    if (level == nullptr) return;
+    RedactBelow(*level, value, match, path, requester);
+}
+
+std::optional<ChildFilter> AccessRules::VisibleChildFilter(const NodePath& path,
+                                                           const Requester& requester) const {
+    if (requester.isOperator) return std::nullopt;
+    const Match match = MatchPath(path);
+    const Level* level = match.At(path.Depth());
+    if (level == nullptr || !level->hasReadBelow) return std::nullopt;
+    return [this, match, level, path, requester](const std::string& key, const Json& child) {
+        const Level* childLevel = level->ChildFor(key);
+        if (childLevel == nullptr || (!childLevel->read && !childLevel->hasReadBelow)) return true;
+        Match childMatch = match;
+        if (childLevel == level->wildcard.get()) childMatch.variables[level->wildcardName] = key;
+        const NodePath childPath = path.Child(key);
+        if (childLevel->read &&
+            !Evaluate(*childLevel->read, childMatch, childPath.Depth(), requester, childPath, nullptr)) {
+            return false;
+        }
+        return HasVisibleContent(*childLevel, child, childMatch, childPath, requester);
+    };
 }
 
 bool AccessRules::IsChildHidden(const NodePath& location, const NodePath& orderChild,
@@ -274,14 +324,32 @@ bool AccessRules::IsChildHidden(const NodePath& location, const NodePath& orderC
     if (requester.isOperator) return false;
     const Match match = MatchPath(location);
     const Level* level = match.At(location.Depth());
-    if (level == nullptr || !level->wildcard) return false;
-    level = level->wildcard.get();
-    for (const std::string& key : orderChild.Segments()) {
-        level = level->ChildFor(key);
-        if (level == nullptr) return false;
-        if (level->read) return true;  // its answer depends on whose record it is; treat as private
-    }
-    return false;
+    if (level == nullptr) return false;
+    // Any level with its own ".read" on the way answers differently for different
+    // records, so ordering by what lies below it is refused for every record.
+    return AnyChildLevel(*level, [&orderChild](const Level& child) {
+        const Level* at = &child;
+        for (const std::string& key : orderChild.Segments()) {
+            at = at->ChildFor(key);
+            if (at == nullptr) return false;
+            if (at->read) return true;
+        }
+        return false;
+    });
+}
+
+bool AccessRules::MayRedactOrderingValue(const NodePath& location, const NodePath& orderChild) const {
+    const Match match = MatchPath(location);
+    const Level* level = match.At(location.Depth());
+    if (level == nullptr) return false;
+    return AnyChildLevel(*level, [&orderChild](const Level& child) {
+        const Level* at = &child;
+        for (const std::string& key : orderChild.Segments()) {
+            at = at->ChildFor(key);
+            if (at == nullptr) return false;
+        }
+        return at->hasReadBelow;
+    });
 }
 
 std::string AccessRules::TokenVariableAt(const Match& match, size_t depth) const {

@@ -54,11 +54,20 @@ public:
     Match MatchPath(const NodePath& path) const;
     bool CanRead(const NodePath& path, const Requester& requester) const;
     bool CanWrite(const NodePath& path, const Requester& requester, const IsAbsentFunction& isAbsent) const;
-    // Removes the parts of value (the answer for path) the requester may not see.
+    // Removes the parts of value (the answer for path) the requester may not see; objects
+    // left empty below value vanish, as they would from the tree.
     void Redact(const NodePath& path, Json& value, const Requester& requester) const;
-    // True when a level below location/$child/orderChild hides that child from the requester.
+    // Whether the child `key` of the node at path still exists once Redact has run over it:
+    // false when it is hidden itself or holds hidden parts only. Nothing (no test needed)
+    // when no level below path hides anything from the requester.
+    std::optional<ChildFilter> VisibleChildFilter(const NodePath& path, const Requester& requester) const;
+    // True when a level below location/<any child>/orderChild may hide that child from
+    // the requester: ordering by it would let bounds tell its value.
     bool IsChildHidden(const NodePath& location, const NodePath& orderChild,
                        const Requester& requester) const;
+    // True when redaction may change an ordering value at location/<any child>/orderChild
+    // (an object there could lose hidden members), so the query must run on a redacted copy.
+    bool MayRedactOrderingValue(const NodePath& location, const NodePath& orderChild) const;
 
     std::string TokenVariableAt(const Match& match, size_t depth) const;
     std::string LookupChildAt(const NodePath& path) const;

@@ -225,16 +225,31 @@ CloudResponse CloudService::Read(const NodePath& path, const Query& query, const
         settings.rules.IsChildHidden(path, query.orderChild, requester)) {
         return ErrorResponse(403, "cannot order by a private child");
     }
+    // Hidden children are taken out before any ordering, bound, limit or shallow listing
+    // looks at the node, so no answer tells a hidden value from an absent one.
+    const std::optional<ChildFilter> visible = settings.rules.VisibleChildFilter(path, requester);
+    const bool isRedactedFirst = visible && query.orderKind == OrderKind::Child &&
+                                 settings.rules.MayRedactOrderingValue(path, query.orderChild);
     Json answer;
     {
         std::shared_lock lock(treeMutex);
-        if (query.IsOrdered()) {
-            answer = tree.RunQuery(path, query);
-        } else if (const Json* node = tree.Find(path)) {
+        const Json* node = tree.Find(path);
+        if (isRedactedFirst || (visible && !query.IsOrdered() && node != nullptr)) {
+            if (node != nullptr) answer = *node;
+            settings.rules.Redact(path, answer, requester);
+            // A node holding hidden parts only reads as absent.
+            if (answer.is_object() && answer.empty()) answer = nullptr;
+            if (query.IsOrdered())
+                answer = JsonTree::RunQueryOn(answer, query);
+            else if (query.isShallow)
+                answer = ShallowOf(answer);
+        } else if (query.IsOrdered()) {
+            answer = tree.RunQuery(path, query, visible ? &*visible : nullptr);
+        } else if (node != nullptr) {
             answer = query.isShallow ? ShallowOf(*node) : *node;
         }
     }
-    if (!query.isShallow && settings.rules.MayHideBelow(path)) settings.rules.Redact(path, answer, requester);
+    if (visible && query.IsOrdered() && !isRedactedFirst) settings.rules.Redact(path, answer, requester);
     if (query.isSilent) return CloudResponse{204, "", "application/json", {}};
     return JsonResponse(answer, query.isPretty);
 }
