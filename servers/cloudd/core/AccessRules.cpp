@@ -42,7 +42,8 @@ std::optional<Expression> ParseExpression(const Json& value, std::string& error)
         Conjunction conditions = Split(alternative, "&&");
         for (const std::string& condition : conditions) {
             const bool isKnown = condition == "true" || condition == "false" || condition == "auth" ||
-                                 condition == "absent" || (condition.size() > 1 && condition[0] == '$');
+                                 condition == "absent" || condition == "claim" ||
+                                 (condition.size() > 1 && condition[0] == '$');
             if (!isKnown) {
                 error = "unknown rule condition \"" + condition + "\"";
                 return std::nullopt;
@@ -58,7 +59,7 @@ std::optional<Expression> ParseExpression(const Json& value, std::string& error)
 struct AccessRules::Level {
     std::optional<Expression> read, write;
     std::vector<NodePath> indexOn;
-    std::string tokenVariable, lookupChild, senderChild;
+    std::string tokenVariable, lookupChild, senderChild, claimCounter;
     bool isCounter = false;
     std::optional<Json> initial;
     std::map<std::string, Level> children;
@@ -102,14 +103,15 @@ bool ParseLevel(const Json& object, Level& level, std::string& error) {
                 if (!child || child->IsRoot()) return false;
                 level.indexOn.push_back(std::move(*child));
             }
-        } else if (key == ".token" || key == ".lookup" || key == ".sender") {
+        } else if (key == ".token" || key == ".lookup" || key == ".sender" || key == ".claim") {
             if (!value.is_string()) {
                 error = key + " takes a text";
                 return false;
             }
             (key == ".token"    ? level.tokenVariable
              : key == ".lookup" ? level.lookupChild
-                                : level.senderChild) = value.get<std::string>();
+             : key == ".sender" ? level.senderChild
+                                : level.claimCounter) = value.get<std::string>();
         } else if (key == ".counter") {
             level.isCounter = value.is_boolean() && value.get<bool>();
         } else if (key == ".initial") {
@@ -130,6 +132,26 @@ bool ParseLevel(const Json& object, Level& level, std::string& error) {
     return true;
 }
 
+// The canonical decimal a key reads as ("120", not "0120" or "+120"), if any.
+std::optional<int64_t> ParseCanonicalCount(const std::string& key) {
+    if (key.empty() || key.size() > 18 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
+    int64_t value = 0;
+    for (const char c : key) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool IsClaimed(const AccessRules::Match& match, size_t depth, const Requester& requester,
+               const NodePath& path) {
+    const Level* level = match.At(depth);
+    if (level == nullptr || level->claimCounter.empty() || !requester.claim || depth == 0) return false;
+    if (requester.claim->counter != level->claimCounter) return false;
+    const std::optional<int64_t> key = ParseCanonicalCount(path.Segments()[depth - 1]);
+    return key && *key / kKeysPerCounterValue == requester.claim->value;
+}
+
 bool Evaluate(const Expression& expression, const AccessRules::Match& match, size_t depth,
               const Requester& requester, const NodePath& path, const IsAbsentFunction* isAbsent) {
     for (const Conjunction& conditions : expression) {
@@ -142,6 +164,8 @@ bool Evaluate(const Expression& expression, const AccessRules::Match& match, siz
                 isMet = requester.userId.has_value();
             else if (condition == "absent")
                 isMet = isAbsent != nullptr && (*isAbsent)(path.Prefix(depth));
+            else if (condition == "claim")
+                isMet = IsClaimed(match, depth, requester, path);
             else {
                 const auto variable = match.variables.find(condition.substr(1));
                 isMet = requester.userId && variable != match.variables.end() &&
@@ -372,6 +396,11 @@ std::string AccessRules::SenderChildAt(const Match& match, size_t depth) const {
 bool AccessRules::IsCounterAt(const Match& match, size_t depth) const {
     const Level* level = match.At(depth);
     return level != nullptr && level->isCounter;
+}
+
+std::string AccessRules::ClaimCounterAt(const Match& match, size_t depth) const {
+    const Level* level = match.At(depth);
+    return level ? level->claimCounter : "";
 }
 
 bool AccessRules::IsCreatedWholeAt(const Match& match, size_t depth) const {

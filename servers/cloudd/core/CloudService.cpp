@@ -18,6 +18,13 @@
 // value (and the ids value * 100 + 0..99); the other reads the counter again and retries.
 // A user record's creation is refused once the record exists, so no creation replaces one.
 //
+// Claims: the 200 answer to a counter raise carries a claim in the X-Cloud-Claim header, a
+// secret naming the counter and the value it held before the raise. A level whose
+// ".claim" names that counter lets the claim's holder (rule condition "claim") create one
+// node there, keyed value * 100 + 0..99, by sending the claim as the "claim" parameter;
+// the claim is then spent. Claims live ten minutes, in memory only (a restart spends them).
+// So a user record can only be created at an id its creator allocated itself.
+//
 // Tokens: a write that creates the node a rule marks ".token" (the user record) answers
 // the new user's token in the X-Cloud-Token header; so does the account lookup (GET of
 // users.json ordered by the ".lookup" child "uuid" with equalTo), for the first record it
@@ -168,7 +175,8 @@ CloudResponse CloudService::Dispatch(const CloudRequest& request) {
     }
 
     if (method == "GET") return Read(*path, *query, requester);
-    if (method == "DELETE") return Write({{*path, nullptr}}, requester, "null", query->isSilent);
+    const std::string claimText = FirstParameter(request.parameters, "claim");
+    if (method == "DELETE") return Write({{*path, nullptr}}, requester, "null", query->isSilent, claimText);
     if (method != "PUT" && method != "POST" && method != "PATCH") return ErrorResponse(400, "unknown method");
 
     if (method == "PATCH") {
@@ -195,19 +203,19 @@ CloudResponse CloudService::Dispatch(const CloudRequest& request) {
             }
         }
         Json answer = *body;
-        return Write(std::move(targets), requester, DumpJson(answer), query->isSilent);
+        return Write(std::move(targets), requester, DumpJson(answer), query->isSilent, claimText);
     }
 
     std::optional<Json> value = ParseBody(request.body, error);
     if (!value) return ErrorResponse(400, error);
     if (method == "PUT") {
         std::optional<Json> echoed = ParseJson(request.body, error);
-        return Write({{*path, std::move(*value)}}, requester, DumpJson(*echoed), query->isSilent);
+        return Write({{*path, std::move(*value)}}, requester, DumpJson(*echoed), query->isSilent, claimText);
     }
     if (path->Depth() + 1 > kMaxDepth) return ErrorResponse(400, "path is too deep");
     const std::string key = keys.CreateKey(settings.nowMilliseconds());
     return Write({{path->Child(key), std::move(*value)}}, requester, DumpJson(Json{{"name", key}}),
-                 query->isSilent);
+                 query->isSilent, claimText);
 }
 
 CloudResponse CloudService::Read(const NodePath& path, const Query& query, const Requester& requester) {
@@ -318,8 +326,31 @@ bool CloudService::IsBlocked(const std::string& userId) const {
     return true;
 }
 
+std::optional<Claim> CloudService::FindClaim(const std::string& claimText) const {
+    if (claimText.empty()) return std::nullopt;
+    const auto found = claims.find(TokenStore::HashToken(claimText));
+    if (found == claims.end() || found->second.expiresAt <= settings.nowMilliseconds()) return std::nullopt;
+    return found->second.claim;
+}
+
+std::string CloudService::IssueClaim(const NodePath& counter, int64_t value) {
+    const int64_t now = settings.nowMilliseconds();
+    while (!claimOrder.empty()) {
+        const auto oldest = claims.find(claimOrder.front());
+        const bool isSpent = oldest == claims.end();
+        if (!isSpent && oldest->second.expiresAt > now && claims.size() < kMaxLiveClaims) break;
+        if (!isSpent) claims.erase(oldest);
+        claimOrder.pop_front();
+    }
+    std::string secret = TokenStore::CreateToken();
+    const std::string hash = TokenStore::HashToken(secret);
+    claims[hash] = {{counter.Text(), value}, now + kClaimLifetimeMilliseconds};
+    claimOrder.push_back(hash);
+    return secret;
+}
+
 CloudResponse CloudService::Write(std::vector<WriteTarget> targets, const Requester& requester,
-                                  std::string answer, bool isSilent) {
+                                  std::string answer, bool isSilent, const std::string& claimText) {
     CloudResponse response;
     std::vector<StoredChange> changes;
     std::vector<StoredToken> newTokens;
@@ -327,14 +358,32 @@ CloudResponse CloudService::Write(std::vector<WriteTarget> targets, const Reques
     {
         std::unique_lock lock(treeMutex);
         if (isStorageFailed) return ErrorResponse(500, "storage failed");
+        Requester writer = requester;
+        writer.claim = FindClaim(claimText);
+        size_t claimedCreations = 0;
         for (const WriteTarget& target : targets) {
-            if (std::optional<CloudResponse> refusal = CheckWrite(target, requester)) return *refusal;
+            if (std::optional<CloudResponse> refusal = CheckWrite(target, writer)) return *refusal;
+            const AccessRules::Match match = settings.rules.MatchPath(target.path);
+            claimedCreations +=
+                writer.claim && !target.value.is_null() && tree.Find(target.path) == nullptr &&
+                settings.rules.ClaimCounterAt(match, target.path.Depth()) == writer.claim->counter;
         }
+        if (claimedCreations > 1) return ErrorResponse(403, "a claim creates one node");
         for (WriteTarget& target : targets) {
             const AccessRules::Match match = settings.rules.MatchPath(target.path);
-            const std::string tokenUser = settings.rules.TokenVariableAt(match, target.path.Depth());
-            if (!tokenUser.empty() && !target.value.is_null() && tree.Find(target.path) == nullptr) {
+            const size_t depth = target.path.Depth();
+            const bool isCreated = !target.value.is_null() && tree.Find(target.path) == nullptr;
+            const std::string tokenUser = settings.rules.TokenVariableAt(match, depth);
+            if (!tokenUser.empty() && isCreated)
                 response.headers[kTokenHeader] = MintToken(tokenUser, newTokens);
+            // A claim creates one node, once.
+            if (writer.claim && isCreated &&
+                settings.rules.ClaimCounterAt(match, depth) == writer.claim->counter) {
+                claims.erase(TokenStore::HashToken(claimText));
+                writer.claim.reset();
+            }
+            if (settings.rules.IsCounterAt(match, depth) && target.value.is_number_integer()) {
+                response.headers[kClaimHeader] = IssueClaim(target.path, target.value.get<int64_t>() - 1);
             }
             StoredChange change{target.path, target.value, ShapeOf(tree.Find(target.path)), false};
             for (size_t depth = 0; depth < target.path.Depth() && !change.isPrimitiveAbove; ++depth) {

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <unordered_map>
 
 #include "cloudd/core/AccessRules.h"
 #include "cloudd/core/CloudRequest.h"
@@ -23,6 +25,12 @@ namespace sf::cloudd {
 constexpr size_t kMaxBodyBytes = 16 * 1024 * 1024;
 // The answer header that hands a device its token (README.md, section "cloudd").
 inline constexpr const char* kTokenHeader = "X-Cloud-Token";
+// The answer header of a counter raise that hands the writer its claim (see CloudService.cpp).
+inline constexpr const char* kClaimHeader = "X-Cloud-Claim";
+// How long a claim may wait for the creation it allows.
+constexpr int64_t kClaimLifetimeMilliseconds = 10 * 60 * 1000;
+// Live claims kept at most; past it the oldest go first.
+constexpr size_t kMaxLiveClaims = 100000;
 
 struct CloudSettings {
     std::string dataDirectory;
@@ -52,7 +60,9 @@ private:
     CloudResponse Read(const NodePath& path, const Query& query, const Requester& requester);
     CloudResponse Lookup(const NodePath& path, const Query& query);
     CloudResponse Write(std::vector<WriteTarget> targets, const Requester& requester, std::string answer,
-                        bool isSilent);
+                        bool isSilent, const std::string& claimText);
+    std::optional<Claim> FindClaim(const std::string& claimText) const;
+    std::string IssueClaim(const NodePath& counter, int64_t value);
     std::optional<CloudResponse> CheckWrite(const WriteTarget& target, const Requester& requester) const;
     std::string MintToken(const std::string& userId, std::vector<StoredToken>& tokens);
     bool IsBlocked(const std::string& userId) const;
@@ -65,6 +75,14 @@ private:
     mutable std::shared_mutex treeMutex;
     JsonTree tree;
     bool isStorageFailed = false;  // guarded by treeMutex
+    struct LiveClaim {
+        Claim claim;
+        int64_t expiresAt = 0;
+    };
+    // Guarded by treeMutex (held exclusively by every write): claim hash -> claim,
+    // and the hashes in the order they were issued, for dropping the oldest.
+    std::unordered_map<std::string, LiveClaim> claims;
+    std::deque<std::string> claimOrder;
 };
 
 }  // namespace sf::cloudd
