@@ -192,7 +192,9 @@ CloudResponse CloudService::Dispatch(const CloudRequest& request) {
             std::vector<std::string> segments = path->Segments();
             segments.insert(segments.end(), relative->Segments().begin(), relative->Segments().end());
             if (segments.size() > kMaxDepth) return ErrorResponse(400, "path is too deep");
-            targets.push_back({NodePath(std::move(segments)), std::move(value)});
+            NodePath target(std::move(segments));
+            if (!FitsStoredLimits(target, value, error)) return ErrorResponse(400, error);
+            targets.push_back({std::move(target), std::move(value)});
         }
         // Members of one update may not overlap: their order would decide the result.
         for (size_t i = 0; i < targets.size(); ++i) {
@@ -209,12 +211,15 @@ CloudResponse CloudService::Dispatch(const CloudRequest& request) {
     std::optional<Json> value = ParseBody(request.body, error);
     if (!value) return ErrorResponse(400, error);
     if (method == "PUT") {
+        if (!FitsStoredLimits(*path, *value, error)) return ErrorResponse(400, error);
         std::optional<Json> echoed = ParseJson(request.body, error);
         return Write({{*path, std::move(*value)}}, requester, DumpJson(*echoed), query->isSilent, claimText);
     }
     if (path->Depth() + 1 > kMaxDepth) return ErrorResponse(400, "path is too deep");
     const std::string key = keys.CreateKey(settings.nowMilliseconds());
-    return Write({{path->Child(key), std::move(*value)}}, requester, DumpJson(Json{{"name", key}}),
+    NodePath target = path->Child(key);
+    if (!FitsStoredLimits(target, *value, error)) return ErrorResponse(400, error);
+    return Write({{std::move(target), std::move(*value)}}, requester, DumpJson(Json{{"name", key}}),
                  query->isSilent, claimText);
 }
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/core/Log.h"
@@ -143,8 +144,15 @@ bool Storage::LoadTree(JsonTree& tree) {
         const std::optional<NodePath> path = NodePath::Parse(pathText ? pathText : "", error);
         Json value = Json::parse(valueText ? valueText : "", nullptr, false);
         if (!path || value.is_discarded() || value.is_object() || value.is_array()) {
-            LogError(std::string("cloudd: skipping unreadable row ") + (pathText ? pathText : ""));
-            continue;
+            // Dropping the row would silently lose an acknowledged write; refuse to start instead.
+            const std::string shown = pathText ? std::string(pathText).substr(0, 300) : "";
+            LogError("cloudd: cannot load the stored row \"" + shown + "\"" +
+                     (pathText && shown.size() < std::strlen(pathText)
+                          ? "... (" + std::to_string(std::strlen(pathText)) + " bytes)"
+                          : "") +
+                     ": " + (!path ? error : "its value is not a JSON leaf") +
+                     "; fix or remove it in nodes of cloud.sqlite before starting again");
+            return false;
         }
         tree.Set(*path, std::move(value));
     }

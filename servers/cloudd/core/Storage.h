@@ -59,6 +59,7 @@ public:
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
+    // False, with a logged error naming the row, when any stored row cannot be read back.
     bool LoadTree(JsonTree& tree);
     bool LoadTokens(std::vector<StoredToken>& tokens);
 
