@@ -13,6 +13,8 @@ if(SQUADFALL_BENCH)
 endif()
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# cloudd's HTTP front: Boost.Beast and Boost.Asio, header-only.
+find_package(Boost 1.74 REQUIRED)
 
 # Bullet's own config file gives relative paths; its pkg-config file is sound.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)

@@ -106,6 +106,8 @@ std::unique_ptr<CloudService> CloudService::Open(CloudSettings settings) {
 CloudService::CloudService(CloudSettings settings)
     : settings(std::move(settings)), keys(this->settings.keySeed) {}
 
+CloudService::~CloudService() { storage.reset(); }
+
 bool CloudService::LoadState() {
     tree = JsonTree();
     for (IndexPattern& pattern : settings.rules.IndexPatterns()) tree.DeclareIndex(std::move(pattern));
@@ -124,6 +126,26 @@ bool CloudService::LoadState() {
 }
 
 CloudResponse CloudService::Handle(const CloudRequest& request) {
+    Outcome outcome = DispatchSafely(request);
+    if (!outcome.isPending) return std::move(outcome.response);
+    const bool isDurable = storage->WaitDurable(outcome.ticket);
+    return Complete(std::move(outcome), isDurable);
+}
+
+void CloudService::HandleAsync(const CloudRequest& request, ResponseCallback done) {
+    Outcome outcome = DispatchSafely(request);
+    if (!outcome.isPending) {
+        done(std::move(outcome.response));
+        return;
+    }
+    const uint64_t ticket = outcome.ticket;
+    auto pending = std::make_shared<Outcome>(std::move(outcome));
+    storage->WhenDurable(ticket, [this, pending, done = std::move(done)](bool isDurable) {
+        done(Complete(std::move(*pending), isDurable));
+    });
+}
+
+CloudService::Outcome CloudService::DispatchSafely(const CloudRequest& request) {
     try {
         return Dispatch(request);
     } catch (const std::exception& error) {
@@ -132,7 +154,17 @@ CloudResponse CloudService::Handle(const CloudRequest& request) {
     }
 }
 
-CloudResponse CloudService::Dispatch(const CloudRequest& request) {
+CloudResponse CloudService::Complete(Outcome outcome, bool isDurable) {
+    if (!isDurable) {
+        LogError("cloudd: a write could not be stored; reloading the tree from disk");
+        ReloadAfterFailure();
+        return ErrorResponse(500, "storage failed");
+    }
+    for (const StoredToken& stored : outcome.newTokens) tokens.Add(stored.hash, stored.userId);
+    return std::move(outcome.response);
+}
+
+CloudService::Outcome CloudService::Dispatch(const CloudRequest& request) {
     if (request.body.size() > kMaxBodyBytes) return ErrorResponse(413, "body is too large");
     if (EndsWith(request.path, "/getCurrTime") || request.path == "getCurrTime") {
         if (request.method != "GET") return ErrorResponse(400, "getCurrTime answers GET only");
@@ -223,7 +255,8 @@ CloudResponse CloudService::Dispatch(const CloudRequest& request) {
                  query->isSilent, claimText);
 }
 
-CloudResponse CloudService::Read(const NodePath& path, const Query& query, const Requester& requester) {
+CloudService::Outcome CloudService::Read(const NodePath& path, const Query& query,
+                                         const Requester& requester) {
     const std::string lookupChild = settings.rules.LookupChildAt(path);
     const bool isLookup = !requester.isOperator && !lookupChild.empty() &&
                           query.orderKind == OrderKind::Child && query.orderChild.Depth() == 1 &&
@@ -267,20 +300,19 @@ CloudResponse CloudService::Read(const NodePath& path, const Query& query, const
     return JsonResponse(answer, query.isPretty);
 }
 
-CloudResponse CloudService::Lookup(const NodePath& path, const Query& query) {
+CloudService::Outcome CloudService::Lookup(const NodePath& path, const Query& query) {
     Json answer;
     {
         std::shared_lock lock(treeMutex);
         answer = tree.RunQuery(path, query);
     }
-    CloudResponse response = JsonResponse(answer, query.isPretty);
-    if (answer.empty()) return response;
-    std::vector<StoredToken> newTokens;
-    const std::string token = MintToken(answer.begin().key(), newTokens);
-    if (!storage->WaitDurable(storage->Enqueue({}, newTokens))) return ErrorResponse(500, "storage failed");
-    for (const StoredToken& stored : newTokens) tokens.Add(stored.hash, stored.userId);
-    response.headers[kTokenHeader] = token;
-    return response;
+    Outcome outcome = JsonResponse(answer, query.isPretty);
+    if (answer.empty()) return outcome;
+    const std::string token = MintToken(answer.begin().key(), outcome.newTokens);
+    outcome.response.headers[kTokenHeader] = token;
+    outcome.ticket = storage->Enqueue({}, outcome.newTokens);
+    outcome.isPending = true;
+    return outcome;
 }
 
 std::optional<CloudResponse> CloudService::CheckWrite(const WriteTarget& target,
@@ -354,8 +386,8 @@ std::string CloudService::IssueClaim(const NodePath& counter, int64_t value) {
     return secret;
 }
 
-CloudResponse CloudService::Write(std::vector<WriteTarget> targets, const Requester& requester,
-                                  std::string answer, bool isSilent, const std::string& claimText) {
+CloudService::Outcome CloudService::Write(std::vector<WriteTarget> targets, const Requester& requester,
+                                          std::string answer, bool isSilent, const std::string& claimText) {
     CloudResponse response;
     std::vector<StoredChange> changes;
     std::vector<StoredToken> newTokens;
@@ -391,8 +423,8 @@ CloudResponse CloudService::Write(std::vector<WriteTarget> targets, const Reques
                 response.headers[kClaimHeader] = IssueClaim(target.path, target.value.get<int64_t>() - 1);
             }
             StoredChange change{target.path, target.value, ShapeOf(tree.Find(target.path)), false};
-            for (size_t depth = 0; depth < target.path.Depth() && !change.isPrimitiveAbove; ++depth) {
-                const Json* above = tree.Find(target.path.Prefix(depth));
+            for (size_t level = 0; level < depth && !change.isPrimitiveAbove; ++level) {
+                const Json* above = tree.Find(target.path.Prefix(level));
                 change.isPrimitiveAbove = above != nullptr && !above->is_object();
             }
             tree.Set(target.path, std::move(target.value));
@@ -400,18 +432,16 @@ CloudResponse CloudService::Write(std::vector<WriteTarget> targets, const Reques
         }
         ticket = storage->Enqueue(std::move(changes), newTokens);
     }
-    if (!storage->WaitDurable(ticket)) {
-        LogError("cloudd: a write could not be stored; reloading the tree from disk");
-        ReloadAfterFailure();
-        return ErrorResponse(500, "storage failed");
-    }
-    for (const StoredToken& stored : newTokens) tokens.Add(stored.hash, stored.userId);
     if (isSilent) {
         response.status = 204;
-        return response;
+    } else {
+        response.body = std::move(answer);
     }
-    response.body = std::move(answer);
-    return response;
+    Outcome outcome(std::move(response));
+    outcome.isPending = true;
+    outcome.ticket = ticket;
+    outcome.newTokens = std::move(newTokens);
+    return outcome;
 }
 
 std::string CloudService::MintToken(const std::string& userId, std::vector<StoredToken>& newTokens) {
@@ -422,7 +452,7 @@ std::string CloudService::MintToken(const std::string& userId, std::vector<Store
 
 void CloudService::ReloadAfterFailure() {
     std::unique_lock lock(treeMutex);
-    if (isStorageFailed) return;
+    if (isStorageFailed || !storage) return;
     isStorageFailed = true;
     // The committer has stopped for good; from now on reads answer what the disk holds
     // and every write answers 500, so nothing unstored is ever shown as stored.

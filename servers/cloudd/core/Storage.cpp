@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 #include "platform/core/Log.h"
 
@@ -193,6 +195,17 @@ bool Storage::WaitDurable(uint64_t ticket) {
     return committedTicket >= ticket;
 }
 
+void Storage::WhenDurable(uint64_t ticket, std::function<void(bool)> done) {
+    std::unique_lock lock(mutex);
+    if (ticket != 0 && committedTicket < ticket && !isFailed) {
+        waiters.emplace_back(ticket, std::move(done));
+        return;
+    }
+    const bool isDurable = ticket != 0 && committedTicket >= ticket;
+    lock.unlock();
+    done(isDurable);
+}
+
 void Storage::RunCommitter() {
     std::unique_lock lock(mutex);
     while (true) {
@@ -211,6 +224,17 @@ void Storage::RunCommitter() {
             pending.clear();
         }
         committed.notify_all();
+        std::vector<std::pair<uint64_t, std::function<void(bool)>>> answered;
+        const auto isAnswered = [&](const auto& waiter) {
+            return isFailed || waiter.first <= committedTicket;
+        };
+        const auto firstLeft = std::stable_partition(waiters.begin(), waiters.end(), isAnswered);
+        std::move(waiters.begin(), firstLeft, std::back_inserter(answered));
+        waiters.erase(waiters.begin(), firstLeft);
+        const bool isDurable = !isFailed;
+        lock.unlock();
+        for (auto& [ticket, done] : answered) done(isDurable);
+        lock.lock();
         if (isFailed) return;
         if (logFrames >= settings.logFramesLimit) {
             lock.unlock();

@@ -15,6 +15,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,6 +68,9 @@ public:
     uint64_t Enqueue(std::vector<StoredChange> changes, std::vector<StoredToken> tokens);
     // True once the ticket's transaction committed; false when committing failed.
     bool WaitDurable(uint64_t ticket);
+    // Calls done(the same answer) once the ticket's transaction committed or failed: at once
+    // when that is known, otherwise on the committer thread, which must not be held up.
+    void WhenDurable(uint64_t ticket, std::function<void(bool)> done);
 
 private:
     struct Batch {
@@ -92,6 +96,7 @@ private:
     std::mutex mutex;
     std::condition_variable queued, committed;
     std::vector<Batch> pending;
+    std::vector<std::pair<uint64_t, std::function<void(bool)>>> waiters;
     uint64_t lastTicket = 0;
     uint64_t committedTicket = 0;
     bool isFailed = false;
