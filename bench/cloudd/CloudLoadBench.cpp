@@ -1,7 +1,8 @@
 // cloudd under load, with the server pinned to two cores and every write durable
 // (group commit). kClients keep-alive loopback connections each send a bounded
 // number of requests of a mix of user-record reads, partial updates, message POSTs
-// and ordered queries, one at a time, from the other cores. Measured in one run:
+// and ordered queries, one at a time, from kClientThreads epoll threads on the other
+// cores. Measured in one run:
 //   BM_BaselineInProcess   the mix handed to the core in process on one thread, each
 //                          write waiting for its own commit: the figure to compare with
 //   BM_LoadOverHttp/old    the old front (cpp-httplib, a thread per connection, kept in
@@ -20,6 +21,7 @@
 #include <netinet/tcp.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +44,9 @@ namespace {
 
 constexpr int kUsers = 2000;
 constexpr int kClients = 128;
+// Client threads, each driving its share of the connections through epoll, so the
+// clients cost few wakeups (on loopback the server pays for waking its peers).
+constexpr int kClientThreads = 4;
 constexpr int kRequestsPerClient = 1000;
 constexpr int kHeldConnections = 10000;
 constexpr int kHeldSources = 100;  // source addresses 127.0.1.1 ..., under the per-address cap
@@ -210,6 +215,9 @@ private:
     pid_t pid = -1;
 };
 
+std::string RequestText(const MixRequest& request);
+int CompleteAnswer(const std::string& received);
+
 // One keep-alive loopback connection speaking just enough HTTP/1.1 for the bench.
 class Connection {
 public:
@@ -235,6 +243,7 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     bool IsOpen() const { return descriptor >= 0; }
+    int Descriptor() const { return descriptor; }
     bool Send(std::string_view bytes) const {
         while (!bytes.empty()) {
             const ssize_t sent = send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -245,27 +254,13 @@ public:
     }
     // The answer's status, or -1 when the connection failed.
     int Request(const MixRequest& request) {
-        std::string text = request.method + " " + request.target + " HTTP/1.1\r\nHost: bench\r\n";
-        if (request.method != "GET") {
-            text +=
-                "Content-Type: application/json\r\nContent-Length: " + std::to_string(request.body.size()) +
-                "\r\n";
-        }
-        text += "\r\n" + request.body;
-        if (!Send(text)) return -1;
+        if (!Send(RequestText(request))) return -1;
         received.clear();
-        size_t headerEnd;
-        while ((headerEnd = received.find("\r\n\r\n")) == std::string::npos) {
+        int status = 0;
+        while ((status = CompleteAnswer(received)) == 0) {
             if (!ReceiveMore()) return -1;
         }
-        size_t length = 0;
-        const size_t field = received.find("\r\nContent-Length: ");
-        if (field != std::string::npos && field < headerEnd)
-            length = std::strtoul(&received[field + 18], nullptr, 10);
-        while (received.size() < headerEnd + 4 + length) {
-            if (!ReceiveMore()) return -1;
-        }
-        return received.size() > 12 ? std::atoi(&received[9]) : -1;
+        return status;
     }
 
 private:
@@ -285,6 +280,103 @@ double Percentile(std::vector<double>& values, double fraction) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, static_cast<size_t>(values.size() * fraction))];
+}
+
+std::string RequestText(const MixRequest& request) {
+    std::string text = request.method + " " + request.target + " HTTP/1.1\r\nHost: bench\r\n";
+    if (request.method != "GET") {
+        text += "Content-Type: application/json\r\nContent-Length: " + std::to_string(request.body.size()) +
+                "\r\n";
+    }
+    return text + "\r\n" + request.body;
+}
+
+// The status of the one answer at the start of received once it is complete; 0 while incomplete.
+int CompleteAnswer(const std::string& received) {
+    const size_t headerEnd = received.find("\r\n\r\n");
+    if (headerEnd == std::string::npos) return 0;
+    size_t length = 0;
+    const size_t field = received.find("\r\nContent-Length: ");
+    if (field != std::string::npos && field < headerEnd)
+        length = std::strtoul(&received[field + 18], nullptr, 10);
+    if (received.size() < headerEnd + 4 + length) return 0;
+    return received.size() > 12 ? std::atoi(&received[9]) : -1;
+}
+
+struct LoadResult {
+    std::vector<double> latencies, readLatencies;
+    int64_t failures = 0;
+};
+
+// One client thread: `count` connections, each sending its requests one after another.
+LoadResult DriveConnections(int port, int first, int count) {
+    LoadResult result;
+    struct Client {
+        std::unique_ptr<Connection> connection;
+        std::mt19937 random;
+        int sent = 0;
+        bool isRead = false;
+        std::string received;
+        std::chrono::steady_clock::time_point start;
+    };
+    const int poller = epoll_create1(0);
+    std::vector<Client> clients(count);
+    const auto sendNext = [&](Client& client, int c) {
+        const MixRequest mix = NextRequest(client.random, (first + c) * (kUsers / kClients), 63900000000);
+        client.isRead = mix.method == "GET";
+        client.received.clear();
+        client.start = std::chrono::steady_clock::now();
+        ++client.sent;
+        return client.connection->Send(RequestText(mix));
+    };
+    int active = 0;
+    for (int c = 0; c < count; ++c) {
+        clients[c].connection = std::make_unique<Connection>(port);
+        clients[c].random.seed(first + c + 100);
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u32 = static_cast<uint32_t>(c);
+        if (!clients[c].connection->IsOpen() ||
+            epoll_ctl(poller, EPOLL_CTL_ADD, clients[c].connection->Descriptor(), &event) != 0 ||
+            !sendNext(clients[c], c)) {
+            ++result.failures;
+            continue;
+        }
+        ++active;
+    }
+    std::vector<epoll_event> events(count);
+    while (active > 0) {
+        const int ready = epoll_wait(poller, events.data(), count, 10000);
+        if (ready <= 0) break;
+        for (int e = 0; e < ready; ++e) {
+            const int c = static_cast<int>(events[e].data.u32);
+            Client& client = clients[c];
+            char bytes[16384];
+            const ssize_t received = recv(client.connection->Descriptor(), bytes, sizeof bytes, 0);
+            if (received <= 0) {
+                ++result.failures;
+                epoll_ctl(poller, EPOLL_CTL_DEL, client.connection->Descriptor(), nullptr);
+                --active;
+                continue;
+            }
+            client.received.append(bytes, static_cast<size_t>(received));
+            const int status = CompleteAnswer(client.received);
+            if (status == 0) continue;
+            const double milliseconds =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - client.start)
+                    .count();
+            result.latencies.push_back(milliseconds);
+            if (client.isRead) result.readLatencies.push_back(milliseconds);
+            if (status != 200) ++result.failures;
+            if (client.sent == kRequestsPerClient || !sendNext(client, c)) {
+                epoll_ctl(poller, EPOLL_CTL_DEL, client.connection->Descriptor(), nullptr);
+                --active;
+            }
+        }
+    }
+    result.failures += active;
+    close(poller);
+    return result;
 }
 
 void Seed(int port) {
@@ -339,39 +431,25 @@ void BM_LoadOverHttp(benchmark::State& state) {
     Seed(server.port);
     PinTo(ServerCores(), true);  // the clients stay off the server's cores
     for (auto _ : state) {
-        std::vector<std::vector<double>> latencies(kClients), readLatencies(kClients);
-        std::atomic<int64_t> failures{0};
         const auto start = std::chrono::steady_clock::now();
+        std::vector<LoadResult> results(kClientThreads);
         std::vector<std::thread> clients;
-        for (int c = 0; c < kClients; ++c) {
-            clients.emplace_back([&, c] {
-                Connection connection(server.port);
-                std::mt19937 random(c + 100);
-                latencies[c].reserve(kRequestsPerClient);
-                for (int i = 0; i < kRequestsPerClient; ++i) {
-                    const MixRequest mix = NextRequest(random, c * (kUsers / kClients), 63900000000);
-                    const auto sent = std::chrono::steady_clock::now();
-                    const int status = connection.Request(mix);
-                    const double milliseconds =
-                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
-                            .count();
-                    latencies[c].push_back(milliseconds);
-                    if (mix.method == "GET") readLatencies[c].push_back(milliseconds);
-                    if (status != 200) {
-                        ++failures;
-                        std::fprintf(stderr, "failed: client %d request %d: %s -> %d\n", c, i,
-                                     mix.method.c_str(), status);
-                        if (status < 0) return;
-                    }
-                }
+        for (int t = 0; t < kClientThreads; ++t) {
+            clients.emplace_back([&, t] {
+                constexpr int share = kClients / kClientThreads;
+                results[t] = DriveConnections(server.port, t * share, share);
             });
         }
         for (std::thread& client : clients) client.join();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::vector<double> all, reads;
-        for (const auto& list : latencies) all.insert(all.end(), list.begin(), list.end());
-        for (const auto& list : readLatencies) reads.insert(reads.end(), list.begin(), list.end());
+        int64_t failures = 0;
+        for (const LoadResult& result : results) {
+            all.insert(all.end(), result.latencies.begin(), result.latencies.end());
+            reads.insert(reads.end(), result.readLatencies.begin(), result.readLatencies.end());
+            failures += result.failures;
+        }
         const double requestsPerSecond = all.size() / seconds;
         const double p99 = Percentile(all, 0.99);
         state.counters["req_per_s"] = requestsPerSecond;
@@ -379,7 +457,7 @@ void BM_LoadOverHttp(benchmark::State& state) {
         state.counters["p99_ms"] = p99;
         state.counters["max_ms"] = all.empty() ? 0 : all.back();
         state.counters["read_p99_ms"] = Percentile(reads, 0.99);
-        state.counters["failures"] = static_cast<double>(failures.load());
+        state.counters["failures"] = static_cast<double>(failures);
         state.counters["vs_goal_req"] = requestsPerSecond / kGoalRequestsPerSecond;
         state.counters["vs_goal_p99"] = p99 / kGoalP99Milliseconds;
         if (baselineRequestsPerSecond > 0)

@@ -48,8 +48,11 @@ struct StoredToken {
 };
 
 struct StorageSettings {
-    int checkpointFrames = 1000;  // log length (pages) that wakes the background checkpoint
-    int logFramesLimit = 16000;   // log length at which the committer restarts the log itself
+    // Log length (pages) that wakes the background checkpoint: under load every commit
+    // logs the pages it touched again, so a longer log copies each hot page back once
+    // for many commits.
+    int checkpointFrames = 10000;
+    int logFramesLimit = 80000;  // log length at which the committer restarts the log itself
 };
 
 class Storage {
