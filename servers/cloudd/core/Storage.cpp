@@ -59,6 +59,8 @@ std::unique_ptr<Storage> Storage::Open(const std::string& directory, StorageSett
     const bool isReady =
         storage->Execute("PRAGMA journal_mode=WAL") && storage->Execute("PRAGMA synchronous=FULL") &&
         storage->Execute("PRAGMA busy_timeout=10000") &&
+        // The committer finds the pages it changes in its own cache instead of reading them back.
+        storage->Execute("PRAGMA cache_size=-65536") &&
         storage->Execute(
             "CREATE TABLE IF NOT EXISTS nodes(path TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID") &&
         storage->Execute(
