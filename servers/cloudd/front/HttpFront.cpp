@@ -251,13 +251,16 @@ private:
         if (settings.isLoggingRequests)
             logStart = "cloudd: " + cloudRequest.method + " " + cloudRequest.path + " ";
         ++loops.pendingCallbacks;
-        loops.service.HandleAsync(cloudRequest, [self = shared_from_this()](CloudResponse answer) {
-            HttpFront::Loops& loops = self->loops;
-            // Runs at once on this loop, or later on the storage's committer thread.
-            asio::dispatch(self->stream.get_executor(), [self, answer = std::move(answer)]() mutable {
+        loops.service.HandleAsync(cloudRequest, [self = shared_from_this()](CloudResponse answer) mutable {
+            HttpFront::Loops& owner = self->loops;
+            const auto executor = self->stream.get_executor();
+            // Runs at once on this loop, or later on the storage's committer thread. The
+            // connection moves into the handler, so once the count drops this callback
+            // holds nothing of the loops any more.
+            asio::dispatch(executor, [self = std::move(self), answer = std::move(answer)]() mutable {
                 self->Answer(std::move(answer), self->isKeptAlive);
             });
-            --loops.pendingCallbacks;
+            --owner.pendingCallbacks;
         });
     }
 
