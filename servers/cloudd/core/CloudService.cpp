@@ -31,6 +31,8 @@
 // finds, since only the device holding that secret id can ask for it.
 #include "cloudd/core/CloudService.h"
 
+#include <openssl/crypto.h>
+
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -104,7 +106,10 @@ std::unique_ptr<CloudService> CloudService::Open(CloudSettings settings) {
 }
 
 CloudService::CloudService(CloudSettings settings)
-    : settings(std::move(settings)), keys(this->settings.keySeed) {}
+    : settings(std::move(settings)),
+      operatorTokenHash(
+          this->settings.operatorToken.empty() ? "" : TokenStore::HashToken(this->settings.operatorToken)),
+      keys(this->settings.keySeed) {}
 
 CloudService::~CloudService() { storage.reset(); }
 
@@ -196,10 +201,12 @@ CloudService::Outcome CloudService::Dispatch(const CloudRequest& request) {
     const auto auth = request.parameters.find("auth");
     // An empty "auth" is a device that has no token yet, not a wrong one.
     if (auth != request.parameters.end() && !auth->second.empty()) {
-        if (!settings.operatorToken.empty() &&
-            TokenStore::AreEqualSecrets(auth->second, settings.operatorToken)) {
+        // One hash serves both: compared with the operator's (in constant time), then looked up.
+        const std::string hash = TokenStore::HashToken(auth->second);
+        if (!operatorTokenHash.empty() &&
+            CRYPTO_memcmp(hash.data(), operatorTokenHash.data(), operatorTokenHash.size()) == 0) {
             requester.isOperator = true;
-        } else if (std::optional<std::string> userId = tokens.FindUser(auth->second)) {
+        } else if (std::optional<std::string> userId = tokens.FindUserByHash(hash)) {
             requester.userId = std::move(userId);
         } else {
             return ErrorResponse(401, "unknown auth token");
@@ -292,7 +299,10 @@ CloudService::Outcome CloudService::Read(const NodePath& path, const Query& quer
         } else if (query.IsOrdered()) {
             answer = tree.RunQuery(path, query, visible ? &*visible : nullptr);
         } else if (node != nullptr) {
-            answer = query.isShallow ? ShallowOf(*node) : *node;
+            if (query.isShallow)
+                answer = ShallowOf(*node);
+            else if (!query.isSilent)
+                return JsonResponse(*node, query.isPretty);  // written straight from the tree, no copy
         }
     }
     if (visible && query.IsOrdered() && !isRedactedFirst) settings.rules.Redact(path, answer, requester);

@@ -90,6 +90,7 @@ private:
     void ReloadAfterFailure();
 
     CloudSettings settings;
+    const std::string operatorTokenHash;  // empty: no operator
     std::unique_ptr<Storage> storage;
     TokenStore tokens;
     PushKeyGenerator keys;
