@@ -191,6 +191,21 @@ public:
         }
         if (stream) std::fclose(stream);
     }
+    // User and system time the server has used so far, in seconds.
+    double CpuSeconds() const {
+        std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+        if (file == nullptr) return 0;
+        char text[1024] = {};
+        const size_t length = std::fread(text, 1, sizeof text - 1, file);
+        std::fclose(file);
+        // Fields after the command name (which ends with the last ')'): utime and stime are 14 and 15.
+        const char* field = std::strrchr(text, ')');
+        if (field == nullptr || length == 0) return 0;
+        unsigned long long userTicks = 0, systemTicks = 0;
+        std::sscanf(field + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &userTicks,
+                    &systemTicks);
+        return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
     ~PinnedServer() {
         if (pid <= 0) return;
         kill(pid, SIGTERM);
@@ -431,6 +446,7 @@ void BM_LoadOverHttp(benchmark::State& state) {
     Seed(server.port);
     PinTo(ServerCores(), true);  // the clients stay off the server's cores
     for (auto _ : state) {
+        const double cpuBefore = server.CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         std::vector<LoadResult> results(kClientThreads);
         std::vector<std::thread> clients;
@@ -451,6 +467,8 @@ void BM_LoadOverHttp(benchmark::State& state) {
             failures += result.failures;
         }
         const double requestsPerSecond = all.size() / seconds;
+        // What a request costs the server, whatever else shares its cores.
+        state.counters["server_cpu_us_per_req"] = (server.CpuSeconds() - cpuBefore) * 1e6 / all.size();
         const double p99 = Percentile(all, 0.99);
         state.counters["req_per_s"] = requestsPerSecond;
         state.counters["p50_ms"] = Percentile(all, 0.5);
