@@ -284,7 +284,8 @@ void GameOfflineController::ClearMission() {
     if (gameStatus != kStatusPlaying) return;
     gameStatus = kStatusEnded;
     // Healing does not report to the controller, so the hp of the result is read from the body.
-    if (FPSPlayerOfflineController* body = PlayerBody(); body && body->HpMax() > 0)
+    // (A body that has not started yet reads 0 hp; the placement's full hp stands then.)
+    if (FPSPlayerOfflineController* body = PlayerBody(); body && body->HpMax() > 0 && body->Hp() > 0)
         playerHp = static_cast<float>(body->Hp()) / static_cast<float>(body->HpMax());
     SetObjectActive("UIMain", false);
     if (GameObject* camera = engine().Find("sceneCamera", true)) camera->transform().SetParent(nullptr, true);

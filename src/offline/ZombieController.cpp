@@ -104,6 +104,7 @@ void ZombieController::Start() {
     if (state != kStateDead) SetState(kStateWalking);
     const float reach = static_cast<float>(random.Range(minRange, maxRange)) / 100.0f;
     attackRange = reach * reach;
+    restPosition = transform().position();
     hasStarted = true;
 }
 
