@@ -1,6 +1,8 @@
 #include "offline/MissionController.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "match/LoadingInGameScene.h"
 #include "match/MapScenes.h"
@@ -59,6 +61,14 @@ void MissionController::Start() {
     for (int map = 1; map <= kMissionMapCount; ++map) {
         for (MissionItemController* row : Rows(map)) row->scriptMissionController = this;
     }
+    const auto wire = [](GameObject* object, std::function<void()> click) {
+        if (auto* button = object ? object->GetComponent<Button>() : nullptr) button->onClick.AddListener(std::move(click));
+    };
+    wire(BtnMap1, [this] { OnClickOpenMap1(); });
+    wire(BtnMap2, [this] { OnClickOpenMap2(); });
+    wire(BtnMap3, [this] { OnClickOpenMap3(); });
+    wire(btnBackToMission, [this] { OnClickBackToMission(); });
+    wire(btnBack, [this] { OnClickClose(); });
     ReadProgress();
     Show(lockMap2, !IsMapUnlocked(2));
     SetInteractable(BtnMap2, IsMapUnlocked(2));
