@@ -40,13 +40,15 @@ public:
         engine.StepFrame(kFrame);
         player = &engine.CreateGameObject("Player");
         const auto mission = LoadMissionInfo(engine.resources(), 101, true);
-        const std::vector<Vector3> spawns = mission ? ParseSpawnPoints(mission->ListSpawPos) : std::vector<Vector3>{};
+        const std::vector<Vector3> spawns =
+            mission ? ParseSpawnPoints(mission->ListSpawPos) : std::vector<Vector3>{};
         Navigation* navigation = Services::Has<Navigation>() ? Services::Get<Navigation>() : nullptr;
         for (int i = 0; i < zombieCount && navigation && !spawns.empty(); ++i) {
             // Spread around the mission's spawn points, snapped onto the mesh.
             const Vector3 base = spawns[static_cast<std::size_t>(i) % spawns.size()];
             const float angle = static_cast<float>(i) * 2.4f;
-            const auto at = navigation->SamplePosition(base + Vector3{std::cos(angle), 0, std::sin(angle)} * 1.5f, 2);
+            const auto at =
+                navigation->SamplePosition(base + Vector3{std::cos(angle), 0, std::sin(angle)} * 1.5f, 2);
             GameObject* object = nullptr;
             engine.BuildHoldingAwake([&] {
                 object = &engine.CreateGameObject("zombie");

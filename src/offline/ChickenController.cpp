@@ -9,7 +9,9 @@
 
 namespace sf {
 
-float ChickenController::NextStateTime() { return static_cast<float>(OfflineRandom::Shared().Range(50, 100)) / 10.0f; }
+float ChickenController::NextStateTime() {
+    return static_cast<float>(OfflineRandom::Shared().Range(50, 100)) / 10.0f;
+}
 
 void ChickenController::Start() {
     ani = GetComponent<Animation>();

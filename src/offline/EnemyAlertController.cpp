@@ -17,7 +17,8 @@ GameObject* Live(const ObjectRef<GameObject>& enemy) {
 }
 
 void Show(Transform* indicator, bool isShown) {
-    if (indicator && indicator->gameObject().activeSelf() != isShown) indicator->gameObject().SetActive(isShown);
+    if (indicator && indicator->gameObject().activeSelf() != isShown)
+        indicator->gameObject().SetActive(isShown);
 }
 
 }  // namespace
@@ -65,14 +66,15 @@ void EnemyAlertController::Update() {
     Point(alert2, alertArrow2, enemy2);
 }
 
-void EnemyAlertController::Point(Transform* alert, Transform* arrow, const ObjectRef<GameObject>& enemy) const {
+void EnemyAlertController::Point(Transform* alert, Transform* arrow,
+                                 const ObjectRef<GameObject>& enemy) const {
     GameObject* target = Live(enemy);
     Show(alert, target != nullptr && cameTrans != nullptr);
     if (!target || !cameTrans || !alert) return;
     const Vector3 camera = cameTrans->position();
     const Vector3 position = target->transform().position();
-    const float angle =
-        std::atan2(position.z - camera.z, position.x - camera.x) * kRadiansToDegrees + cameTrans->eulerAngles().y;
+    const float angle = std::atan2(position.z - camera.z, position.x - camera.x) * kRadiansToDegrees +
+                        cameTrans->eulerAngles().y;
     alert->SetLocalEulerAngles({0, 0, angle});
     if (!arrow) return;
     const float distance = Distance(camera, position);

@@ -58,12 +58,14 @@ void GameOfflineController::Awake() {
 }
 
 void GameOfflineController::OnDestroy() {
-    if (Services::Has<CombatMatch>() && Services::Get<CombatMatch>() == this) Services::Set<CombatMatch>(nullptr);
+    if (Services::Has<CombatMatch>() && Services::Get<CombatMatch>() == this)
+        Services::Set<CombatMatch>(nullptr);
     if (Services::Has<FirstPersonMatch>() && Services::Get<FirstPersonMatch>() == this)
         Services::Set<FirstPersonMatch>(nullptr);
     if (Services::Has<FirstPersonOfflineMatch>() && Services::Get<FirstPersonOfflineMatch>() == this)
         Services::Set<FirstPersonOfflineMatch>(nullptr);
-    if (Services::Has<EnemyMatch>() && Services::Get<EnemyMatch>() == this) Services::Set<EnemyMatch>(nullptr);
+    if (Services::Has<EnemyMatch>() && Services::Get<EnemyMatch>() == this)
+        Services::Set<EnemyMatch>(nullptr);
     if (staticScript == this) staticScript = nullptr;
 }
 
@@ -92,7 +94,8 @@ void GameOfflineController::Start() {
         listRestoreBullet.push_back(point + Vector3{0, 1, 0});
     }
     if (isMissionLoaded && listSpawPosEnemy.empty())
-        LogError("GameOfflineController: mission " + std::to_string(missionId) + " has no readable spawn point");
+        LogError("GameOfflineController: mission " + std::to_string(missionId) +
+                 " has no readable spawn point");
 
     timeToCheckEnemyNumber = kWaveCheckSeconds;
     StartCoroutine(AddEnemyRoutine());
@@ -220,7 +223,8 @@ void GameOfflineController::DecreaseEnemyNumber() {
     currEnemyNumber = std::max(0, currEnemyNumber - 1);
     ++dieEnemyNumber;
     if (totalEnemy > 0)
-        SetFill("enemuHpBar", static_cast<float>(totalEnemy - dieEnemyNumber) / static_cast<float>(totalEnemy));
+        SetFill("enemuHpBar",
+                static_cast<float>(totalEnemy - dieEnemyNumber) / static_cast<float>(totalEnemy));
     if (dieEnemyNumber >= totalEnemy) ClearMission();
 }
 
@@ -264,8 +268,8 @@ void GameOfflineController::ShowPlayerDie(std::int32_t enemyId, Vector3 position
         Vector3 flat{forward.x, 0, forward.z};
         if (flat.SqrMagnitude() < 1e-8f) flat = Vector3::Forward();
         const float roll = static_cast<float>(OfflineRandom::Shared().Range(30, 46));
-        camera->transform().SetPositionAndRotation(position + Vector3{0, 0.4f, 0},
-                                                   Quaternion::LookRotation(flat) * Quaternion::Euler(0, 0, roll));
+        camera->transform().SetPositionAndRotation(
+            position + Vector3{0, 0.4f, 0}, Quaternion::LookRotation(flat) * Quaternion::Euler(0, 0, roll));
     }
     if (GameObject* body = player.Get()) body->SetActive(false);
     CancelInvoke("HideBloodSplatter");
@@ -307,7 +311,8 @@ void GameOfflineController::ShowClearResult() {
             ReadUnlockMission(prefs->GetInt(kUserUnlockMission.key, kUserUnlockMission.defaultValue));
         MissionScores scores =
             ReadMissionScores(prefs->GetString(kUserListMission.key, kUserListMission.defaultValue));
-        const MissionReward reward = ClearReward(currMissInfo, unlockMission, StarsOf(scores, missionId), stars);
+        const MissionReward reward =
+            ClearReward(currMissInfo, unlockMission, StarsOf(scores, missionId), stars);
         bonusExp = reward.exp;
         bonusCoin = reward.coin;
 
@@ -317,7 +322,8 @@ void GameOfflineController::ShowClearResult() {
             GameMaster::LogEventAction("mission_unlock_map_" + std::to_string(next / 100));
             constexpr std::array<std::int32_t, 4> kLastOfMap = {110, 209, 309, 409};
             for (std::size_t map = 0; map < kLastOfMap.size(); ++map) {
-                if (next == kLastOfMap[map]) GameMaster::LogEventAction("mission_clear_map_" + std::to_string(map + 1));
+                if (next == kLastOfMap[map])
+                    GameMaster::LogEventAction("mission_clear_map_" + std::to_string(map + 1));
             }
         }
         RecordMissionStars(scores, missionId, stars);
@@ -419,7 +425,9 @@ void GameOfflineController::UpdateBulletLeft(std::int32_t type, std::int32_t lef
     SetText("txtBulletLeft", std::to_string(left) + "/" + std::to_string(capacity));
 }
 
-BulletCount GameOfflineController::GetBulletLeft(std::int32_t type) const { return bulletLeft[BulletSlot(type)]; }
+BulletCount GameOfflineController::GetBulletLeft(std::int32_t type) const {
+    return bulletLeft[BulletSlot(type)];
+}
 
 ShotEffects& GameOfflineController::Effects() {
     if (!effects) effects = std::make_unique<ShotEffects>(engine());

@@ -51,8 +51,9 @@ public:
 
     // Scene content (resource paths of the templates it instantiates).
     std::string playerTemplate = "Prefabs/Player/FPSPlayerOffline";
-    std::vector<std::string> zombieTemplates = {"Characters/Zombies/zombie_0001", "Characters/Zombies/zombie_0002",
-                                                "Characters/Zombies/zombie_0003", "Characters/Zombies/zombie_0004"};
+    std::vector<std::string> zombieTemplates = {
+        "Characters/Zombies/zombie_0001", "Characters/Zombies/zombie_0002", "Characters/Zombies/zombie_0003",
+        "Characters/Zombies/zombie_0004"};
     std::string restoreBulletTemplate = "Prefabs/Items/ItemBullet";
 
     // State.

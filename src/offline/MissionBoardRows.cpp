@@ -13,10 +13,14 @@ constexpr std::array<std::int32_t, 9> kMap3 = {301, 302, 303, 304, 305, 306, 307
 
 std::span<const std::int32_t> MissionRowsOfMap(int map) {
     switch (map) {
-        case 1: return kMap1;
-        case 2: return kMap2;
-        case 3: return kMap3;
-        default: return {};
+        case 1:
+            return kMap1;
+        case 2:
+            return kMap2;
+        case 3:
+            return kMap3;
+        default:
+            return {};
     }
 }
 

@@ -46,13 +46,13 @@ GameObject* MissionController::Named(GameObject*& field, std::string_view name) 
 }
 
 void MissionController::Start() {
-    for (auto [field, name] : {std::pair{&ListMapUI, "ListMapUI"}, std::pair{&BtnMap1, "BtnMap1"},
-                               std::pair{&BtnMap2, "BtnMap2"}, std::pair{&BtnMap3, "BtnMap3"},
-                               std::pair{&lockMap2, "lockMap2"}, std::pair{&lockMap3, "lockMap3"},
-                               std::pair{&MissionMap1, "MissionMap1"}, std::pair{&MissionMap2, "MissionMap2"},
-                               std::pair{&MissionMap3, "MissionMap3"}, std::pair{&btnBack, "btnBack"},
-                               std::pair{&btnBackToMission, "btnBackToMission"}, std::pair{&BattleUI, "BattleUI"},
-                               std::pair{&LoadingUI, "LoadingUI"}}) {
+    for (auto [field, name] :
+         {std::pair{&ListMapUI, "ListMapUI"}, std::pair{&BtnMap1, "BtnMap1"}, std::pair{&BtnMap2, "BtnMap2"},
+          std::pair{&BtnMap3, "BtnMap3"}, std::pair{&lockMap2, "lockMap2"}, std::pair{&lockMap3, "lockMap3"},
+          std::pair{&MissionMap1, "MissionMap1"}, std::pair{&MissionMap2, "MissionMap2"},
+          std::pair{&MissionMap3, "MissionMap3"}, std::pair{&btnBack, "btnBack"},
+          std::pair{&btnBackToMission, "btnBackToMission"}, std::pair{&BattleUI, "BattleUI"},
+          std::pair{&LoadingUI, "LoadingUI"}}) {
         Named(*field, name);
     }
     if (!txtMapName) {
@@ -62,7 +62,8 @@ void MissionController::Start() {
         for (MissionItemController* row : Rows(map)) row->scriptMissionController = this;
     }
     const auto wire = [](GameObject* object, std::function<void()> click) {
-        if (auto* button = object ? object->GetComponent<Button>() : nullptr) button->onClick.AddListener(std::move(click));
+        if (auto* button = object ? object->GetComponent<Button>() : nullptr)
+            button->onClick.AddListener(std::move(click));
     };
     wire(BtnMap1, [this] { OnClickOpenMap1(); });
     wire(BtnMap2, [this] { OnClickOpenMap2(); });
@@ -87,7 +88,8 @@ void MissionController::ReadProgress() {
         return;
     }
     unlockMission = ReadUnlockMission(prefs->GetInt(kUserUnlockMission.key, kUserUnlockMission.defaultValue));
-    userListMission = ReadMissionScores(prefs->GetString(kUserListMission.key, kUserListMission.defaultValue));
+    userListMission =
+        ReadMissionScores(prefs->GetString(kUserListMission.key, kUserListMission.defaultValue));
 }
 
 bool MissionController::IsMapUnlocked(int map) const {
@@ -97,10 +99,14 @@ bool MissionController::IsMapUnlocked(int map) const {
 
 GameObject* MissionController::MapList(int map) const {
     switch (map) {
-        case 1: return MissionMap1;
-        case 2: return MissionMap2;
-        case 3: return MissionMap3;
-        default: return nullptr;
+        case 1:
+            return MissionMap1;
+        case 2:
+            return MissionMap2;
+        case 3:
+            return MissionMap3;
+        default:
+            return nullptr;
     }
 }
 
@@ -144,8 +150,10 @@ void MissionController::OnClickBackToMission() {
 void MissionController::OnClickClose() {
     gameObject().SetActive(false);
     if (GameMaster::staticScript) GameMaster::SetCurrMissionid(0);
-    if (isZombieMode) Show(HomeUI, true);
-    else Show(BattleUI, true);
+    if (isZombieMode)
+        Show(HomeUI, true);
+    else
+        Show(BattleUI, true);
 }
 
 bool MissionController::OnClickOpenMission(std::int32_t missionId) {
@@ -156,7 +164,8 @@ bool MissionController::OnClickOpenMission(std::int32_t missionId) {
     const auto mission = LoadMissionInfo(engine().resources(), missionId, false);
     if (!mission) return false;
     if (!IsZombieMapId(mission->MapId) || engine().SceneIndexOf(mission->MapId) < 0) {
-        LogError("Mission " + std::to_string(missionId) + " names no zombie map scene: '" + mission->MapId + "'");
+        LogError("Mission " + std::to_string(missionId) + " names no zombie map scene: '" + mission->MapId +
+                 "'");
         return false;
     }
     if (GameMaster::staticScript) {

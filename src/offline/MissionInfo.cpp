@@ -26,7 +26,8 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        parts.push_back(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
@@ -90,20 +91,32 @@ MissionInfo ReadMissionInfo(std::string_view text, std::int32_t missionId, bool 
         const std::string_view key = Trim(line.substr(0, equals));
         const std::string_view value = line.substr(equals + 1);
         std::int32_t* intField = nullptr;
-        if (key == "MapId") info.MapId = std::string(Trim(value));
-        else if (key == "PlayerStartPos") info.PlayerStartPos = std::string(value);
-        else if (key == "PlayerStartRot") info.PlayerStartRot = std::string(value);
+        if (key == "MapId")
+            info.MapId = std::string(Trim(value));
+        else if (key == "PlayerStartPos")
+            info.PlayerStartPos = std::string(value);
+        else if (key == "PlayerStartRot")
+            info.PlayerStartRot = std::string(value);
         else if (key == "ListSpawPos") {
             if (withPositions) info.ListSpawPos = std::string(value);
-        } else if (key == "ZombieNumber") intField = &info.ZombieNumber;
-        else if (key == "MaxZombieOnMap") intField = &info.MaxZombieOnMap;
-        else if (key == "ZombieHp") intField = &info.ZombieHp;
-        else if (key == "ZombieDamage") intField = &info.ZombieDamage;
-        else if (key == "BonusExp") intField = &info.BonusExp;
-        else if (key == "BonusGold") intField = &info.BonusGold;
-        else if (key == "BonusExpUnlock") intField = &info.BonusExpUnlock;
-        else if (key == "BonusGoldUnlock") intField = &info.BonusGoldUnlock;
-        else if (key == "UnlockNextMission") intField = &info.UnlockNextMission;
+        } else if (key == "ZombieNumber")
+            intField = &info.ZombieNumber;
+        else if (key == "MaxZombieOnMap")
+            intField = &info.MaxZombieOnMap;
+        else if (key == "ZombieHp")
+            intField = &info.ZombieHp;
+        else if (key == "ZombieDamage")
+            intField = &info.ZombieDamage;
+        else if (key == "BonusExp")
+            intField = &info.BonusExp;
+        else if (key == "BonusGold")
+            intField = &info.BonusGold;
+        else if (key == "BonusExpUnlock")
+            intField = &info.BonusExpUnlock;
+        else if (key == "BonusGoldUnlock")
+            intField = &info.BonusGoldUnlock;
+        else if (key == "UnlockNextMission")
+            intField = &info.UnlockNextMission;
         if (!intField) continue;
         if (const auto number = ParseInt(value)) {
             *intField = *number;

@@ -31,7 +31,8 @@ void RegisterOfflineComponentTypes(ComponentRegistry& registry) {
     registry.Register<GameOfflineController>("GameOfflineController")
         .ResourcePath("playerTemplate", &GameOfflineController::playerTemplate)
         .ResourcePath("restoreBulletTemplate", &GameOfflineController::restoreBulletTemplate);
-    registry.Register<MissionController>("MissionController").Bool("isZombieMode", &MissionController::isZombieMode);
+    registry.Register<MissionController>("MissionController")
+        .Bool("isZombieMode", &MissionController::isZombieMode);
     registry.Register<MissionItemController>("MissionItemController")
         .Int("missionId", &MissionItemController::missionId);
 }

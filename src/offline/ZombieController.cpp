@@ -177,8 +177,10 @@ void ZombieController::CheckToUpdateState() {
     const float q = FlatSqrDistance(transform().position(), target->position());
     switch (state) {
         case kStateWalking:
-            if (q < 1) SetState(kStateAttacking);
-            else if (q < attackRange) SetState(kStateClosingIn);
+            if (q < 1)
+                SetState(kStateAttacking);
+            else if (q < attackRange)
+                SetState(kStateClosingIn);
             break;
         case kStateClosingIn:
             if (q < 1) SetState(kStateAttacking);
@@ -201,8 +203,10 @@ void ZombieController::OnAttack() {
 void ZombieController::OffAttack() { ArmHands(false); }
 
 void ZombieController::OnAnimationEvent(std::string_view name) {
-    if (name == "OnAttack") OnAttack();
-    else if (name == "OffAttack") OffAttack();
+    if (name == "OnAttack")
+        OnAttack();
+    else if (name == "OffAttack")
+        OffAttack();
 }
 
 void ZombieController::GetHit(std::int32_t amount, std::int32_t type) {

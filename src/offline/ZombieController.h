@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "combat/OfflineTarget.h"
-#include "platform/engine/Component.h"
 #include "platform/core/Math.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/ObjectRef.h"
 #include "platform/navigation/NavMeshPath.h"
 

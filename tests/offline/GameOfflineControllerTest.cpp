@@ -60,7 +60,8 @@ protected:
     }
 
     void WriteMission(int id, const std::string& text) {
-        std::ofstream(folder.Path() / "Mission" / ("mission_" + std::to_string(id) + ".txt"), std::ios::binary)
+        std::ofstream(folder.Path() / "Mission" / ("mission_" + std::to_string(id) + ".txt"),
+                      std::ios::binary)
             << text;
     }
 
@@ -70,7 +71,8 @@ protected:
                "\nMaxZombieOnMap=" + std::to_string(maxOnMap) +
                "\nZombieHp=100\nZombieDamage=10\nBonusExp=10\nBonusGold=20\nBonusExpUnlock=100\n"
                "BonusGoldUnlock=200\nUnlockNextMission=" +
-               std::to_string(next) + "\nPlayerStartPos=1,0,2\nPlayerStartRot=0,90,0\nListSpawPos=" + spawns + "\n";
+               std::to_string(next) + "\nPlayerStartPos=1,0,2\nPlayerStartRot=0,90,0\nListSpawPos=" + spawns +
+               "\n";
     }
 
     GameOfflineController& Play(int missionId) {
@@ -211,8 +213,9 @@ TEST_F(GameOfflineControllerTest, AKillAfterThePlayerDiedPaysNothing) {
 }
 
 TEST_F(GameOfflineControllerTest, BrokenStartPoseUsesTheMapsPlayerStart) {
-    WriteMission(101, "MapId=Map_Zombie_01\nZombieNumber=1\nMaxZombieOnMap=3\nPlayerStartPos=nan,0,1\n"
-                      "PlayerStartRot=0,x,0\nListSpawPos=5,0,5\n");
+    WriteMission(101,
+                 "MapId=Map_Zombie_01\nZombieNumber=1\nMaxZombieOnMap=3\nPlayerStartPos=nan,0,1\n"
+                 "PlayerStartRot=0,x,0\nListSpawPos=5,0,5\n");
     engine.CreateGameObject("PlayerStartPos").transform().SetPosition({4, 0, -3});
     const LogCapture capture;
     GameOfflineController& game = Play(101);

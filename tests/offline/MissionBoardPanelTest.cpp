@@ -25,7 +25,8 @@ namespace {
 
 TEST(MissionBoardPanelTest, LoadsListsEveryRowAndStartsAMission) {
     MemoryPreferenceStore store;
-    GameMaster hub{store, GameMasterServices{.deviceId = "device-panel", .secrets = HubTestSecrets(), .randomSeed = 4}};
+    GameMaster hub{
+        store, GameMasterServices{.deviceId = "device-panel", .secrets = HubTestSecrets(), .randomSeed = 4}};
     Engine engine;
     RegisterMapScenes(engine);
     ComponentRegistry registry;

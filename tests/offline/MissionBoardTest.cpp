@@ -30,8 +30,9 @@ class MissionBoardTest : public ::testing::Test {
 protected:
     MissionBoardTest() {
         RegisterMapScenes(engine);
-        for (const char* name : {"ListMapUI", "BtnMap1", "BtnMap2", "BtnMap3", "lockMap2", "lockMap3", "MissionMap1",
-                                 "MissionMap2", "MissionMap3", "btnBack", "btnBackToMission", "BattleUI"}) {
+        for (const char* name :
+             {"ListMapUI", "BtnMap1", "BtnMap2", "BtnMap3", "lockMap2", "lockMap3", "MissionMap1",
+              "MissionMap2", "MissionMap3", "btnBack", "btnBackToMission", "BattleUI"}) {
             GameObject& object = engine.CreateGameObject(name);
             if (std::string_view(name).starts_with("BtnMap")) object.AddComponent<Button>();
         }
@@ -72,7 +73,8 @@ protected:
     }
 
     MemoryPreferenceStore store;
-    GameMaster hub{store, GameMasterServices{.deviceId = "device-board", .secrets = HubTestSecrets(), .randomSeed = 2}};
+    GameMaster hub{
+        store, GameMasterServices{.deviceId = "device-board", .secrets = HubTestSecrets(), .randomSeed = 2}};
     Engine engine;
 };
 

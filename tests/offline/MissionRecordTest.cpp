@@ -29,7 +29,8 @@ TEST(MissionInfoTest, ReadsEveryKeyAndIgnoresOthers) {
     EXPECT_EQ(info.UnlockNextMission, 203);
     EXPECT_EQ(info.PlayerStartPos, "1,0.5,-2");
     EXPECT_EQ(info.ListSpawPos, "1,0,1;2,0,2");
-    EXPECT_TRUE(ReadMissionInfo(kMission, 202, false, "test").ListSpawPos.empty()) << "positions only on request";
+    EXPECT_TRUE(ReadMissionInfo(kMission, 202, false, "test").ListSpawPos.empty())
+        << "positions only on request";
 }
 
 TEST(MissionInfoTest, CrlfLinesReadTheSameMap) {
@@ -47,7 +48,8 @@ TEST(MissionInfoTest, CrlfLinesReadTheSameMap) {
 
 TEST(MissionInfoTest, BadNumbersStayZeroAndAreLogged) {
     const LogCapture capture;
-    const MissionInfo info = ReadMissionInfo("ZombieNumber=ten\nZombieHp=\n", 101, true, "Data/Mission/mission_101");
+    const MissionInfo info =
+        ReadMissionInfo("ZombieNumber=ten\nZombieHp=\n", 101, true, "Data/Mission/mission_101");
     EXPECT_EQ(info.ZombieNumber, 0);
     EXPECT_EQ(info.ZombieHp, 0);
     EXPECT_TRUE(capture.Contains("Data/Mission/mission_101:1"));
@@ -120,9 +122,10 @@ TEST(MissionProgressTest, RestoredScoreListSkipsWhatItCannotRead) {
         const char* stored;
         const char* read;
     };
-    for (const Case& c : {Case{"101:0", "101:0"}, Case{"", ""}, Case{"101:2,junk,102:x,:3,103:1", "101:2,103:1"},
-                          Case{"102:1,101:3,102:3,102:2", "102:3,101:3"}, Case{"101:1:2,104:2,,", "104:2"},
-                          Case{"99999999999:1,105:2", "105:2"}}) {
+    for (const Case& c :
+         {Case{"101:0", "101:0"}, Case{"", ""}, Case{"101:2,junk,102:x,:3,103:1", "101:2,103:1"},
+          Case{"102:1,101:3,102:3,102:2", "102:3,101:3"}, Case{"101:1:2,104:2,,", "104:2"},
+          Case{"99999999999:1,105:2", "105:2"}}) {
         EXPECT_EQ(WriteMissionScores(ReadMissionScores(c.stored)), c.read) << c.stored;
     }
 }

@@ -81,7 +81,8 @@ TEST(ShippedMissionLint, StartAndSpawnPointsLieOnTheNavMeshAndConnect) {
     const TextResources resources;
     std::map<std::string, std::vector<MissionInfo>> byMap;
     for (const std::int32_t id : BoardRows()) {
-        if (const auto mission = LoadMissionInfo(resources, id, true)) byMap[mission->MapId].push_back(*mission);
+        if (const auto mission = LoadMissionInfo(resources, id, true))
+            byMap[mission->MapId].push_back(*mission);
     }
     for (const auto& [mapId, missions] : byMap) {
         Engine engine;
@@ -92,7 +93,8 @@ TEST(ShippedMissionLint, StartAndSpawnPointsLieOnTheNavMeshAndConnect) {
             SCOPED_TRACE(MissionResourcePath(mission.MissionId));
             const auto start = ParseMissionVector(mission.PlayerStartPos);
             ASSERT_TRUE(start.has_value());
-            EXPECT_TRUE(navigation->SamplePosition(*start, kNavMeshDistance).has_value()) << "start off the mesh";
+            EXPECT_TRUE(navigation->SamplePosition(*start, kNavMeshDistance).has_value())
+                << "start off the mesh";
             for (const Vector3 spawn : ParseSpawnPoints(mission.ListSpawPos)) {
                 ASSERT_TRUE(navigation->SamplePosition(spawn, kNavMeshDistance).has_value())
                     << "spawn " << spawn.x << "," << spawn.y << "," << spawn.z << " off the mesh";

@@ -78,8 +78,8 @@ TEST_F(ZombieTest, StateTableByDistance) {
         int expected;
     };
     // Walking, closing in, attacking, staying in the attack at 1.2, back at 1.5.
-    for (const Step& step : {Step{6, 2}, Step{4.9f, 3}, Step{2, 3}, Step{0.9f, 4}, Step{1.2f, 4}, Step{1.5f, 3},
-                             Step{0.5f, 4}}) {
+    for (const Step& step : {Step{6, 2}, Step{4.9f, 3}, Step{2, 3}, Step{0.9f, 4}, Step{1.2f, 4},
+                             Step{1.5f, 3}, Step{0.5f, 4}}) {
         target.transform().SetPosition({step.distance, 0, 0});
         zombie.CheckToUpdateState();
         EXPECT_EQ(zombie.state, step.expected) << step.distance;
