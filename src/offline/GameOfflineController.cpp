@@ -8,6 +8,7 @@
 #include "offline/MissionProgress.h"
 #include "offline/OfflineRandom.h"
 #include "offline/ZombieController.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -51,6 +52,12 @@ void GameOfflineController::Awake() {
     staticScript = this;
     engine().SetTargetFrameRate(60);
     effects = std::make_unique<ShotEffects>(engine());
+    soundSource = gameObject().AddComponent<AudioSource>();
+    musicSource = gameObject().AddComponent<AudioSource>();
+    if (musicSource) {
+        musicSource->clip = AudioClip{"Music_Zombies"};
+        musicSource->loop = true;
+    }
     Services::Set<CombatMatch>(this);
     Services::Set<FirstPersonMatch>(this);
     Services::Set<FirstPersonOfflineMatch>(this);
@@ -99,6 +106,7 @@ void GameOfflineController::Start() {
 
     timeToCheckEnemyNumber = kWaveCheckSeconds;
     StartCoroutine(AddEnemyRoutine());
+    if (musicSource) musicSource->Play();
 
     if (GameMaster::staticScript) {
         GameMaster::LogEventAction("mission_play_map_" + std::to_string(missionId / 100));
@@ -212,6 +220,7 @@ void GameOfflineController::DecreaseRestoreBulletNumber() {
 }
 
 void GameOfflineController::RemoveEnemyFromList(Transform& enemy) {
+    PlaySound("Zombie_Death_" + std::to_string(OfflineRandom::Shared().Range(1, 4)));
     GameObject* target = &enemy.gameObject();
     std::erase_if(listEnemyInScene, [target](const ObjectRef<GameObject>& entry) {
         GameObject* object = entry.Get();
@@ -231,6 +240,7 @@ void GameOfflineController::DecreaseEnemyNumber() {
 void GameOfflineController::IncreaseHeadshotCounter() {
     if (gameStatus != kStatusPlaying) return;
     ++headshotCounter;
+    PlaySound("Headshot");
 }
 
 void GameOfflineController::updateHpBar(float value) {
@@ -262,6 +272,7 @@ void GameOfflineController::ShowPlayerDie(std::int32_t enemyId, Vector3 position
     if (gameStatus != kStatusPlaying) return;
     gameStatus = kStatusEnded;
     playerHp = 0;
+    PlaySound("Player_Death");
     SetObjectActive("UIMain", false);
     if (GameObject* camera = engine().Find("sceneCamera", true)) {
         camera->transform().SetParent(nullptr, true);
@@ -276,6 +287,8 @@ void GameOfflineController::ShowPlayerDie(std::int32_t enemyId, Vector3 position
     SetObjectActive("imgBloodSplatter", true);
     Invoke("ShowGameOver", 2.0f, [this] {
         if (GameMaster::staticScript) GameMaster::EndFreeTrialOfRifleInUse();
+        if (musicSource) musicSource->Stop();
+        PlaySound("Defeat");
         SetObjectActive("PanelGameOver", true);
         Invoke("OfferCloseLose", 2.0f, [this] {
             if (GameMaster::staticScript) GameMaster::CountAdOccasion();
@@ -299,6 +312,7 @@ void GameOfflineController::ClearMission() {
 
 void GameOfflineController::ShowClearResult() {
     if (GameMaster::staticScript) GameMaster::EndFreeTrialOfRifleInUse();
+    if (musicSource) musicSource->Stop();
     SetText("txtHPWin", std::to_string(RoundHalfEven(playerHp * 100)));
     SetText("txtNumberEnemyKilled", std::to_string(dieEnemyNumber));
     SetText("txtNumberHeadShot", std::to_string(headshotCounter));
@@ -333,6 +347,7 @@ void GameOfflineController::ShowClearResult() {
     SetText("txtBonusCoin", std::to_string(bonusCoin));
     for (int star = 1; star <= 3; ++star) SetObjectActive("imgStar" + std::to_string(star), star <= stars);
     SetObjectActive("PanelGameClear", true);
+    PlaySound("Victory");
     if (GameMaster::staticScript) GameMaster::CountAdOccasion();
     SetObjectActive("btnCloseFinishPanel", true);
     SetObjectActive("btnCloseFinishPanelX2", true);
@@ -349,6 +364,7 @@ void GameOfflineController::PayAndLeave(std::int32_t factor) {
         GameMaster::SetUserCoin(add(GameMaster::UserCoin(), bonusCoin));
         GameMaster::SetUserExp(add(GameMaster::UserExp(), bonusExp));
     }
+    // The wait covers the coins' flight, 0.02 s a coin paid.
     const std::int32_t paidCoins = bonusCoin * factor;
     // Nothing is paid twice: the buttons are gone and the reward is spent.
     bonusCoin = 0;
@@ -357,17 +373,20 @@ void GameOfflineController::PayAndLeave(std::int32_t factor) {
         LeaveToHome();
         return;
     }
+    PlaySound("Coin_Earn");
     Invoke("LeaveToHome", static_cast<float>(paidCoins) * 0.02f + 2.0f, [this] { LeaveToHome(); });
 }
 
 void GameOfflineController::OnClickCloseFinishPanel() {
     if (gameStatus != kStatusEnded || isRequestDoubleReward) return;
+    PlaySound("Click");
     PayAndLeave(1);
 }
 
 void GameOfflineController::OnClickCloseFinishPanelX2() {
     if (gameStatus != kStatusEnded) return;
     isRequestDoubleReward = true;
+    PlaySound("Click");
     if (GameMaster::staticScript) GameMaster::LogEventAction("view_reward_win_claimx2");
     if (!GameMaster::staticScript || !GameMaster::AdRewardIsLoaded()) {
         isRequestDoubleReward = false;
@@ -395,6 +414,8 @@ void GameOfflineController::LeaveToHome() {
 void GameOfflineController::OnClickPause() {
     if (gameStatus != kStatusPlaying || isPaused) return;
     isPaused = true;
+    PlaySound("Click");
+    if (musicSource) musicSource->Stop();
     engine().SetTimeScale(0);
     SetObjectActive("UIMain", false);
     SetObjectActive("PanelGamePause", true);
@@ -403,6 +424,8 @@ void GameOfflineController::OnClickPause() {
 void GameOfflineController::OnClickContinue() {
     if (!isPaused) return;
     isPaused = false;
+    PlaySound("Click");
+    if (musicSource) musicSource->Play();
     engine().SetTimeScale(1);
     SetObjectActive("UIMain", true);
     SetObjectActive("PanelGamePause", false);
@@ -412,6 +435,7 @@ void GameOfflineController::OnClickExit() {
     engine().SetTimeScale(1);
     isPaused = false;
     gameStatus = kStatusEnded;
+    PlaySound("Click");
     if (GameMaster::staticScript) {
         GameMaster::EndFreeTrialOfRifleInUse();
         if (GameMaster::FirstDailyReward() == 0) GameMaster::SetFirstDailyReward(1);
@@ -452,6 +476,10 @@ GameObject* GameOfflineController::SceneObject(std::string_view name) {
 
 void GameOfflineController::SetObjectActive(std::string_view name, bool isActive) {
     if (GameObject* object = SceneObject(name)) object->SetActive(isActive);
+}
+
+void GameOfflineController::PlaySound(const std::string& clip) {
+    if (soundSource) soundSource->PlayOneShot(AudioClip{clip});
 }
 
 void GameOfflineController::SetText(std::string_view name, const std::string& text) {

@@ -28,6 +28,7 @@
 
 namespace sf {
 
+class AudioSource;
 class FPSPlayerOfflineController;
 class ShotEffects;
 
@@ -146,10 +147,13 @@ private:
     void SetObjectActive(std::string_view name, bool isActive);
     void SetText(std::string_view name, const std::string& text);
     void SetFill(std::string_view name, float amount);
+    void PlaySound(const std::string& clip);
 
     std::vector<ObjectRef<GameObject>> listEnemyInScene;
     ObjectRef<GameObject> player;
     std::unique_ptr<ShotEffects> effects;
+    AudioSource* soundSource = nullptr;  // effects, one shot each
+    AudioSource* musicSource = nullptr;  // the mission's music, looping
     std::array<BulletCount, 5> bulletLeft{};
     bool isBulletInit = false;
     bool isMissionLoaded = false;

@@ -13,6 +13,7 @@
 #include "combat/FPSPlayerOfflineController.h"
 #include "offline/GameOfflineController.h"
 #include "offline/OfflineRandom.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "session/GameMaster.h"
@@ -179,6 +180,9 @@ TEST_F(GameOfflineControllerTest, ClearPaysTheUnlockRewardOnceAndUnlocksTheNext)
     EXPECT_EQ(game.bonusExp, 300);
     EXPECT_EQ(GameMaster::Prefs()->GetInt(kUserUnlockMission.key, 0), 201);
     EXPECT_EQ(GameMaster::Prefs()->GetString(kUserListMission.key, ""), "101:2,110:3");
+    const AudioSource& sounds = *game.gameObject().GetComponents<AudioSource>().front();
+    EXPECT_EQ(sounds.PlayCount("Headshot"), 2);
+    EXPECT_EQ(sounds.PlayCount("Victory"), 1);
     game.OnClickCloseFinishPanel();
     EXPECT_EQ(GameMaster::UserCoin(), coinsBefore + 600);
     game.OnClickCloseFinishPanel();
