@@ -245,8 +245,9 @@ void ZombieController::Die(std::int32_t type) {
     if (scriptStearFollow) scriptStearFollow->SetPath({});
     if (EnemyMatch* match = Match()) {
         match->RemoveEnemyFromList(transform());
-        match->DecreaseEnemyNumber();
+        // The head shot first: the last kill ends the mission, which counts nothing after it.
         if (type == kGunHeadHit || type == kSniperHeadHit) match->IncreaseHeadshotCounter();
+        match->DecreaseEnemyNumber();
     }
     ArmHands(false);
     Invoke("DisableCollider", 2.0f, [this] {
