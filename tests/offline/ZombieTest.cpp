@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "OfflineFixture.h"
+#include "combat/FPSPlayerOfflineController.h"
 #include "offline/OfflineRandom.h"
 #include "offline/SteerPathFollowCompac.h"
 
@@ -193,6 +194,31 @@ TEST_F(ZombieTest, TargetOffTheMeshIsProjectedOntoIt) {
     zombie.path.corners.clear();
     zombie.FindPathToTarget({500, 0, 0});
     EXPECT_TRUE(zombie.path.corners.empty()) << "a target far off the mesh keeps the old path";
+}
+
+TEST_F(ZombieTest, ArmedHandsHurtThePlayerTheyTouch) {
+    auto* body = target.AddComponent<FPSPlayerOfflineController>();
+    target.SetTag("Player");
+    body->SetHpMax(100);
+    ZombieController& zombie = Spawn({0, 0, 0}, false);
+    zombie.SetPlayerTransform(&target.transform());
+    zombie.SetParams(100, 15);
+    engine.StepFrame(kFrame);
+    ASSERT_EQ(body->Hp(), 100);
+    EnemyAttack& hand = *zombie.scriptEnemyAttackLeft;
+    hand.OnTriggerEnter(target);
+    EXPECT_EQ(body->Hp(), 100) << "a disarmed hand takes no contact";
+    target.transform().SetPosition({0.5f, 0, 0});
+    zombie.CheckToUpdateState();
+    zombie.OnAttack();
+    hand.OnTriggerEnter(target);
+    EXPECT_EQ(body->Hp(), 85);
+    GameObject& crate = engine.CreateGameObject("crate");
+    hand.OnTriggerEnter(crate);
+    EXPECT_EQ(body->Hp(), 85) << "only what is tagged Player";
+    zombie.OffAttack();
+    hand.OnTriggerEnter(target);
+    EXPECT_EQ(body->Hp(), 85);
 }
 
 TEST_F(ZombieTest, WithoutATargetItStandsStill) {
