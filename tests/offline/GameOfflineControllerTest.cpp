@@ -13,6 +13,7 @@
 #include "combat/FPSPlayerOfflineController.h"
 #include "offline/GameOfflineController.h"
 #include "offline/OfflineRandom.h"
+#include "platform/analytics/RecordingAnalytics.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
@@ -109,6 +110,8 @@ protected:
     Engine engine;
     InProcessNavigation navigation;
     ScopedService<Navigation> navigationService{&navigation};
+    RecordingAnalytics analytics;
+    ScopedService<Analytics> analyticsService{&analytics};
     GameOfflineController* controller = nullptr;
 };
 
@@ -187,6 +190,19 @@ TEST_F(GameOfflineControllerTest, ClearPaysTheUnlockRewardOnceAndUnlocksTheNext)
     EXPECT_EQ(GameMaster::UserCoin(), coinsBefore + 600);
     game.OnClickCloseFinishPanel();
     EXPECT_EQ(GameMaster::UserCoin(), coinsBefore + 600) << "paid once";
+}
+
+TEST_F(GameOfflineControllerTest, UnlockingTheLastMissionOfAMapLogsTheMapsClear) {
+    WriteMission(109, Mission(109, 1, 4, SpawnList(4), 110));
+    GameMaster::Prefs()->SetInt(kUserUnlockMission.key, 109);
+    GameOfflineController& game = Play(109);
+    KillOne();
+    engine.RunFor(2.1f, kFrame);
+    EXPECT_EQ(GameMaster::Prefs()->GetInt(kUserUnlockMission.key, 0), 110);
+    const std::vector<std::string> expected = {"mission_play_map_1", "mission_unlock_map_1",
+                                               "mission_clear_map_1"};
+    EXPECT_EQ(analytics.Events(), expected);
+    (void)game;
 }
 
 TEST_F(GameOfflineControllerTest, ReplayingAMissionWithStarsPaysTheNormalReward) {

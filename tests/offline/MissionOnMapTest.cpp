@@ -22,8 +22,10 @@ TEST(MissionOnMapTest, Mission101ClearsWithThreeStarsAndUnlocks102) {
     OfflineRandom::Shared().Seed(9);
     MemoryPreferenceStore store;
     const LevelInfoTable levels = LevelInfoTable::Load(DefaultLevelDirectory());
-    GameMaster hub{store, GameMasterServices{.deviceId = "device-map", .secrets = HubTestSecrets(), .randomSeed = 1,
-                                             .levelTable = &levels}};
+    GameMaster hub{
+        store,
+        GameMasterServices{
+            .deviceId = "device-map", .secrets = HubTestSecrets(), .randomSeed = 1, .levelTable = &levels}};
     GameMaster::LoadUserData();
     Engine engine;
     OfflineMap map(engine, "Map_Zombie_01");
@@ -41,7 +43,8 @@ TEST(MissionOnMapTest, Mission101ClearsWithThreeStarsAndUnlocks102) {
     const Vector3 start = *ParseMissionVector(mission->PlayerStartPos);
     float spawnDistance = 0;
     const auto spawns = ParseSpawnPoints(mission->ListSpawPos);
-    for (const Vector3 spawn : spawns) spawnDistance += Distance(spawn, start) / static_cast<float>(spawns.size());
+    for (const Vector3 spawn : spawns)
+        spawnDistance += Distance(spawn, start) / static_cast<float>(spawns.size());
 
     GameMaster::SetCurrMissionid(101);
     auto* game = engine.CreateGameObject("GameOfflineController").AddComponent<GameOfflineController>();
@@ -49,10 +52,12 @@ TEST(MissionOnMapTest, Mission101ClearsWithThreeStarsAndUnlocks102) {
     ASSERT_EQ(game->currEnemyNumber, mission->MaxZombieOnMap);
     float meanDistance = 0;
     for (const auto& enemy : game->ListEnemies())
-        meanDistance += Distance(enemy.Get()->transform().position(), start) / static_cast<float>(game->currEnemyNumber);
+        meanDistance +=
+            Distance(enemy.Get()->transform().position(), start) / static_cast<float>(game->currEnemyNumber);
     EXPECT_LT(meanDistance, spawnDistance - 5) << "the zombies close in on the player";
 
-    for (int second = 0; second < 600 && game->gameStatus == GameOfflineController::kStatusPlaying; ++second) {
+    for (int second = 0; second < 600 && game->gameStatus == GameOfflineController::kStatusPlaying;
+         ++second) {
         for (const auto& enemy : game->ListEnemies()) {
             if (GameObject* zombie = enemy.Get())
                 zombie->GetComponent<ZombieController>()->GetHit(100000, OfflineTarget::kGunHeadHit);
