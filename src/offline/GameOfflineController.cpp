@@ -249,8 +249,19 @@ void GameOfflineController::updateHpBar(float value) {
 }
 
 void GameOfflineController::ShowBloodSplatterEffect(bool autoHide, std::int32_t enemyId, Vector3 position) {
-    (void)position;
     ShowBloodSplatterEffect(autoHide, enemyId);
+    if (enemyId > 0) {
+        // The marker turns toward the attacker as the danger indicators do, seen from the camera.
+        GameObject* marker = SceneObject("imgHitDirection");
+        GameObject* camera = engine().Find("sceneCamera", true);
+        if (marker && camera) {
+            const Vector3 eye = camera->transform().position();
+            const float angle = std::atan2(position.z - eye.z, position.x - eye.x) * kRadiansToDegrees +
+                                camera->transform().eulerAngles().y;
+            marker->transform().SetLocalEulerAngles({0, 0, angle});
+            marker->SetActive(true);
+        }
+    }
     // The hp the clear is judged by follows every hit.
     if (FPSPlayerOfflineController* body = PlayerBody(); body && body->HpMax() > 0)
         updateHpBar(static_cast<float>(body->Hp()) / static_cast<float>(body->HpMax()));
@@ -260,7 +271,12 @@ void GameOfflineController::ShowBloodSplatterEffect(bool autoHide, std::int32_t 
     (void)enemyId;
     SetObjectActive("imgBloodSplatter", true);
     CancelInvoke("HideBloodSplatter");
-    if (autoHide) Invoke("HideBloodSplatter", 1.0f, [this] { SetObjectActive("imgBloodSplatter", false); });
+    if (autoHide) {
+        Invoke("HideBloodSplatter", 1.0f, [this] {
+            SetObjectActive("imgBloodSplatter", false);
+            if (GameObject* marker = engine().Find("imgHitDirection", true)) marker->SetActive(false);
+        });
+    }
 }
 
 void GameOfflineController::ShowPanelKilled(std::int32_t enemyId, Vector3 position, Vector3 forward) {

@@ -4,6 +4,7 @@
 // file or scene must survive.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -230,6 +231,29 @@ TEST_F(GameOfflineControllerTest, AKillAfterThePlayerDiedPaysNothing) {
     EXPECT_EQ(game.bonusCoin, 0);
     EXPECT_EQ(GameMaster::Prefs()->GetInt(kUserUnlockMission.key, -1), -1) << "never written";
     EXPECT_EQ(GameMaster::Prefs()->GetString(kUserListMission.key, "unset"), "unset");
+}
+
+TEST_F(GameOfflineControllerTest, AHitShowsTheOverlayAndPointsAtTheAttackerForASecond) {
+    WriteMission(101, Mission(101, 5, 6, SpawnList(8), 102));
+    GameObject& overlay = engine.CreateGameObject("imgBloodSplatter");
+    GameObject& marker = engine.CreateGameObject("imgHitDirection");
+    overlay.SetActive(false);
+    marker.SetActive(false);
+    engine.CreateGameObject("sceneCamera");
+    GameOfflineController& game = Play(101);
+    engine.StepFrame(kFrame);
+    FPSPlayerOfflineController* body = game.PlayerBody();
+    ASSERT_NE(body, nullptr);
+    const Vector3 eye = engine.Find("sceneCamera")->transform().position();
+    body->GetHit(body->HpMax() / 4, 1, eye + Vector3{0, 0, 5});
+    EXPECT_TRUE(overlay.activeSelf());
+    EXPECT_TRUE(marker.activeSelf());
+    const float yaw = engine.Find("sceneCamera")->transform().eulerAngles().y;
+    EXPECT_NEAR(std::remainder(marker.transform().localEulerAngles().z - (90 + yaw), 360.0f), 0, 0.05f);
+    EXPECT_NEAR(game.playerHp, 0.75f, 0.02f) << "the hp the clear is judged by follows the hit";
+    engine.RunFor(1.1f, kFrame);
+    EXPECT_FALSE(overlay.activeSelf());
+    EXPECT_FALSE(marker.activeSelf());
 }
 
 TEST_F(GameOfflineControllerTest, BrokenStartPoseUsesTheMapsPlayerStart) {
