@@ -37,7 +37,7 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr float kFrame = 0.02f;
-constexpr int kChildTests = 3;
+constexpr int kChildTests = 4;
 
 // The drawing runs in the child that BodiesDrawnUnderXvfb starts.
 class BodyOffscreen : public Offscreen {
@@ -145,20 +145,26 @@ TEST_F(BodyOffscreen, ABodyOfEachTeamStandsLitInItsColoursAndWalks) {
     GameObject* gangster = Build("Prefabs/Characters/tps_3201", {-0.55f, 0, 0}, 0);
     ASSERT_NE(police, nullptr);
     ASSERT_NE(gangster, nullptr);
+    for (GameObject* body : {police, gangster}) {
+        Transform* hand = body->transform().Find("Hips/Spine/Chest/UpperArm.R/LowerArm.R/Hand.R/WeaponPos");
+        ASSERT_NE(hand, nullptr);
+        GameObject* rifle = loader->BuildTemplate("TPSWeapons/weapon_tps_1101");
+        ASSERT_NE(rifle, nullptr);
+        rifle->transform().SetParent(hand, false);
+    }
     // Facing the camera (which looks down -z), the police body at +x shows on the left of the frame.
     const RgbaImage standing = Draw("bodies_standing");
     const Tint left = TintOf(standing, kLeftHalf);
     const Tint right = TintOf(standing, kRightHalf);
-    std::cout << "  standing: left half " << left.blue * 100 << "% blue, " << left.red * 100 << "% red; right half "
-              << right.blue * 100 << "% blue, " << right.red * 100 << "% red\n";
+    std::cout << "  standing: left half " << left.blue * 100 << "% blue, " << left.red * 100
+              << "% red; right half " << right.blue * 100 << "% blue, " << right.red * 100 << "% red\n";
     EXPECT_GT(left.blue, 0.03) << "the police outfit does not show in blue";
     EXPECT_GT(right.red, 0.02) << "the gangster outfit does not show in red";
     EXPECT_GT(left.blue, 3 * left.red);
     EXPECT_GT(right.red, 3 * right.blue);
 
     // Side on, so the legs and the raised arms show; then the joystick pushed forward.
-    for (GameObject* body : {police, gangster})
-        body->transform().SetRotation(Quaternion::Euler(0, 90, 0));
+    for (GameObject* body : {police, gangster}) body->transform().SetRotation(Quaternion::Euler(0, 90, 0));
     const RgbaImage profile = Draw("bodies_profile");
     for (GameObject* body : {police, gangster}) {
         auto* animator = body->GetComponent<Animator>();
@@ -190,7 +196,8 @@ TEST_F(BodyOffscreen, EverySkinOfEachTeamStandsInItsPlaceInTheLine) {
         std::vector<GameObject*> line;
         for (int i = 0; i < 10; ++i) {
             const int id = 3101 + team * 100 + i;
-            GameObject* body = Build("Prefabs/Characters/tps_" + std::to_string(id), {4.05f - kSpacing * i, 0, 0}, 0);
+            GameObject* body =
+                Build("Prefabs/Characters/tps_" + std::to_string(id), {4.05f - kSpacing * i, 0, 0}, 0);
             ASSERT_NE(body, nullptr) << id;
             line.push_back(body);
         }
@@ -203,6 +210,25 @@ TEST_F(BodyOffscreen, EverySkinOfEachTeamStandsInItsPlaceInTheLine) {
             EXPECT_GT(covered, 0.1) << "skin " << 3101 + team * 100 + i << " hardly shows in its place";
         }
         for (GameObject* body : line) engine.Destroy(*body);
+    }
+}
+
+TEST_F(BodyOffscreen, ZombiesAndTheChickenStandOnTheGround) {
+    camera->transform().SetPositionAndRotation({0, 1.0f, 5.0f}, Quaternion::Euler(5, 180, 0));
+    const RgbaImage empty = Draw("creatures_none");
+    const float xs[] = {2.4f, 1.2f, 0.0f, -1.2f, -2.4f};
+    const char* const paths[] = {"Characters/Zombies/zombie_0001", "Characters/Zombies/zombie_0002",
+                                 "Characters/Zombies/zombie_0003", "Characters/Zombies/zombie_0004",
+                                 "Characters/Chicken"};
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NE(Build(paths[i], {xs[i], 0, 0}, i == 4 ? 200.0f : 0.0f), nullptr) << paths[i];
+    const RgbaImage image = Draw("creatures");
+    const float frameWidth = 2 * 5.0f * std::tan(30.0f * kDegreesToRadians) * kWidth / kHeight;
+    for (int i = 0; i < 5; ++i) {
+        const int middle = static_cast<int>(kWidth / 2 - xs[i] * kWidth / frameWidth);
+        const int half = static_cast<int>(0.3f * kWidth / frameWidth);
+        EXPECT_GT(ChangedShare(empty, image, {middle - half, 0, middle + half, kHeight}), i == 4 ? 0.01 : 0.1)
+            << paths[i] << " hardly shows";
     }
 }
 
@@ -235,14 +261,15 @@ TEST(BodyDisplay, BodiesDrawnUnderXvfb) {
     const std::filesystem::path output = folder.Path() / "out.txt";
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const int firstDisplay = 100 + static_cast<int>((::getpid() * 13) % 20000);
-    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(firstDisplay), "-s", "-screen 0 640x480x24", self,
-                        "--gtest_filter=BodyOffscreen.*"},
+    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(firstDisplay), "-s", "-screen 0 640x480x24",
+                        self, "--gtest_filter=BodyOffscreen.*"},
                        output, {std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"});
     ASSERT_TRUE(child.IsStarted());
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] " + std::to_string(kChildTests) + " tests"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ] " + std::to_string(kChildTests) + " tests"), std::string::npos)
+        << report;
     std::istringstream lines(report);
     for (std::string line; std::getline(lines, line);) {
         if (line.find("standing:") != std::string::npos || line.find("walking:") != std::string::npos ||

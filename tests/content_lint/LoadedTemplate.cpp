@@ -16,7 +16,8 @@ constexpr float kFrame = 0.02f;
 void Collect(GameObject& object, std::vector<GameObject*>& found) {
     found.push_back(&object);
     const Transform& transform = object.transform();
-    for (std::size_t i = 0; i < transform.childCount(); ++i) Collect(transform.GetChild(i)->gameObject(), found);
+    for (std::size_t i = 0; i < transform.childCount(); ++i)
+        Collect(transform.GetChild(i)->gameObject(), found);
 }
 
 }  // namespace
@@ -68,8 +69,10 @@ std::vector<std::pair<GameObject*, WorldBox>> LoadedTemplate::RendererBoxes() co
                                 renderer->center.y + renderer->size.y * ((corner & 2) ? 0.5f : -0.5f),
                                 renderer->center.z + renderer->size.z * ((corner & 4) ? 0.5f : -0.5f)};
             const Vector3 world = transform.TransformPoint(local);
-            box.min = {std::min(box.min.x, world.x), std::min(box.min.y, world.y), std::min(box.min.z, world.z)};
-            box.max = {std::max(box.max.x, world.x), std::max(box.max.y, world.y), std::max(box.max.z, world.z)};
+            box.min = {std::min(box.min.x, world.x), std::min(box.min.y, world.y),
+                       std::min(box.min.z, world.z)};
+            box.max = {std::max(box.max.x, world.x), std::max(box.max.y, world.y),
+                       std::max(box.max.z, world.z)};
         }
         boxes.emplace_back(object, box);
     }

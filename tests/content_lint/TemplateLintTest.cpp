@@ -47,7 +47,8 @@ const std::map<std::string, std::vector<std::string>> kClipsPlayed = {
 
 std::string RowName(const ::testing::TestParamInfo<TemplateRow>& info) {
     std::string name = info.param.path;
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 }
 
@@ -59,7 +60,9 @@ std::vector<TemplateRow> RowsOf(std::initializer_list<TemplateKind> kinds) {
     return rows;
 }
 
-bool OnShotLayer(const GameObject& object) { return object.layer() == kHitLayer || object.layer() == kWorldLayer; }
+bool OnShotLayer(const GameObject& object) {
+    return object.layer() == kHitLayer || object.layer() == kWorldLayer;
+}
 
 const std::set<std::string>& SoundClips() {
     static const std::set<std::string> clips = [] {
@@ -103,10 +106,12 @@ TEST_P(AnyTemplate, AnimatorsAndAnimationsFindTheirClipsAndBones) {
             ASSERT_NE(controller, nullptr) << object->name() << ": its controller did not load";
             for (const AnimatorLayerData& layer : controller->layers) {
                 for (const auto& [name, state] : layer.states) {
-                    ASSERT_NE(state.clip, nullptr) << controller->path << ": state " << name << " has no clip";
+                    ASSERT_NE(state.clip, nullptr)
+                        << controller->path << ": state " << name << " has no clip";
                     for (const BoneTrack& track : state.clip->tracks)
                         EXPECT_TRUE(hasDescendant(*object, track.bone))
-                            << object->name() << ": no bone \"" << track.bone << "\" for clip " << state.clip->name;
+                            << object->name() << ": no bone \"" << track.bone << "\" for clip "
+                            << state.clip->name;
                 }
             }
         }
@@ -116,7 +121,8 @@ TEST_P(AnyTemplate, AnimatorsAndAnimationsFindTheirClipsAndBones) {
                                                   << "\" is not one the lint knows the clips of";
             for (const std::string& clip : played->second)
                 EXPECT_TRUE(animation->HasClip(clip)) << object->name() << ": no clip " << clip;
-            const ClipSet* set = AnimationLibrary::Shared().ClipSetAt(loaded.engine().resources(), animation->clipSet);
+            const ClipSet* set =
+                AnimationLibrary::Shared().ClipSetAt(loaded.engine().resources(), animation->clipSet);
             ASSERT_NE(set, nullptr);
             std::set<std::string> bones;
             for (const auto& [name, clip] : *set) {
@@ -199,7 +205,8 @@ TEST_P(HitBody, HoldsWhatItsControllerLooksUp) {
         EXPECT_EQ(loaded.Named("GrenadeMesh").size(), 1u);
         return;
     }
-    for (const auto& [name, hand] : {std::pair{"EnemyAttackLeft", "Hand.L"}, std::pair{"EnemyAttackRight", "Hand.R"}}) {
+    for (const auto& [name, hand] :
+         {std::pair{"EnemyAttackLeft", "Hand.L"}, std::pair{"EnemyAttackRight", "Hand.R"}}) {
         const std::vector<GameObject*> detectors = loaded.Named(name);
         ASSERT_EQ(detectors.size(), 1u) << name;
         EXPECT_TRUE(IsBelow(*detectors[0], hand)) << name;
@@ -210,8 +217,8 @@ TEST_P(HitBody, HoldsWhatItsControllerLooksUp) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bodies, HitBody, ::testing::ValuesIn(RowsOf({TemplateKind::HitBody, TemplateKind::Zombie})),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(Bodies, HitBody,
+                         ::testing::ValuesIn(RowsOf({TemplateKind::HitBody, TemplateKind::Zombie})), RowName);
 
 // ---- what must stay off the shot layers, and the weapons' points
 
@@ -240,13 +247,13 @@ TEST_P(ShotThrough, CollidersStayOffTheShotLayers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Things, ShotThrough,
-                         ::testing::ValuesIn(RowsOf({TemplateKind::Bullet, TemplateKind::Pickup, TemplateKind::Thrown,
-                                                     TemplateKind::Effect, TemplateKind::FirstPersonGun,
-                                                     TemplateKind::FirstPersonMelee, TemplateKind::FirstPersonThrow,
-                                                     TemplateKind::ThirdPersonGun, TemplateKind::Model,
-                                                     TemplateKind::Player})),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(
+    Things, ShotThrough,
+    ::testing::ValuesIn(RowsOf({TemplateKind::Bullet, TemplateKind::Pickup, TemplateKind::Thrown,
+                                TemplateKind::Effect, TemplateKind::FirstPersonGun,
+                                TemplateKind::FirstPersonMelee, TemplateKind::FirstPersonThrow,
+                                TemplateKind::ThirdPersonGun, TemplateKind::Model, TemplateKind::Player})),
+    RowName);
 
 class Weapon : public ::testing::TestWithParam<TemplateRow> {};
 
@@ -275,17 +282,19 @@ TEST_P(Weapon, HasItsPointsAndIsOnePiece) {
     const auto boxes = loaded.RendererBoxes();
     ASSERT_FALSE(boxes.empty());
     for (const auto& [object, box] : boxes) {
-        const bool joined = boxes.size() == 1 || std::any_of(boxes.begin(), boxes.end(), [&](const auto& other) {
-                                return other.first != object && box.Touches(other.second, kJoinSlack);
-                            });
+        const bool joined =
+            boxes.size() == 1 || std::any_of(boxes.begin(), boxes.end(), [&](const auto& other) {
+                return other.first != object && box.Touches(other.second, kJoinSlack);
+            });
         EXPECT_TRUE(joined) << object->name() << " floats free of the rest of the model";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Weapons, Weapon,
-                         ::testing::ValuesIn(RowsOf({TemplateKind::FirstPersonGun, TemplateKind::FirstPersonMelee,
-                                                     TemplateKind::FirstPersonThrow, TemplateKind::ThirdPersonGun,
-                                                     TemplateKind::Model})),
+                         ::testing::ValuesIn(RowsOf({TemplateKind::FirstPersonGun,
+                                                     TemplateKind::FirstPersonMelee,
+                                                     TemplateKind::FirstPersonThrow,
+                                                     TemplateKind::ThirdPersonGun, TemplateKind::Model})),
                          RowName);
 
 // ---- the table itself and the skins taken together
@@ -297,11 +306,12 @@ TEST(TemplateRows, CoverTheCatalogue) {
     for (const int id : {1101, 1201, 1301, 1401, 2101, 2201, 3101, 3210})
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
     // The defaults a remote body substitutes for ids it does not know.
-    for (const char* path : {"TPSWeapons/weapon_tps_1101", "TPSWeapons/weapon_tps_1201", "TPSWeapons/weapon_tps_1304",
-                             "TPSWeapons/weapon_tps_1401", "ProfilePlayer_3101"}) {
-        EXPECT_TRUE(std::any_of(TemplateRows().begin(), TemplateRows().end(),
-                                [&](const TemplateRow& row) { return row.path == path; }))
-            << path;
+    for (const char* path :
+         {"TPSWeapons/weapon_tps_1101", "TPSWeapons/weapon_tps_1201", "TPSWeapons/weapon_tps_1304",
+          "TPSWeapons/weapon_tps_1401", "ProfilePlayer_3101"}) {
+        EXPECT_TRUE(std::any_of(TemplateRows().begin(), TemplateRows().end(), [&](const TemplateRow& row) {
+            return row.path == path;
+        })) << path;
     }
 }
 
@@ -317,8 +327,9 @@ SkinLook LookOf(const std::string& path) {
         const auto* renderer = object->GetComponent<MeshRenderer>();
         if (!renderer) continue;
         const Color c = renderer->material.color;
-        look.colours.insert(std::to_string(static_cast<int>(c.r * 15)) + "," + std::to_string(static_cast<int>(c.g * 15)) +
-                            "," + std::to_string(static_cast<int>(c.b * 15)) + "@" + object->name());
+        look.colours.insert(std::to_string(static_cast<int>(c.r * 15)) + "," +
+                            std::to_string(static_cast<int>(c.g * 15)) + "," +
+                            std::to_string(static_cast<int>(c.b * 15)) + "@" + object->name());
         if (object->name() == "Chest") look.top = c;
     }
     return look;
@@ -332,7 +343,8 @@ TEST(Skins, EverySkinLooksDifferentAndTheTeamsApart) {
     ASSERT_EQ(looks.size(), 20u);
     for (auto a = looks.begin(); a != looks.end(); ++a) {
         for (auto b = std::next(a); b != looks.end(); ++b)
-            EXPECT_NE(a->second.colours, b->second.colours) << a->first << " and " << b->first << " look the same";
+            EXPECT_NE(a->second.colours, b->second.colours)
+                << a->first << " and " << b->first << " look the same";
     }
     // Team 1 dresses cool (blue over red), team 2 warm: compare the teams' mean tops.
     float coolness[2] = {0, 0};

@@ -19,12 +19,13 @@ std::vector<TemplateRow> BuildRows() {
         const bool isGun = kind == 11 || kind == 12 || kind == 14;
         const bool isWeapon = isGun || kind == 13 || kind == 21;
         if (isWeapon) {
-            const TemplateKind firstPerson = isGun         ? TemplateKind::FirstPersonGun
+            const TemplateKind firstPerson = isGun        ? TemplateKind::FirstPersonGun
                                              : kind == 13 ? TemplateKind::FirstPersonMelee
                                                           : TemplateKind::FirstPersonThrow;
             add("Weapons/weapon_" + digits, firstPerson);
             add("Weapons/weapon_offline_" + digits, firstPerson);
-            add("TPSWeapons/weapon_tps_" + digits, isGun ? TemplateKind::ThirdPersonGun : TemplateKind::Model);
+            add("TPSWeapons/weapon_tps_" + digits,
+                isGun ? TemplateKind::ThirdPersonGun : TemplateKind::Model);
         }
         if (isWeapon || kind == 22) add("DetailWeapon/weapon_tps_" + digits, TemplateKind::Model);
         if (isGun || kind == 13) add("WeaponsHome/weapon_tps_" + digits, TemplateKind::Model);
@@ -34,7 +35,8 @@ std::vector<TemplateRow> BuildRows() {
             add("ProfilePlayer_" + digits, TemplateKind::Preview);
         }
     }
-    for (int zombie = 1; zombie <= 4; ++zombie) add("Characters/Zombies/zombie_" + FourDigits(zombie), TemplateKind::Zombie);
+    for (int zombie = 1; zombie <= 4; ++zombie)
+        add("Characters/Zombies/zombie_" + FourDigits(zombie), TemplateKind::Zombie);
     add("Characters/Chicken", TemplateKind::Chicken);
     add("Prefabs/Player/FPSPlayer", TemplateKind::Player);
     add("Prefabs/Player/FPSPlayerOffline", TemplateKind::Player);
@@ -43,9 +45,10 @@ std::vector<TemplateRow> BuildRows() {
     add("TPSWeapons/grenade_tps", TemplateKind::Thrown);
     add("Effects/OwnShotBullet", TemplateKind::Bullet);
     add("Effects/OtherShotBullet", TemplateKind::Bullet);
-    for (const char* effect : {"BulletMuzzleEffect", "TPSBulletMuzzleEffect", "ShellBulletEffect",
-                               "ShellBulletShortGunEffect", "BloodEffectsHit", "BloodEffectsBody", "BloodEffectsHeadshot",
-                               "BloodEffectsSmall", "FlagEffect", "Explosion", "ChangeEffect"})
+    for (const char* effect :
+         {"BulletMuzzleEffect", "TPSBulletMuzzleEffect", "ShellBulletEffect", "ShellBulletShortGunEffect",
+          "BloodEffectsHit", "BloodEffectsBody", "BloodEffectsHeadshot", "BloodEffectsSmall", "FlagEffect",
+          "Explosion", "ChangeEffect"})
         add(std::string("Effects/") + effect, TemplateKind::Effect);
     for (const char* surface : {"Ground", "Wood", "Metal", "Brick", "Glass", "Sand", "Rubby"}) {
         add(std::string("Effects/") + surface + "HitEffect", TemplateKind::Effect);

@@ -11,19 +11,19 @@
 namespace sf::test {
 
 enum class TemplateKind {
-    HitBody,          // a remote third-person body
-    Zombie,           // a zombie: a hit body with hand detectors
-    Preview,          // a home preview of a skin
-    FirstPersonGun,   // a first-person rifle, shotgun or sniper rifle
-    FirstPersonMelee, // a first-person melee weapon with its hit detector
-    FirstPersonThrow, // the first-person grenade
-    ThirdPersonGun,   // a weapon in a remote body's hand that fires
-    Model,            // a model only (close-ups, home hands, third-person melee and grenades)
-    Thrown,           // a grenade in flight
-    Bullet,           // a tracer with its trigger
-    Pickup,           // a restore or ammo pickup
-    Effect,           // a burst, mark, case or blast
-    Player,           // the first-person player's body
+    HitBody,           // a remote third-person body
+    Zombie,            // a zombie: a hit body with hand detectors
+    Preview,           // a home preview of a skin
+    FirstPersonGun,    // a first-person rifle, shotgun or sniper rifle
+    FirstPersonMelee,  // a first-person melee weapon with its hit detector
+    FirstPersonThrow,  // the first-person grenade
+    ThirdPersonGun,    // a weapon in a remote body's hand that fires
+    Model,             // a model only (close-ups, home hands, third-person melee and grenades)
+    Thrown,            // a grenade in flight
+    Bullet,            // a tracer with its trigger
+    Pickup,            // a restore or ammo pickup
+    Effect,            // a burst, mark, case or blast
+    Player,            // the first-person player's body
     Chicken,
 };
 
