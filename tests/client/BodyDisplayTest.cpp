@@ -37,7 +37,7 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr float kFrame = 0.02f;
-constexpr int kChildTests = 4;
+constexpr int kChildTests = 5;
 
 // The drawing runs in the child that BodiesDrawnUnderXvfb starts.
 class BodyOffscreen : public Offscreen {
@@ -232,6 +232,32 @@ TEST_F(BodyOffscreen, ZombiesAndTheChickenStandOnTheGround) {
     }
 }
 
+TEST_F(BodyOffscreen, APreviewHoldsItsWeaponAndTheCloseUpShowsOneSideOn) {
+    camera->transform().SetPositionAndRotation({0, 1.1f, 2.6f}, Quaternion::Euler(5, 180, 0));
+    const RgbaImage empty = Draw("preview_none");
+    GameObject* preview = Build("ProfilePlayer_3205", {0, 0, 0}, 30);
+    ASSERT_NE(preview, nullptr);
+    Transform* hand = preview->transform().Find("Hips/Spine/Chest/UpperArm.R/LowerArm.R/Hand.R/WeaponPos");
+    ASSERT_NE(hand, nullptr);
+    GameObject* weapon = loader->BuildTemplate("WeaponsHome/weapon_tps_1401");
+    ASSERT_NE(weapon, nullptr);
+    weapon->transform().SetParent(hand, false);
+    engine.StepFrame(kFrame);
+    preview->GetComponent<Animator>()->ApplyPose();
+    const RgbaImage shown = Draw("preview_3205");
+    EXPECT_GT(ChangedShare(empty, shown, {kWidth / 3, 0, 2 * kWidth / 3, kHeight}), 0.2);
+    engine.Destroy(*preview);
+
+    // The armory's close-up anchor: the model sits at the anchor, the muzzle to the right.
+    GameObject* closeUp = Build("DetailWeapon/weapon_tps_1204", {0, 1.1f, 1.6f}, 0);
+    ASSERT_NE(closeUp, nullptr);
+    const RgbaImage detail = Draw("detail_1204");
+    const double middle =
+        ChangedShare(empty, detail, {kWidth / 4, kHeight / 3, 3 * kWidth / 4, 2 * kHeight / 3});
+    std::cout << "  close-up: the shotgun covers " << middle * 100 << "% of the middle of the frame\n";
+    EXPECT_GT(middle, 0.15);
+}
+
 TEST_F(BodyOffscreen, ARifleShowsAtTheLowerRightOfTheFirstPersonView) {
     GameObject* player = Build("Prefabs/Player/FPSPlayer", {0, 0, 0}, 0);
     ASSERT_NE(player, nullptr);
@@ -273,7 +299,7 @@ TEST(BodyDisplay, BodiesDrawnUnderXvfb) {
     std::istringstream lines(report);
     for (std::string line; std::getline(lines, line);) {
         if (line.find("standing:") != std::string::npos || line.find("walking:") != std::string::npos ||
-            line.find("first person:") != std::string::npos)
+            line.find("first person:") != std::string::npos || line.find("close-up:") != std::string::npos)
             std::cout << line << "\n";
     }
 }
