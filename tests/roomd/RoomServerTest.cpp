@@ -144,5 +144,82 @@ TEST_F(RoomServerTest, APeerThatFloodsOrKeepsSendingGarbageIsDisconnected) {
     EXPECT_EQ(server.Stats().peersKicked, 2u);
 }
 
+TEST_F(RoomServerTest, BufferedCallsStayWithinTheRoomsBudgetWhateverThePlayersSend) {
+    // 20 players each try to store 2,000 calls of 8,000 bytes, within the packet rate.
+    constexpr int kPlayers = 20;
+    for (PeerId peer = 1; peer <= kPlayers; ++peer) {
+        Connect(peer);
+        if (peer == 1) {
+            server.HandleMessage(peer, CreateRoomRequest{"room", {}, {}, "", {}}, now);
+        } else {
+            server.HandleMessage(peer, JoinRoomRequest{"room", "", {}, 0}, now);
+        }
+    }
+    server.TakeDeliveries();
+    std::size_t refusals = 0;
+    for (int call = 0; call < 2000; ++call) {
+        now += 0.5;  // stays inside both rate limits
+        for (PeerId peer = 1; peer <= kPlayers; ++peer) {
+            server.HandleMessage(peer, RpcRequest{static_cast<std::int32_t>(peer) * 1000 + 1, "Big",
+                                                  RpcTarget::OthersBuffered, {ByteArray(8000, 1)}},
+                                 now);
+        }
+        for (Delivery& delivery : server.TakeDeliveries()) {
+            if (std::holds_alternative<RemoteCallRefusedEvent>(delivery.message)) ++refusals;
+        }
+    }
+    const RoomServerSettings defaults;
+    const Room& room = *server.FindRoom("room");
+    EXPECT_LE(room.BufferedTotal().bytes, defaults.maxBufferedBytesPerRoom);
+    EXPECT_LE(room.BufferedTotal().calls, defaults.maxBufferedCallsPerRoom);
+    EXPECT_GE(refusals, 2000u * kPlayers - defaults.maxBufferedCallsPerRoom) << "each refused to its sender";
+
+    // A late joiner is handed the stored calls: no more than the budget.
+    Connect(99);
+    server.HandleMessage(99, JoinRoomRequest{"room", "", {}, 0}, now);
+    std::size_t replayedBytes = 0;
+    for (Delivery& delivery : server.TakeDeliveries()) {
+        if (std::find(delivery.peers.begin(), delivery.peers.end(), 99u) == delivery.peers.end()) continue;
+        if (std::holds_alternative<RpcEvent>(delivery.message))
+            replayedBytes += EncodeServerMessage(delivery.message).size();
+    }
+    EXPECT_LE(replayedBytes, defaults.maxBufferedBytesPerRoom + defaults.maxBufferedCallsPerRoom * 16);
+}
+
+TEST_F(RoomServerTest, TheGamesOwnBufferedCallsStayFarBelowTheBudgets) {
+    // What a full friend room of 10 stores: each player's spawn and a dozen team picks, the
+    // creator's start call and the finish call; user ids and names at their longest.
+    const std::string id(32, 'i');
+    const std::string name(24, 'n');
+    const ValueList spawn = {Vector3{0, -1000, 0}, Quaternion{0, 0, 0, 1}, 1001, id, name,
+                             "1105,1207,1309,1402,2103,2201", 1, 3105, 250};
+    const ValueList team = {1, id, name, 2};
+    Connect(1);
+    server.HandleMessage(1, CreateRoomRequest{"friends", {}, {}, "", {}}, now);
+    for (PeerId peer = 2; peer <= 10; ++peer) {
+        Connect(peer);
+        server.HandleMessage(peer, JoinRoomRequest{"friends", "", {}, 0}, now);
+    }
+    for (PeerId peer = 1; peer <= 10; ++peer) {
+        const std::int32_t view = static_cast<std::int32_t>(peer) * 1000 + 1;
+        server.HandleMessage(peer, RpcRequest{view, "SpawnOnNetwork", RpcTarget::OthersBuffered, spawn}, now);
+        for (int pick = 0; pick < 12; ++pick) {
+            server.HandleMessage(peer, RpcRequest{view, "JoinTeamOnNetwork", RpcTarget::OthersBuffered, team},
+                                 now + 0.1 * pick);
+        }
+    }
+    server.HandleMessage(1, RpcRequest{1001, "StartBattleFriendDrovik", RpcTarget::OthersBuffered, {1}}, now);
+    server.HandleMessage(1, RpcRequest{1001, "FinishGameFriendDrovik", RpcTarget::AllBuffered, {}}, now);
+    for (Delivery& delivery : server.TakeDeliveries()) {
+        EXPECT_FALSE(std::holds_alternative<RemoteCallRefusedEvent>(delivery.message));
+    }
+    const RoomServerSettings defaults;
+    const Room& room = *server.FindRoom("friends");
+    EXPECT_EQ(room.BufferedTotal().calls, 132u);
+    EXPECT_LT(room.BufferedTotal().bytes * 4, defaults.maxBufferedBytesPerRoom) << room.BufferedTotal().bytes;
+    EXPECT_LT(room.BufferedOf(1).bytes * 4, defaults.maxBufferedBytesPerPlayer) << room.BufferedOf(1).bytes;
+    EXPECT_LE(room.BufferedOf(1).calls * 2, defaults.maxBufferedCallsPerPlayer);
+}
+
 }  // namespace
 }  // namespace sf

@@ -15,6 +15,12 @@ namespace sf {
 
 using PeerId = std::uint32_t;
 
+// What a room's buffered calls hold, in calls and encoded bytes.
+struct BufferedUsage {
+    std::size_t calls = 0;
+    std::size_t bytes = 0;
+};
+
 struct RoomPlayerSlot {
     std::int32_t actorNumber = 0;
     PeerId peer = 0;  // 0 while inactive
@@ -62,9 +68,12 @@ public:
     void SetOpenAndVisible(bool isOpen, bool isVisible);
     bool TouchesLobbyProperties(const ValueMap& changes) const;
 
-    void AddBufferedCall(RpcEvent call) { bufferedCalls.push_back(std::move(call)); }
+    // `bytes` is what the call costs against the budgets (its encoded size).
+    void AddBufferedCall(RpcEvent call, std::size_t bytes);
     // Removes every buffered call of `actorNumber`; returns how many went.
     std::size_t RemoveBufferedCalls(std::int32_t actorNumber);
+    const BufferedUsage& BufferedTotal() const { return bufferedTotal; }
+    BufferedUsage BufferedOf(std::int32_t actorNumber) const;
 
     // True when every expected property is present with an equal value and the
     // maximum matches (0 expects any).
@@ -84,6 +93,9 @@ private:
     std::int32_t nextActorNumber = 1;
     std::int32_t masterActorNumber = 0;
     std::vector<RpcEvent> bufferedCalls;
+    std::vector<std::size_t> bufferedBytes;  // beside bufferedCalls, one per call
+    BufferedUsage bufferedTotal;
+    std::map<std::int32_t, BufferedUsage> bufferedByActor;
 };
 
 }  // namespace sf

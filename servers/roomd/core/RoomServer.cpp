@@ -32,10 +32,12 @@ RoomServer::RoomServer(RoomServerSettings settingsIn) : settings(std::move(setti
 
 void RoomServer::ConnectPeer(PeerId peer, double now) {
     lastTime = now;
-    if (!peers.try_emplace(peer, settings).second) {
+    const auto [added, isNew] = peers.try_emplace(peer, settings);
+    if (!isNew) {
         LogError("roomd: peer " + std::to_string(peer) + " connected twice; keeping the first session");
         return;
     }
+    added->second.connectedAt = now;
     ++stats.peersTotal;
     stats.peersConnected = peers.size();
 }
@@ -53,13 +55,13 @@ void RoomServer::DisconnectPeer(PeerId peer, DisconnectCause cause, double now) 
     stats.peersConnected = peers.size();
 }
 
-RoomServer::PeerState* RoomServer::TakePacketFrom(PeerId peer, double now) {
+RoomServer::PeerState* RoomServer::TakePacketFrom(PeerId peer, std::size_t bytes, double now) {
     lastTime = now;
     const auto found = peers.find(peer);
     if (found == peers.end() || found->second.isClosing) return nullptr;
     PeerState& state = found->second;
-    if (!state.flood.TakePacket(now)) {
-        Kick(peer, state, DisconnectCause::Flooding, "more packets than the rate limit allows");
+    if (!state.flood.TakePacket(now, bytes)) {
+        Kick(peer, state, DisconnectCause::Flooding, "more packets or bytes than the rate limit allows");
         return nullptr;
     }
     return &state;
@@ -75,7 +77,7 @@ void RoomServer::Dispatch(PeerId peer, PeerState& state, const ClientMessage& me
 }
 
 void RoomServer::HandlePacket(PeerId peer, std::span<const std::uint8_t> packet, double now) {
-    PeerState* state = TakePacketFrom(peer, now);
+    PeerState* state = TakePacketFrom(peer, packet.size(), now);
     if (state == nullptr) return;
     std::string error;
     const std::optional<ClientMessage> message = DecodeClientMessage(packet, error);
@@ -87,7 +89,9 @@ void RoomServer::HandlePacket(PeerId peer, std::span<const std::uint8_t> packet,
 }
 
 void RoomServer::HandleMessage(PeerId peer, const ClientMessage& message, double now) {
-    if (PeerState* state = TakePacketFrom(peer, now)) Dispatch(peer, *state, message);
+    if (PeerState* state = TakePacketFrom(peer, EncodeClientMessage(message).size(), now)) {
+        Dispatch(peer, *state, message);
+    }
 }
 
 void RoomServer::RecordMalformedPacket(PeerId peer, const std::string& reason, double now) {
@@ -294,17 +298,31 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const RpcRequest& request
     }
     RpcEvent call{state.actorNumber, request.viewId, request.name, request.args};
     if (request.target == RpcTarget::AllBuffered || request.target == RpcTarget::OthersBuffered) {
-        if (room->BufferedCalls().size() >= settings.maxBufferedCallsPerRoom) {
-            ++stats.requestsRefused;
-            LogWarning("roomd: room " + Quote(room->Name()) + " holds its maximum of buffered calls; " +
-                       Quote(request.name) + " from actor " + std::to_string(state.actorNumber) +
-                       " is delivered but not stored");
-        } else {
-            room->AddBufferedCall(call);
+        const std::size_t bytes = EncodedSize(Value(call.args)) + call.name.size() + 16;
+        const BufferedUsage stored = room->BufferedTotal();
+        const BufferedUsage own = room->BufferedOf(state.actorNumber);
+        std::string refusal;
+        if (own.calls + 1 > settings.maxBufferedCallsPerPlayer ||
+            own.bytes + bytes > settings.maxBufferedBytesPerPlayer) {
+            refusal = "the player's share of buffered calls is spent (" +
+                      std::to_string(settings.maxBufferedCallsPerPlayer) + " calls, " +
+                      std::to_string(settings.maxBufferedBytesPerPlayer) + " bytes)";
+        } else if (stored.calls + 1 > settings.maxBufferedCallsPerRoom ||
+                   stored.bytes + bytes > settings.maxBufferedBytesPerRoom) {
+            refusal = "the room's budget of buffered calls is spent (" +
+                      std::to_string(settings.maxBufferedCallsPerRoom) + " calls, " +
+                      std::to_string(settings.maxBufferedBytesPerRoom) + " bytes)";
         }
+        if (!refusal.empty()) {
+            // Not delivered either: players in the room and later joiners must see the same calls.
+            Refuse(peer, state, "buffered call " + Quote(request.name) + " refused: " + refusal);
+            Send(peer, RemoteCallRefusedEvent{request.viewId, request.name, refusal});
+            return;
+        }
+        room->AddBufferedCall(call, bytes);
     }
     // The sender runs All and AllBuffered calls itself at once, so nobody echoes them back.
-    Send(room->ActivePeers(peer), std::move(call));
+    Send(room->ActivePeers(peer), std::move(call), peer);
 }
 
 void RoomServer::Handle(PeerId peer, PeerState& state, const RemoveBufferedCallsRequest& request) {
@@ -327,7 +345,7 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const StreamStateRequest&
                       "view " + std::to_string(request.viewId) + " is not owned by actor " +
                           std::to_string(state.actorNumber));
     }
-    Send(room->ActivePeers(peer), StreamStateEvent{state.actorNumber, request.viewId, request.values});
+    Send(room->ActivePeers(peer), StreamStateEvent{state.actorNumber, request.viewId, request.values}, peer);
 }
 
 void RoomServer::EnterRoom(PeerId peer, PeerState& state, Room& room, const std::string& nickname,
@@ -432,6 +450,7 @@ void RoomServer::Update(double now) {
     if (now >= nextExpiryTime) {
         nextExpiryTime = now + kExpiryIntervalSeconds;
         ExpireDroppedPlayers(now);
+        ExpireHandshakes(now);
     }
     SendRoomListIfDue(now);
 }
@@ -447,6 +466,40 @@ void RoomServer::ExpireDroppedPlayers(double now) {
         if (room->IsEmpty()) emptied.push_back(name);
     }
     for (const std::string& name : emptied) CloseRoomIfEmpty(name);
+}
+
+void RoomServer::ExpireHandshakes(double now) {
+    for (auto& [peer, state] : peers) {
+        if (state.isAccepted || state.isClosing || now - state.connectedAt < settings.handshakeTimeoutSeconds)
+            continue;
+        Kick(peer, state, DisconnectCause::HandshakeTimedOut, "no session asked for in time");
+    }
+}
+
+bool RoomServer::IsAccepted(PeerId peer) const {
+    const auto found = peers.find(peer);
+    return found != peers.end() && found->second.isAccepted && !found->second.isClosing;
+}
+
+void RoomServer::Disconnect(PeerId peer, DisconnectCause cause, const std::string& reason) {
+    const auto found = peers.find(peer);
+    if (found == peers.end() || found->second.isClosing) return;
+    Kick(peer, found->second, cause, reason);
+}
+
+std::pair<PeerId, double> RoomServer::HeaviestSenderBeside(PeerId receiver) const {
+    const auto found = peers.find(receiver);
+    if (found == peers.end() || found->second.roomName.empty()) return {0, 0};
+    const auto room = rooms.find(found->second.roomName);
+    if (room == rooms.end()) return {0, 0};
+    std::pair<PeerId, double> heaviest{0, 0};
+    for (const PeerId peer : room->second->ActivePeers(receiver)) {
+        const auto state = peers.find(peer);
+        if (state == peers.end() || state->second.isClosing) continue;
+        const double rate = state->second.flood.RecentBytesPerSecond();
+        if (rate > heaviest.second) heaviest = {peer, rate};
+    }
+    return heaviest;
 }
 
 void RoomServer::SendRoomListIfDue(double now) {
@@ -557,10 +610,10 @@ void RoomServer::Send(PeerId peer, ServerMessage message) {
     Send(std::vector<PeerId>{peer}, std::move(message));
 }
 
-void RoomServer::Send(std::vector<PeerId> recipients, ServerMessage message) {
+void RoomServer::Send(std::vector<PeerId> recipients, ServerMessage message, PeerId sender) {
     if (recipients.empty()) return;
     stats.messagesSent += recipients.size();
-    deliveries.push_back({std::move(recipients), std::move(message)});
+    deliveries.push_back({std::move(recipients), std::move(message), sender});
 }
 
 void RoomServer::LogDrop(PeerId peer, PeerState& state, const std::string& reason) {
