@@ -15,7 +15,7 @@ using test::RawRoomPeer;
 // The front's loop on its own thread, as roomd runs it.
 class RunningFront {
 public:
-    RunningFront() : front(server, {}) {
+    explicit RunningFront(EnetRoomFrontSettings settings = {}) : front(server, std::move(settings)) {
         std::string error;
         EXPECT_TRUE(front.Start(error)) << error;
         loop = std::thread([this] {
@@ -75,6 +75,22 @@ TEST(EnetRoomFrontTest, StateUpdatesOfOneTurnShareDatagramsAndArriveInOrder) {
         EXPECT_LT(guest.streamBatchesReceived - batchesBefore, each.updates);
         EXPECT_LE(guest.largestStreamPacket, kStreamBatchBytes + 16);
     }
+}
+
+TEST(EnetRoomFrontTest, OneAddressCannotTakeEverySeat) {
+    EnetRoomFrontSettings settings;
+    settings.maxPeers = 256;
+    RunningFront running(settings);
+    // More connections than the server has seats, all from one address.
+    test::ConnectionSwarm swarm(running.port(), "127.0.0.1", 300);
+    swarm.Run(1500);
+    EXPECT_LE(swarm.accepted, static_cast<int>(settings.maxConnectionsPerAddress));
+    EXPECT_GT(swarm.disconnects[DisconnectCause::TooManyConnections], 0) << "refused with a clear cause";
+
+    // Someone else still gets in, and the address can come back once it lets go.
+    RawRoomPeer newcomer(running.port(), "127.0.0.2");
+    ASSERT_TRUE(newcomer.isConnected);
+    EXPECT_TRUE(Join(newcomer, CreateRoomRequest{"mine", {}, {}, "me", {}}));
 }
 
 }  // namespace

@@ -142,6 +142,16 @@ TEST_F(RoomServerTest, APeerThatFloodsOrKeepsSendingGarbageIsDisconnected) {
     EXPECT_EQ(disconnects[1].cause, DisconnectCause::Flooding);
     EXPECT_EQ(server.Stats().packetsMalformed, 20u);
     EXPECT_EQ(server.Stats().peersKicked, 2u);
+
+    // A connection that never asks for a session gives its seat back.
+    server.ConnectPeer(3, now);
+    server.Update(now + 4);
+    EXPECT_TRUE(server.TakeDisconnects().empty());
+    server.Update(now + 6);
+    const auto idle = server.TakeDisconnects();
+    ASSERT_EQ(idle.size(), 1u);
+    EXPECT_EQ(idle[0].peer, 3u);
+    EXPECT_EQ(idle[0].cause, DisconnectCause::HandshakeTimedOut);
 }
 
 TEST_F(RoomServerTest, BufferedCallsStayWithinTheRoomsBudgetWhateverThePlayersSend) {

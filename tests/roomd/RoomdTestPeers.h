@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -68,8 +69,12 @@ private:
 
 class RawRoomPeer {
 public:
-    explicit RawRoomPeer(std::uint16_t port) {
-        host = enet_host_create(nullptr, 1, kRoomChannelCount, 0, 0);
+    // `fromHost`: the loopback address to send from (any 127.x.y.z), so a test can be
+    // several addresses at once.
+    explicit RawRoomPeer(std::uint16_t port, const char* fromHost = nullptr) {
+        ENetAddress from{};
+        if (fromHost) enet_address_set_host_ip(&from, fromHost);
+        host = enet_host_create(fromHost ? &from : nullptr, 1, kRoomChannelCount, 0, 0);
         ENetAddress address{};
         enet_address_set_host_ip(&address, "127.0.0.1");
         address.port = port;
@@ -183,6 +188,55 @@ private:
     ENetHost* host = nullptr;
     ENetPeer* peer = nullptr;
     std::optional<DisconnectCause> closedCause;
+};
+
+// Many connections from one address on one host, each asking for a session as soon as
+// it connects: how a single machine tries to fill every seat of the server.
+class ConnectionSwarm {
+public:
+    ConnectionSwarm(std::uint16_t port, const char* fromHost, std::size_t connections) {
+        ENetAddress from{};
+        enet_address_set_host_ip(&from, fromHost);
+        host = enet_host_create(&from, connections, kRoomChannelCount, 0, 0);
+        ENetAddress to{};
+        enet_address_set_host_ip(&to, "127.0.0.1");
+        to.port = port;
+        for (std::size_t i = 0; i < connections; ++i) enet_host_connect(host, &to, kRoomChannelCount, 0);
+    }
+    ~ConnectionSwarm() { enet_host_destroy(host); }
+
+    // Services the host for `milliseconds`.
+    void Run(int milliseconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        ENetEvent event;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (enet_host_service(host, &event, 5) <= 0) continue;
+            if (event.type == ENET_EVENT_TYPE_CONNECT) {
+                ++connected;
+                const Packet bytes = EncodeClientMessage(ConnectRequest{"squadfall", "1.0"});
+                enet_peer_send(event.peer, 0,
+                               enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+            } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                std::string error;
+                const auto message =
+                    DecodeServerMessage({event.packet->data, event.packet->dataLength}, error);
+                if (message && std::holds_alternative<ConnectResponse>(*message) &&
+                    std::get<ConnectResponse>(*message).isAccepted)
+                    ++accepted;
+                enet_packet_destroy(event.packet);
+            } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+                ++disconnects[static_cast<DisconnectCause>(event.data)];
+            }
+        }
+    }
+
+    int connected = 0;
+    int accepted = 0;
+    std::map<DisconnectCause, int> disconnects;
+
+private:
+    EnetLibrary library;
+    ENetHost* host = nullptr;
 };
 
 }  // namespace sf::test

@@ -2,6 +2,9 @@
 
 #include <enet/enet.h>
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/Log.h"
@@ -44,6 +47,8 @@ bool EnetRoomFront::Start(std::string& error) {
         return false;
     }
     host->maximumPacketSize = kTransportPacketLimit;
+    // ENet's own cap counts every peer of an address, refused ones on their way out too.
+    host->duplicatePeers = settings.maxConnectionsPerAddress + settings.maxHandshakesPerAddress;
     // Thousands of peers share this one socket; ENet's default buffers overflow in a busy turn.
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
@@ -89,6 +94,7 @@ void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
         result = enet_host_check_events(host, &event);
     }
     if (result < 0) LogError("roomd: ENet service failed");
+    if (!handshakes.empty()) ForgetHandshakesDone();
     server.Update(Now());
     SendDeliveries();
     ApplyDisconnects();
@@ -97,11 +103,50 @@ void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
 }
 
 void EnetRoomFront::HandleConnect(ENetPeer* peer) {
+    const std::uint32_t address = peer->address.host;
+    if (const std::string refusal = RefusalFor(address); !refusal.empty()) {
+        ++stats.connectionsRefused;
+        // Counted, logged only now and then: a flood of connections must not flood the log.
+        if (stats.connectionsRefused <= 5 || stats.connectionsRefused % 1000 == 0) {
+            char text[INET_ADDRSTRLEN] = "?";
+            enet_address_get_host_ip(&peer->address, text, sizeof(text));
+            LogWarning("roomd: connection from " + std::string(text) + " refused: " + refusal + " (" +
+                       std::to_string(stats.connectionsRefused) + " refused so far)");
+        }
+        peer->data = nullptr;
+        enet_peer_disconnect(peer, static_cast<enet_uint32>(DisconnectCause::TooManyConnections));
+        return;
+    }
     const PeerId id = nextPeerId++;
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
     enet_peer_timeout(peer, 0, settings.peerTimeoutMilliseconds, settings.peerTimeoutMilliseconds);
     peers[id] = peer;
+    ++connectionsByAddress[address];
+    handshakes[id] = address;
     server.ConnectPeer(id, Now());
+}
+
+std::string EnetRoomFront::RefusalFor(std::uint32_t address) const {
+    const auto held = connectionsByAddress.find(address);
+    const std::size_t connections = held == connectionsByAddress.end() ? 0 : held->second;
+    if (connections >= settings.maxConnectionsPerAddress) {
+        return "the address holds its " + std::to_string(settings.maxConnectionsPerAddress) + " connections";
+    }
+    const std::size_t ownHandshakes = static_cast<std::size_t>(std::count_if(
+        handshakes.begin(), handshakes.end(), [&](const auto& entry) { return entry.second == address; }));
+    if (ownHandshakes >= settings.maxHandshakesPerAddress) {
+        return "the address has " + std::to_string(ownHandshakes) + " connections without a session yet";
+    }
+    if (handshakes.size() >= settings.maxHandshakes) return "too many connections without a session yet";
+    const std::size_t reserved = std::min(settings.seatsForNewAddresses, settings.maxPeers / 4);
+    if (connections > 0 && peers.size() + reserved >= settings.maxPeers) {
+        return "the last seats are kept for new addresses";
+    }
+    return {};
+}
+
+void EnetRoomFront::ForgetHandshakesDone() {
+    std::erase_if(handshakes, [&](const auto& entry) { return server.IsAccepted(entry.first); });
 }
 
 void EnetRoomFront::HandleDisconnect(ENetPeer* peer, bool isConnectionLost) {
@@ -109,6 +154,11 @@ void EnetRoomFront::HandleDisconnect(ENetPeer* peer, bool isConnectionLost) {
     peer->data = nullptr;
     if (id == 0) return;
     peers.erase(id);
+    handshakes.erase(id);
+    if (const auto held = connectionsByAddress.find(peer->address.host);
+        held != connectionsByAddress.end() && --held->second == 0) {
+        connectionsByAddress.erase(held);
+    }
     streamBatches.erase(id);
     server.DisconnectPeer(
         id, isConnectionLost ? DisconnectCause::ConnectionLost : DisconnectCause::ClientRequested, Now());
@@ -193,6 +243,8 @@ void EnetRoomFront::Stop(std::uint32_t graceMilliseconds) {
     }
     for (const auto& [id, peer] : peers) enet_peer_reset(peer);
     peers.clear();
+    connectionsByAddress.clear();
+    handshakes.clear();
 }
 
 }  // namespace sf

@@ -31,12 +31,21 @@ constexpr std::size_t kStreamBatchBytes = 1200;
 struct EnetRoomFrontStats {
     std::uint64_t streamBatchesSent = 0;
     std::uint64_t streamUpdatesSent = 0;  // one per receiving peer
+    std::uint64_t connectionsRefused = 0;
 };
 
 struct EnetRoomFrontSettings {
     std::string bindHost = "127.0.0.1";
     std::uint16_t port = 0;  // 0: a free port chosen by the system
     std::size_t maxPeers = 4000;
+    // One address may not fill the server: it holds at most this many connections, of
+    // which this many may still be in their handshake (connected, no session yet), and
+    // the last seats go only to addresses that hold none. Beyond these a connection is
+    // refused with TooManyConnections; ENet itself drops handshakes past both caps.
+    std::size_t maxConnectionsPerAddress = 32;
+    std::size_t maxHandshakesPerAddress = 8;
+    std::size_t maxHandshakes = 256;
+    std::size_t seatsForNewAddresses = 400;  // at most a quarter of maxPeers
     // How long an unanswered peer lives before it counts as dropped.
     std::uint32_t peerTimeoutMilliseconds = 10000;
 };
@@ -62,6 +71,9 @@ public:
 
 private:
     void HandleConnect(_ENetPeer* peer);
+    // Why a new connection from `address` is refused, or empty when it may stay.
+    std::string RefusalFor(std::uint32_t address) const;
+    void ForgetHandshakesDone();
     void HandleDisconnect(_ENetPeer* peer, bool isConnectionLost);
     void SendDeliveries();
     void QueueStreamUpdate(const Delivery& delivery);
@@ -76,6 +88,8 @@ private:
     std::uint16_t boundPort = 0;
     PeerId nextPeerId = 1;
     std::map<PeerId, _ENetPeer*> peers;
+    std::unordered_map<std::uint32_t, std::size_t> connectionsByAddress;
+    std::unordered_map<PeerId, std::uint32_t> handshakes;  // connected, no session yet: its address
     // Writers stay allocated between turns; `batchedPeers` lists those holding updates.
     std::unordered_map<PeerId, StreamBatchWriter> streamBatches;
     std::vector<PeerId> batchedPeers;
