@@ -143,6 +143,16 @@ TEST_F(RoomServerTest, APeerThatFloodsOrKeepsSendingGarbageIsDisconnected) {
     EXPECT_EQ(server.Stats().packetsMalformed, 20u);
     EXPECT_EQ(server.Stats().peersKicked, 2u);
 
+    // Within the packet rate but not the byte rate: 7 KB calls at 109 a second.
+    Connect(4);
+    for (int i = 0; i < 50; ++i) {
+        server.HandleMessage(4, RpcRequest{4001, "Flood", RpcTarget::Others, {ByteArray(7000, 1)}},
+                             now + i / 109.0);
+    }
+    const auto flooded = server.TakeDisconnects();
+    ASSERT_EQ(flooded.size(), 1u);
+    EXPECT_EQ(flooded[0].cause, DisconnectCause::Flooding);
+
     // A connection that never asks for a session gives its seat back.
     server.ConnectPeer(3, now);
     server.Update(now + 4);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -138,6 +139,13 @@ public:
         return closedCause;
     }
 
+    // Services the connection for `milliseconds`, keeping whatever arrives.
+    void Pump(int milliseconds) {
+        const auto deadline = Deadline(milliseconds);
+        while (Service(deadline)) {
+        }
+    }
+
     // Vanishes without a word, as a phone that lost its network.
     void DropSilently() {
         enet_peer_reset(peer);
@@ -146,6 +154,8 @@ public:
 
     bool isConnected = false;
     std::vector<ServerMessage> received;
+    // Told of every message as it arrives, before it is kept.
+    std::function<void(const ServerMessage&)> onReceive;
     int streamBatchesReceived = 0;
     std::size_t largestStreamPacket = 0;
 
@@ -169,8 +179,12 @@ private:
                 if (auto* batch = message ? std::get_if<StreamBatchEvent>(&*message) : nullptr) {
                     ++streamBatchesReceived;
                     // Seen as its updates, the way the game's client hands them on.
-                    for (StreamStateEvent& update : batch->updates) received.push_back(std::move(update));
+                    for (StreamStateEvent& update : batch->updates) {
+                        if (onReceive) onReceive(update);
+                        received.push_back(std::move(update));
+                    }
                 } else if (message) {
+                    if (onReceive) onReceive(*message);
                     received.push_back(std::move(*message));
                 }
                 return true;
@@ -205,14 +219,16 @@ public:
     }
     ~ConnectionSwarm() { enet_host_destroy(host); }
 
-    // Services the host for `milliseconds`.
-    void Run(int milliseconds) {
+    // Services the host for `milliseconds`; `eachTurn` (if any) may send on `Peers()`.
+    void Run(int milliseconds, const std::function<void()>& eachTurn = {}) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         ENetEvent event;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (enet_host_service(host, &event, 5) <= 0) continue;
+            if (eachTurn) eachTurn();
+            if (enet_host_service(host, &event, 1) <= 0) continue;
             if (event.type == ENET_EVENT_TYPE_CONNECT) {
                 ++connected;
+                peers.push_back(event.peer);
                 const Packet bytes = EncodeClientMessage(ConnectRequest{"squadfall", "1.0"});
                 enet_peer_send(event.peer, 0,
                                enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
@@ -221,8 +237,13 @@ public:
                 const auto message =
                     DecodeServerMessage({event.packet->data, event.packet->dataLength}, error);
                 if (message && std::holds_alternative<ConnectResponse>(*message) &&
-                    std::get<ConnectResponse>(*message).isAccepted)
+                    std::get<ConnectResponse>(*message).isAccepted) {
                     ++accepted;
+                    acceptedPeers.push_back(event.peer);
+                }
+                if (message && std::holds_alternative<RoomJoinedEvent>(*message)) {
+                    actors[event.peer] = std::get<RoomJoinedEvent>(*message).actorNumber;
+                }
                 enet_packet_destroy(event.packet);
             } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
                 ++disconnects[static_cast<DisconnectCause>(event.data)];
@@ -230,9 +251,20 @@ public:
         }
     }
 
+    void Send(ENetPeer* peer, const ClientMessage& message) {
+        const Packet bytes = EncodeClientMessage(message);
+        const RoomChannel channel = ChannelOf(message);
+        enet_peer_send(peer, static_cast<enet_uint8>(channel),
+                       enet_packet_create(bytes.data(), bytes.size(),
+                                          channel == RoomChannel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0));
+    }
+
     int connected = 0;
     int accepted = 0;
     std::map<DisconnectCause, int> disconnects;
+    std::vector<ENetPeer*> peers;  // in the order they connected
+    std::vector<ENetPeer*> acceptedPeers;
+    std::map<ENetPeer*, std::int32_t> actors;  // of those that joined a room
 
 private:
     EnetLibrary library;

@@ -68,6 +68,13 @@ double EnetRoomFront::Now() const {
 
 void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
     if (!host) return;
+    ++turn;
+    // Never sleep through a tick: the state updates gathered for it are due then.
+    const double untilTick = nextTickTime - Now();
+    if (!batchedPeers.empty()) {
+        timeoutMilliseconds = std::min<std::uint32_t>(
+            timeoutMilliseconds, untilTick <= 0 ? 0 : static_cast<std::uint32_t>(untilTick * 1000) + 1);
+    }
     ENetEvent event;
     int result = enet_host_service(host, &event, timeoutMilliseconds);
     while (result > 0) {
@@ -97,6 +104,12 @@ void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
     if (!handshakes.empty()) ForgetHandshakesDone();
     server.Update(Now());
     SendDeliveries();
+    const double now = Now();
+    if (now >= nextTickTime) {
+        SendStreamBatches();
+        // Keep the cadence, but never try to catch up on a long turn.
+        nextTickTime = now - nextTickTime > TickSeconds() ? now + TickSeconds() : nextTickTime + TickSeconds();
+    }
     ApplyDisconnects();
     // No flush here: the next service sends everything queued in the same sweep over
     // the peers, and with thousands of peers each sweep is the front's largest cost.
@@ -159,41 +172,107 @@ void EnetRoomFront::HandleDisconnect(ENetPeer* peer, bool isConnectionLost) {
         held != connectionsByAddress.end() && --held->second == 0) {
         connectionsByAddress.erase(held);
     }
-    streamBatches.erase(id);
+    outputs.erase(id);
     server.DisconnectPeer(
         id, isConnectionLost ? DisconnectCause::ConnectionLost : DisconnectCause::ClientRequested, Now());
 }
 
+// What ENet still holds for the peer: reliable data sent but not acknowledged, and
+// every command not yet sent.
+std::size_t EnetRoomFront::QueuedBytes(const ENetPeer* peer) {
+    std::size_t bytes = peer->reliableDataInTransit;
+    ENetList* queue = const_cast<ENetList*>(&peer->outgoingCommands);
+    for (ENetListIterator it = enet_list_begin(queue); it != enet_list_end(queue); it = enet_list_next(it)) {
+        bytes += reinterpret_cast<const ENetOutgoingCommand*>(it)->fragmentLength;
+    }
+    return bytes;
+}
+
+EnetRoomFront::PeerOutput& EnetRoomFront::OutputOf(PeerId id, ENetPeer* peer) {
+    PeerOutput& output = outputs[id];
+    if (output.measuredTurn != turn) {
+        output.measuredTurn = turn;
+        output.queuedBytes = QueuedBytes(peer);
+    }
+    return output;
+}
+
 void EnetRoomFront::SendDeliveries() {
-    for (Delivery& delivery : server.TakeDeliveries()) {
-        if (std::holds_alternative<StreamStateEvent>(delivery.message)) {
-            QueueStreamUpdate(delivery);
-            continue;
+    // Kicking a flooder queues its notice and its room's news; they go out in this turn too.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<Delivery> deliveries = server.TakeDeliveries();
+        if (deliveries.empty()) break;
+        for (Delivery& delivery : deliveries) {
+            if (delivery.sender != 0 && cutSenders.contains(delivery.sender)) continue;
+            if (std::holds_alternative<StreamStateEvent>(delivery.message)) {
+                QueueStreamUpdate(delivery);
+            } else {
+                SendReliable(delivery);
+            }
         }
-        const Packet bytes = EncodeServerMessage(delivery.message);
-        const RoomChannel channel = ChannelOf(delivery.message);
-        const enet_uint32 flags = channel == RoomChannel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
-        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
-        if (!packet) continue;
+    }
+    cutSenders.clear();
+}
+
+void EnetRoomFront::SendReliable(const Delivery& delivery) {
+    const Packet bytes = EncodeServerMessage(delivery.message);
+    const RoomChannel channel = ChannelOf(delivery.message);
+    const enet_uint32 flags = channel == RoomChannel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+    if (delivery.sender != 0) {
+        // A relayed call that would push a receiver past its bound: the peer keeping it
+        // there is cut off, and when that is this call's sender the call goes nowhere.
         for (const PeerId id : delivery.peers) {
             const auto found = peers.find(id);
-            if (found != peers.end()) enet_peer_send(found->second, static_cast<enet_uint8>(channel), packet);
+            if (found == peers.end()) continue;
+            PeerOutput& output = OutputOf(id, found->second);
+            if (output.queuedBytes + bytes.size() <= settings.maxQueuedBytesPerPeer) continue;
+            if (CutHeaviestSender(id) == delivery.sender) return;
         }
-        // ENet frees a packet once every peer has sent it; one nobody took is ours to free.
-        if (packet->referenceCount == 0) enet_packet_destroy(packet);
     }
-    SendStreamBatches();
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+    if (!packet) return;
+    for (const PeerId id : delivery.peers) {
+        const auto found = peers.find(id);
+        if (found == peers.end()) continue;
+        enet_peer_send(found->second, static_cast<enet_uint8>(channel), packet);
+        if (const auto output = outputs.find(id); output != outputs.end()) output->second.queuedBytes += bytes.size();
+    }
+    // ENet frees a packet once every peer has sent it; one nobody took is ours to free.
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+}
+
+PeerId EnetRoomFront::CutHeaviestSender(PeerId receiver) {
+    const auto [heaviest, rate] = server.HeaviestSenderBeside(receiver);
+    // A receiver that is merely slow, among players who send what the game sends, cuts nobody.
+    if (heaviest == 0 || rate < settings.floodSuspectBytesPerSecond) return 0;
+    ++stats.floodersCut;
+    cutSenders.insert(heaviest);
+    server.Disconnect(heaviest, DisconnectCause::Flooding,
+                      "keeps a receiver's queue over its bound (" + std::to_string(static_cast<int>(rate)) +
+                          " bytes a second)");
+    return heaviest;
 }
 
 void EnetRoomFront::QueueStreamUpdate(const Delivery& delivery) {
     const Packet update = EncodeStreamUpdate(std::get<StreamStateEvent>(delivery.message));
     for (const PeerId id : delivery.peers) {
-        if (!peers.contains(id)) continue;
-        StreamBatchWriter& batch = streamBatches[id];
+        const auto found = peers.find(id);
+        if (found == peers.end()) continue;
+        PeerOutput& output = OutputOf(id, found->second);
+        // A receiver falling behind loses state updates first, the heaviest sender's
+        // before anyone's, and never a call.
+        if (output.queuedBytes >= settings.maxQueuedBytesPerPeer / 2) {
+            if (output.queuedBytes >= settings.maxQueuedBytesPerPeer ||
+                server.HeaviestSenderBeside(id).first == delivery.sender) {
+                ++stats.streamUpdatesShed;
+                continue;
+            }
+        }
+        StreamBatchWriter& batch = output.batch;
         if (batch.Count() == 0) {
             batchedPeers.push_back(id);
         } else if (batch.BodyBytes() + update.size() > kStreamBatchBytes) {
-            SendStreamBatch(id, batch);  // stays listed for the rest of the turn
+            SendStreamBatch(id, batch);  // stays listed until the tick
         }
         batch.Add(update);
     }
@@ -213,8 +292,8 @@ void EnetRoomFront::SendStreamBatch(PeerId id, StreamBatchWriter& batch) {
 
 void EnetRoomFront::SendStreamBatches() {
     for (const PeerId id : batchedPeers) {
-        const auto batch = streamBatches.find(id);
-        if (batch != streamBatches.end() && batch->second.Count() > 0) SendStreamBatch(id, batch->second);
+        const auto output = outputs.find(id);
+        if (output != outputs.end() && output->second.batch.Count() > 0) SendStreamBatch(id, output->second.batch);
     }
     batchedPeers.clear();
 }
@@ -232,6 +311,7 @@ void EnetRoomFront::Stop(std::uint32_t graceMilliseconds) {
     if (!host) return;
     server.Shutdown();
     SendDeliveries();
+    SendStreamBatches();
     ApplyDisconnects();
     enet_host_flush(host);
     const double deadline = Now() + graceMilliseconds / 1000.0;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,8 @@ struct EnetRoomFrontStats {
     std::uint64_t streamBatchesSent = 0;
     std::uint64_t streamUpdatesSent = 0;  // one per receiving peer
     std::uint64_t connectionsRefused = 0;
+    std::uint64_t streamUpdatesShed = 0;  // not sent to a receiver that fell behind
+    std::uint64_t floodersCut = 0;
 };
 
 struct EnetRoomFrontSettings {
@@ -46,6 +49,15 @@ struct EnetRoomFrontSettings {
     std::size_t maxHandshakesPerAddress = 8;
     std::size_t maxHandshakes = 256;
     std::size_t seatsForNewAddresses = 400;  // at most a quarter of maxPeers
+    // State updates bound for a peer leave together once a tick, at most one datagram
+    // each while they fit; reliable messages leave at once.
+    double tickHz = 30;
+    // What ENet may hold for one receiver (sent and unacknowledged, or not sent yet).
+    // Past half of it the receiver loses state updates, the heaviest sender's first;
+    // a relayed call past all of it cuts off the peer of its room sending the most, if
+    // that peer sends more than the game ever does.
+    std::size_t maxQueuedBytesPerPeer = 64 * 1024;
+    double floodSuspectBytesPerSecond = 4 * 1024;
     // How long an unanswered peer lives before it counts as dropped.
     std::uint32_t peerTimeoutMilliseconds = 10000;
 };
@@ -75,7 +87,20 @@ private:
     std::string RefusalFor(std::uint32_t address) const;
     void ForgetHandshakesDone();
     void HandleDisconnect(_ENetPeer* peer, bool isConnectionLost);
+    struct PeerOutput {
+        StreamBatchWriter batch;
+        std::size_t queuedBytes = 0;  // as measured at `measuredTurn`, plus what this turn added
+        std::uint64_t measuredTurn = 0;
+    };
+
+    double TickSeconds() const { return 1.0 / settings.tickHz; }
+    static std::size_t QueuedBytes(const _ENetPeer* peer);
+    PeerOutput& OutputOf(PeerId id, _ENetPeer* peer);
     void SendDeliveries();
+    void SendReliable(const Delivery& delivery);
+    // Disconnects the heaviest sender of the receiver's room if it sends suspiciously
+    // much; that peer, or 0.
+    PeerId CutHeaviestSender(PeerId receiver);
     void QueueStreamUpdate(const Delivery& delivery);
     void SendStreamBatch(PeerId id, StreamBatchWriter& batch);
     void SendStreamBatches();
@@ -91,8 +116,11 @@ private:
     std::unordered_map<std::uint32_t, std::size_t> connectionsByAddress;
     std::unordered_map<PeerId, std::uint32_t> handshakes;  // connected, no session yet: its address
     // Writers stay allocated between turns; `batchedPeers` lists those holding updates.
-    std::unordered_map<PeerId, StreamBatchWriter> streamBatches;
+    std::unordered_map<PeerId, PeerOutput> outputs;
     std::vector<PeerId> batchedPeers;
+    std::set<PeerId> cutSenders;  // cut off in this turn: what they sent goes nowhere
+    std::uint64_t turn = 0;
+    double nextTickTime = 0;
     EnetRoomFrontStats stats;
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
 };
