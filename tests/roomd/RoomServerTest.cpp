@@ -241,5 +241,59 @@ TEST_F(RoomServerTest, TheGamesOwnBufferedCallsStayFarBelowTheBudgets) {
     EXPECT_LE(room.BufferedOf(1).calls * 2, defaults.maxBufferedCallsPerPlayer);
 }
 
+TEST(RoomLoopsDirectoryTest, LoopsShareNamesListsAndRandomJoinsAndSendPlayersToTheRoomsLoop) {
+    auto directory = std::make_shared<RoomDirectory>(2);
+    directory->SetAddress(0, {"127.0.0.1", 7000});
+    directory->SetAddress(1, {"127.0.0.1", 7001});
+    std::vector<std::unique_ptr<RoomServer>> loops;
+    for (int loop = 0; loop < 2; ++loop) {
+        RoomServerSettings settings;
+        settings.loop = loop;
+        settings.directory = directory;
+        loops.push_back(std::make_unique<RoomServer>(settings));
+    }
+    RoomServer& lobby = *loops[0];
+    RoomServer& other = *loops[1];
+    const auto answer = [](RoomServer& server, PeerId peer, const ClientMessage& message, double now = 0) {
+        server.ConnectPeer(peer, now);
+        server.HandleMessage(peer, ConnectRequest{"squadfall", "1.0"}, now);
+        server.HandleMessage(peer, message, now);
+        std::vector<ServerMessage> received;
+        for (Delivery& delivery : server.TakeDeliveries()) {
+            if (std::find(delivery.peers.begin(), delivery.peers.end(), peer) != delivery.peers.end())
+                received.push_back(delivery.message);
+        }
+        return received.back();
+    };
+    const CreateRoomRequest first{"first", {}, {{"M", "Map_08"}}, "", {}};
+    const CreateRoomRequest second{"second", {}, {{"M", "Map_04"}}, "", {}};
+    EXPECT_TRUE(std::holds_alternative<RoomJoinedEvent>(answer(lobby, 1, first)));
+    // The emptier loop gets the next room; the name is held for it meanwhile.
+    const auto redirect = std::get<RoomRedirectEvent>(answer(lobby, 2, second));
+    EXPECT_EQ(redirect.port, 7001);
+    EXPECT_EQ(redirect.operation, RoomOperation::CreateRoom);
+    EXPECT_EQ(std::get<OperationFailedEvent>(answer(lobby, 3, second)).code, RoomErrorCode::NameTaken);
+    EXPECT_EQ(std::get<OperationFailedEvent>(answer(other, 3, first)).code, RoomErrorCode::NameTaken);
+    EXPECT_TRUE(std::holds_alternative<RoomJoinedEvent>(answer(other, 2, second)));
+
+    const auto byName = std::get<RoomRedirectEvent>(answer(lobby, 4, JoinRoomRequest{"second", "", {}, 0}));
+    EXPECT_EQ(byName.port, 7001);
+    const auto random =
+        std::get<RoomRedirectEvent>(answer(lobby, 5, JoinRandomRoomRequest{{{"M", "Map_04"}}, 0, "", {}}));
+    EXPECT_EQ(random.name, "second");
+    EXPECT_EQ(random.operation, RoomOperation::JoinRandomRoom);
+    const auto list = std::get<RoomListEvent>(answer(other, 6, JoinLobbyRequest{}));
+    ASSERT_EQ(list.rooms.size(), 2u);
+    EXPECT_EQ(list.rooms[0].name, "first") << "oldest first, across loops";
+
+    // A creation that never arrives at its loop lets the name go.
+    EXPECT_TRUE(std::holds_alternative<RoomJoinedEvent>(answer(lobby, 7, CreateRoomRequest{"third", {}, {}, "", {}})));
+    EXPECT_TRUE(std::holds_alternative<RoomRedirectEvent>(answer(lobby, 10, CreateRoomRequest{"lost", {}, {}, "", {}})));
+    EXPECT_EQ(std::get<OperationFailedEvent>(answer(lobby, 8, CreateRoomRequest{"lost", {}, {}, "", {}}, 5)).code,
+              RoomErrorCode::NameTaken);
+    EXPECT_FALSE(std::holds_alternative<OperationFailedEvent>(
+        answer(lobby, 9, CreateRoomRequest{"lost", {}, {}, "", {}}, RoomDirectory::reservationSeconds + 1)));
+}
+
 }  // namespace
 }  // namespace sf

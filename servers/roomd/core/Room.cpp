@@ -4,8 +4,8 @@
 
 namespace sf {
 
-Room::Room(std::string name, RoomOptions options, ValueMap initialProperties, std::uint64_t creationOrder)
-    : name(std::move(name)), options(std::move(options)), creationOrder(creationOrder) {
+Room::Room(std::string name, RoomOptions options, ValueMap initialProperties)
+    : name(std::move(name)), options(std::move(options)) {
     MergeInto(properties, initialProperties);
 }
 
@@ -141,14 +141,6 @@ std::size_t Room::RemoveBufferedCalls(std::int32_t actorNumber) {
 BufferedUsage Room::BufferedOf(std::int32_t actorNumber) const {
     const auto found = bufferedByActor.find(actorNumber);
     return found == bufferedByActor.end() ? BufferedUsage{} : found->second;
-}
-
-bool Room::MatchesRandomJoin(const ValueMap& expected, std::int32_t expectedMaxPlayers) const {
-    if (expectedMaxPlayers != 0 && expectedMaxPlayers != options.maxPlayers) return false;
-    return std::all_of(expected.begin(), expected.end(), [&](const auto& entry) {
-        const auto found = properties.find(entry.first);
-        return found != properties.end() && found->second == entry.second;
-    });
 }
 
 std::vector<PeerId> Room::ActivePeers(PeerId except) const {

@@ -33,12 +33,11 @@ struct RoomPlayerSlot {
 
 class Room {
 public:
-    Room(std::string name, RoomOptions options, ValueMap properties, std::uint64_t creationOrder);
+    Room(std::string name, RoomOptions options, ValueMap properties);
 
     const std::string& Name() const { return name; }
     const RoomOptions& Options() const { return options; }
     const ValueMap& Properties() const { return properties; }
-    std::uint64_t CreationOrder() const { return creationOrder; }
     std::int32_t MasterActorNumber() const { return masterActorNumber; }
     const std::vector<RpcEvent>& BufferedCalls() const { return bufferedCalls; }
 
@@ -75,10 +74,6 @@ public:
     const BufferedUsage& BufferedTotal() const { return bufferedTotal; }
     BufferedUsage BufferedOf(std::int32_t actorNumber) const;
 
-    // True when every expected property is present with an equal value and the
-    // maximum matches (0 expects any).
-    bool MatchesRandomJoin(const ValueMap& expected, std::int32_t expectedMaxPlayers) const;
-
     std::vector<PeerId> ActivePeers(PeerId except = 0) const;
     std::vector<PlayerRecord> PlayerRecords() const;
     PlayerRecord RecordOf(const RoomPlayerSlot& slot) const;
@@ -88,7 +83,6 @@ private:
     std::string name;
     RoomOptions options;
     ValueMap properties;
-    std::uint64_t creationOrder;
     std::map<std::int32_t, RoomPlayerSlot> players;  // by actor number, so the lowest comes first
     std::int32_t nextActorNumber = 1;
     std::int32_t masterActorNumber = 0;

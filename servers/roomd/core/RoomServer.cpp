@@ -21,6 +21,7 @@ std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 }  // namespace
 
 RoomServer::RoomServer(RoomServerSettings settingsIn) : settings(std::move(settingsIn)) {
+    if (!settings.directory) settings.directory = std::make_shared<RoomDirectory>(1);
     if (!settings.randomSource) {
         // Rejoin tokens stand for a player's slot, so they come from the system's
         // unpredictable source, never from a generator whose state a peer could learn.
@@ -159,10 +160,6 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const CreateRoomRequest& 
         return Fail(peer, operation, RoomErrorCode::InvalidRequest,
                     "properties or nickname beyond the limits");
     }
-    if (rooms.contains(request.name)) {
-        return Fail(peer, operation, RoomErrorCode::NameTaken,
-                    "room name " + Quote(request.name) + " is taken");
-    }
     if (static_cast<int>(rooms.size()) >= settings.maxRooms) {
         return Fail(peer, operation, RoomErrorCode::ServerFull, "the server holds its maximum of rooms");
     }
@@ -174,7 +171,16 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const CreateRoomRequest& 
                     "max players must be 1 to " + std::to_string(settings.maxPlayersPerRoom) +
                         " and the send rate 1 to 60");
     }
-    auto room = std::make_unique<Room>(request.name, options, request.properties, nextCreationOrder++);
+    // The name is held across every loop; the room goes to the loop with the fewest.
+    RoomDirectory& directory = *settings.directory;
+    const int target = rooms.contains(request.name) ? settings.loop : directory.PickLoopForNewRoom(settings.loop);
+    if (rooms.contains(request.name) ||
+        !directory.Claim(request.name, target, target != settings.loop, lastTime)) {
+        return Fail(peer, operation, RoomErrorCode::NameTaken,
+                    "room name " + Quote(request.name) + " is taken");
+    }
+    if (target != settings.loop) return Redirect(peer, operation, request.name, target);
+    auto room = std::make_unique<Room>(request.name, options, request.properties);
     Room& created = *room;
     rooms.emplace(request.name, std::move(room));
     ++stats.roomsCreated;
@@ -194,6 +200,8 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const JoinRoomRequest& re
     }
     const auto found = rooms.find(request.name);
     if (found == rooms.end()) {
+        const std::optional<int> loop = settings.directory->LoopOf(request.name);
+        if (loop && *loop != settings.loop) return Redirect(peer, operation, request.name, *loop);
         return Fail(peer, operation, RoomErrorCode::RoomNotFound, "no room named " + Quote(request.name));
     }
     Room& room = *found->second;
@@ -217,15 +225,18 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const JoinRandomRoomReque
         return Fail(peer, operation, RoomErrorCode::InvalidRequest,
                     "properties or nickname beyond the limits");
     }
-    // The oldest matching room first, so rooms fill up before new ones are used.
-    Room* best = nullptr;
-    for (const auto& [name, room] : rooms) {
-        if (!room->Options().isOpen || !room->Options().isVisible || room->IsFull()) continue;
-        if (!room->MatchesRandomJoin(request.expectedProperties, request.expectedMaxPlayers)) continue;
-        if (!best || room->CreationOrder() < best->CreationOrder()) best = room.get();
-    }
+    // The oldest matching room of any loop first, so rooms fill up before new ones are used.
+    const auto best = settings.directory->FindRandom(request.expectedProperties, request.expectedMaxPlayers);
     if (!best) return Fail(peer, operation, RoomErrorCode::NoMatchingRoom, "no open room matches");
-    EnterRoom(peer, state, *best, request.nickname, request.playerProperties, false);
+    const auto local = rooms.find(best->first);
+    if (best->second != settings.loop || local == rooms.end()) {
+        return Redirect(peer, operation, best->first, best->second);
+    }
+    Room& room = *local->second;
+    if (!room.Options().isOpen || room.IsFull()) {
+        return Fail(peer, operation, RoomErrorCode::NoMatchingRoom, "no open room matches");
+    }
+    EnterRoom(peer, state, room, request.nickname, request.playerProperties, false);
 }
 
 void RoomServer::Handle(PeerId peer, PeerState& state, const LeaveRoomRequest&) {
@@ -245,7 +256,7 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const SetRoomPropertiesRe
     }
     ValueMap changes = room->MergeProperties(request.properties);
     if (changes.empty()) return;
-    if (room->TouchesLobbyProperties(changes)) isRoomListDirty = true;
+    PublishRoom(*room);
     Send(room->ActivePeers(), RoomPropertiesChangedEvent{state.actorNumber, std::move(changes)});
 }
 
@@ -284,7 +295,7 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const SetRoomStateRequest
         return Refuse(peer, state, "only the master client may open, close or hide the room");
     }
     room->SetOpenAndVisible(request.isOpen, request.isVisible);
-    isRoomListDirty = true;
+    PublishRoom(*room);
     Log("roomd: room " + Quote(room->Name()) + (request.isOpen ? " open" : " closed") +
         (request.isVisible ? ", visible" : ", hidden"));
     Send(room->ActivePeers(), RoomStateChangedEvent{request.isOpen, request.isVisible});
@@ -356,7 +367,7 @@ void RoomServer::EnterRoom(PeerId peer, PeerState& state, Room& room, const std:
     state.roomName = room.Name();
     state.actorNumber = slot.actorNumber;
     state.isInLobby = false;
-    isRoomListDirty = true;
+    PublishRoom(room);
     Log("roomd: actor " + std::to_string(slot.actorNumber) + " joined room " + Quote(room.Name()) +
         " (peer " + std::to_string(peer) + ")");
     Send(peer, RoomJoinedEvent{room.Name(), isCreated, slot.actorNumber, room.MasterActorNumber(),
@@ -394,7 +405,7 @@ void RoomServer::RejoinRoom(PeerId peer, PeerState& state, Room& room, RoomPlaye
     state.roomName = room.Name();
     state.actorNumber = actor;
     state.isInLobby = false;
-    isRoomListDirty = true;
+    PublishRoom(room);
     const bool isNewMaster = room.RepairMaster();
     Log("roomd: actor " + std::to_string(actor) + " rejoined room " + Quote(room.Name()) + " (peer " +
         std::to_string(peer) + ")");
@@ -422,7 +433,7 @@ void RoomServer::ExitRoom(PeerState& state, bool keepSlot, double now) {
         room->RemovePlayer(actor);
         Log("roomd: actor " + std::to_string(actor) + " left room " + Quote(name));
     }
-    isRoomListDirty = true;
+    PublishRoom(*room);
     Send(room->ActivePeers(), PlayerLeftEvent{actor, keepSlot});
     AnnounceMasterIfChanged(*room);
     CloseRoomIfEmpty(name);
@@ -440,7 +451,7 @@ void RoomServer::CloseRoomIfEmpty(const std::string& name) {
     if (found == rooms.end() || !found->second->IsEmpty()) return;
     rooms.erase(found);
     stats.roomsOpen = rooms.size();
-    isRoomListDirty = true;
+    settings.directory->Remove(name, settings.loop);
     Log("roomd: room " + Quote(name) + " closed");
 }
 
@@ -461,7 +472,7 @@ void RoomServer::ExpireDroppedPlayers(double now) {
         for (const std::int32_t actor : room->RemoveInactiveBefore(now - settings.playerTtlSeconds)) {
             Log("roomd: actor " + std::to_string(actor) + " of room " + Quote(name) + " did not come back");
             Send(room->ActivePeers(), PlayerLeftEvent{actor, false});
-            isRoomListDirty = true;
+            PublishRoom(*room);
         }
         if (room->IsEmpty()) emptied.push_back(name);
     }
@@ -503,8 +514,9 @@ std::pair<PeerId, double> RoomServer::HeaviestSenderBeside(PeerId receiver) cons
 }
 
 void RoomServer::SendRoomListIfDue(double now) {
-    if (!isRoomListDirty || now < nextRoomListTime) return;
-    isRoomListDirty = false;
+    const std::uint64_t version = settings.directory->Version();
+    if (version == listedVersion || now < nextRoomListTime) return;
+    listedVersion = version;
     nextRoomListTime = now + settings.roomListIntervalSeconds;
     std::vector<PeerId> lobby;
     for (const auto& [peer, state] : peers) {
@@ -531,7 +543,23 @@ const Room* RoomServer::FindRoom(const std::string& name) const {
     return found == rooms.end() ? nullptr : found->second.get();
 }
 
-std::string RoomServer::DescribeStats() const {
+RoomServerStats& RoomServerStats::operator+=(const RoomServerStats& other) {
+    peersConnected += other.peersConnected;
+    peersTotal += other.peersTotal;
+    roomsOpen += other.roomsOpen;
+    roomsCreated += other.roomsCreated;
+    roomsPeak += other.roomsPeak;
+    messagesHandled += other.messagesHandled;
+    messagesSent += other.messagesSent;
+    packetsMalformed += other.packetsMalformed;
+    requestsRefused += other.requestsRefused;
+    peersKicked += other.peersKicked;
+    return *this;
+}
+
+std::string RoomServer::DescribeStats() const { return DescribeRoomServerStats(stats); }
+
+std::string DescribeRoomServerStats(const RoomServerStats& stats) {
     std::ostringstream out;
     out << "peers connected " << stats.peersConnected << " (total " << stats.peersTotal << "), rooms open "
         << stats.roomsOpen << " (created " << stats.roomsCreated << ", peak " << stats.roomsPeak
@@ -563,23 +591,24 @@ bool RoomServer::FitsAfterMerge(const ValueMap& current, const ValueMap& changes
            EncodedSize(Value(std::move(merged))) <= settings.maxPropertyBytes;
 }
 
-// The visible rooms, oldest first, as many as fit comfortably in one message.
+// The visible rooms of every loop, oldest first, as many as fit comfortably in one message.
 RoomListEvent RoomServer::BuildRoomList() const {
-    std::vector<const Room*> listed;
-    for (const auto& [name, room] : rooms) {
-        if (room->Options().isVisible) listed.push_back(room.get());
+    return settings.directory->List(kMaxListedRooms, kRoomListBytes);
+}
+
+void RoomServer::PublishRoom(const Room& room) {
+    settings.directory->Publish(room.Name(), settings.loop, room.ListEntry(), room.Properties(),
+                                room.Options().isVisible, room.IsFull());
+}
+
+void RoomServer::Redirect(PeerId peer, RoomOperation operation, const std::string& name, int loop) {
+    const LoopAddress address = settings.directory->AddressOf(loop);
+    if (address.port == 0) {
+        LogError("roomd: loop " + std::to_string(loop) + " has no address; room " + Quote(name) +
+                 " cannot be reached");
+        return Fail(peer, operation, RoomErrorCode::RoomNotFound, "the room's loop cannot be reached");
     }
-    std::sort(listed.begin(), listed.end(),
-              [](const Room* a, const Room* b) { return a->CreationOrder() < b->CreationOrder(); });
-    RoomListEvent list;
-    std::size_t bytes = 0;
-    for (const Room* room : listed) {
-        RoomListEntry entry = room->ListEntry();
-        bytes += entry.name.size() + EncodedSize(Value(entry.lobbyProperties)) + 16;
-        if (list.rooms.size() >= kMaxListedRooms || bytes > kRoomListBytes) break;
-        list.rooms.push_back(std::move(entry));
-    }
-    return list;
+    Send(peer, RoomRedirectEvent{operation, name, address.host, address.port});
 }
 
 Room* RoomServer::RoomOf(const PeerState& state) {

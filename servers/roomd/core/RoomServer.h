@@ -15,6 +15,7 @@
 
 #include "roomd/core/FloodGuard.h"
 #include "roomd/core/Room.h"
+#include "roomd/core/RoomDirectory.h"
 #include "roomd/wire/WireCodec.h"
 
 namespace sf {
@@ -45,6 +46,10 @@ struct RoomServerSettings {
     double handshakeTimeoutSeconds = 5;
     int maxMalformedPackets = 20;  // per peer, then it is disconnected
     double roomListIntervalSeconds = 1;
+    // The loop this server is of a roomd with several, and the directory all its loops
+    // share; without one the server has a directory of its own, as the only loop.
+    int loop = 0;
+    std::shared_ptr<RoomDirectory> directory;
     // Source of rejoin tokens; the default is the system's unpredictable source.
     std::function<std::uint64_t()> randomSource;
 };
@@ -71,7 +76,10 @@ struct RoomServerStats {
     std::uint64_t packetsMalformed = 0;
     std::uint64_t requestsRefused = 0;  // spoofed, unauthorised or out of place
     std::uint64_t peersKicked = 0;
+    RoomServerStats& operator+=(const RoomServerStats& other);
 };
+
+std::string DescribeRoomServerStats(const RoomServerStats& stats);
 
 class RoomServer {
 public:
@@ -149,6 +157,9 @@ private:
     void ExpireHandshakes(double now);
     void SendRoomListIfDue(double now);
     RoomListEvent BuildRoomList() const;
+    // Tells the directory what the lobby and random joins must know of the room.
+    void PublishRoom(const Room& room);
+    void Redirect(PeerId peer, RoomOperation operation, const std::string& name, int loop);
     void CloseRoomIfEmpty(const std::string& name);
 
     bool IsValidName(const std::string& name) const;
@@ -165,8 +176,7 @@ private:
     RoomServerSettings settings;
     std::map<PeerId, PeerState> peers;
     std::map<std::string, std::unique_ptr<Room>> rooms;
-    std::uint64_t nextCreationOrder = 1;
-    bool isRoomListDirty = false;
+    std::uint64_t listedVersion = 0;  // of the directory, when the lobby last got the list
     double nextRoomListTime = 0;
     double nextExpiryTime = 0;
     double lastTime = 0;

@@ -57,6 +57,7 @@ bool EnetRoomConnection::Redirect(const std::string& host, std::uint16_t port) {
 
 void EnetRoomConnection::Start() {
     isStopping = false;
+    isDropping = false;
     thread = std::thread([this, target = std::weak_ptr<RoomConnectionCallbacks>(callbacks)] { Run(target); });
 }
 
@@ -155,6 +156,13 @@ void EnetRoomConnection::Run(std::weak_ptr<RoomConnectionCallbacks> target) {
                     case ENET_EVENT_TYPE_NONE:
                         break;
                 }
+            }
+            if (!isClosed && isDropping && peer) {
+                enet_peer_reset(peer);
+                peer = nullptr;
+                PostCall(target,
+                         [](RoomConnectionCallbacks& c) { c.onClosed(DisconnectCause::ConnectionLost); });
+                isClosed = true;
             }
             if (!isClosed && !isOpen && std::chrono::steady_clock::now() > deadline) {
                 PostCall(target,

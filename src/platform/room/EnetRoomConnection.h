@@ -35,6 +35,8 @@ public:
     void Send(const ClientMessage& message) override;
     void Close() override;
     bool Redirect(const std::string& host, std::uint16_t port) override;
+    // Ends the connection without a goodbye, as a lost network would; reported as ConnectionLost.
+    void DropWithoutGoodbye() { isDropping = true; }
 
 private:
     void Start();
@@ -52,6 +54,7 @@ private:
     _ENetPeer* peer = nullptr;
     bool isOpen = false;
     std::atomic<bool> isStopping{false};
+    std::atomic<bool> isDropping{false};
     std::thread thread;
 };
 
