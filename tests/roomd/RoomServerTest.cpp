@@ -274,6 +274,8 @@ TEST(RoomLoopsDirectoryTest, LoopsShareNamesListsAndRandomJoinsAndSendPlayersToT
     EXPECT_EQ(redirect.operation, RoomOperation::CreateRoom);
     EXPECT_EQ(std::get<OperationFailedEvent>(answer(lobby, 3, second)).code, RoomErrorCode::NameTaken);
     EXPECT_EQ(std::get<OperationFailedEvent>(answer(other, 3, first)).code, RoomErrorCode::NameTaken);
+    // Arriving at its loop, the creation stays there even if the loops' counts moved meanwhile.
+    EXPECT_TRUE(std::holds_alternative<RoomJoinedEvent>(answer(other, 11, CreateRoomRequest{"filler", {}, {}, "", {}})));
     EXPECT_TRUE(std::holds_alternative<RoomJoinedEvent>(answer(other, 2, second)));
 
     const auto byName = std::get<RoomRedirectEvent>(answer(lobby, 4, JoinRoomRequest{"second", "", {}, 0}));
@@ -283,11 +285,12 @@ TEST(RoomLoopsDirectoryTest, LoopsShareNamesListsAndRandomJoinsAndSendPlayersToT
     EXPECT_EQ(random.name, "second");
     EXPECT_EQ(random.operation, RoomOperation::JoinRandomRoom);
     const auto list = std::get<RoomListEvent>(answer(other, 6, JoinLobbyRequest{}));
-    ASSERT_EQ(list.rooms.size(), 2u);
+    ASSERT_EQ(list.rooms.size(), 3u);
     EXPECT_EQ(list.rooms[0].name, "first") << "oldest first, across loops";
 
     // A creation that never arrives at its loop lets the name go.
     EXPECT_TRUE(std::holds_alternative<RoomJoinedEvent>(answer(lobby, 7, CreateRoomRequest{"third", {}, {}, "", {}})));
+    EXPECT_TRUE(std::holds_alternative<RoomJoinedEvent>(answer(lobby, 12, CreateRoomRequest{"fourth", {}, {}, "", {}})));
     EXPECT_TRUE(std::holds_alternative<RoomRedirectEvent>(answer(lobby, 10, CreateRoomRequest{"lost", {}, {}, "", {}})));
     EXPECT_EQ(std::get<OperationFailedEvent>(answer(lobby, 8, CreateRoomRequest{"lost", {}, {}, "", {}}, 5)).code,
               RoomErrorCode::NameTaken);

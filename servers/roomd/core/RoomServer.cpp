@@ -173,7 +173,10 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const CreateRoomRequest& 
     }
     // The name is held across every loop; the room goes to the loop with the fewest.
     RoomDirectory& directory = *settings.directory;
-    const int target = rooms.contains(request.name) ? settings.loop : directory.PickLoopForNewRoom(settings.loop);
+    // A creation sent on to this loop stays here, however the loops' counts moved since.
+    const bool isSentHere = directory.LoopOf(request.name) == settings.loop;
+    const int target = isSentHere || rooms.contains(request.name) ? settings.loop
+                                                                   : directory.PickLoopForNewRoom(settings.loop);
     if (rooms.contains(request.name) ||
         !directory.Claim(request.name, target, target != settings.loop, lastTime)) {
         return Fail(peer, operation, RoomErrorCode::NameTaken,

@@ -133,6 +133,9 @@ void EnetRoomFront::HandleConnect(ENetPeer* peer) {
     const PeerId id = nextPeerId++;
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
     enet_peer_timeout(peer, 0, settings.peerTimeoutMilliseconds, settings.peerTimeoutMilliseconds);
+    // ENet would otherwise drop unreliable packets at random whenever a round trip runs
+    // long; the front sheds state updates itself, by receiver and by sender.
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
     peers[id] = peer;
     ++connectionsByAddress[address];
     handshakes[id] = address;
