@@ -93,12 +93,14 @@ std::optional<std::pair<std::string, int>> RoomDirectory::FindRandom(const Value
     std::lock_guard lock(mutex);
     const DirectoryRoom* best = nullptr;
     const std::string* bestName = nullptr;
-    for (const auto& [name, room] : rooms) {
+    for (const auto& entry : rooms) {
+        const std::string& name = entry.first;
+        const DirectoryRoom& room = entry.second;  // named, not bound: lambdas capture it below
         if (room.isPending || !room.listing.isOpen || !room.isVisible || room.isFull) continue;
         if (expectedMaxPlayers != 0 && expectedMaxPlayers != room.listing.maxPlayers) continue;
-        const bool matches = std::all_of(expected.begin(), expected.end(), [&](const auto& entry) {
-            const auto property = room.properties.find(entry.first);
-            return property != room.properties.end() && property->second == entry.second;
+        const bool matches = std::all_of(expected.begin(), expected.end(), [&](const auto& wanted) {
+            const auto property = room.properties.find(wanted.first);
+            return property != room.properties.end() && property->second == wanted.second;
         });
         if (!matches) continue;
         if (!best || room.order < best->order) {

@@ -1,10 +1,11 @@
-// The network front of roomd: moves packets between ENet peers and the RoomServer
-// core and nothing more. Each Poll waits for traffic, hands every packet that came in
-// to the core with the peer's server-side id (so a sender is always who ENet says it
-// is), then sends what the core queued: one ENet packet per reliable delivery, shared
-// by its receivers, and per peer one StreamBatchEvent of the state updates bound for it
-// in that turn (each update packed once). The busier the server, the more a turn holds
-// and the fewer datagrams an update costs; an idle server sends each update at once.
+// The network front of one room loop: moves packets between ENet peers and its
+// RoomServer core and guards the seats and the queues. Each Poll waits for traffic,
+// hands every packet that came in to the core with the peer's server-side id (so a
+// sender is always who ENet says it is), then sends what the core queued: one ENet
+// packet per reliable delivery, shared by its receivers, at once; and per peer once a
+// tick one StreamBatchEvent of the state updates bound for it since the last tick
+// (each update packed once). New connections past the per-address caps, and relayed
+// traffic past a receiver's queue bound, are refused as EnetRoomFrontSettings says.
 // Channels and the disconnect data are described in roomd/wire/WireCodec.h.
 #pragma once
 
