@@ -409,7 +409,8 @@ struct LoadResult {
 };
 
 // `tickHz` 0 sends every turn's state updates at the end of the turn, as roomd did before ticks.
-LoadResult RunLoad(int rooms, int loopCount, double tickHz, double loadSeconds) {
+// `isReliableOnTick` holds reliable messages for the tick too.
+LoadResult RunLoad(int rooms, int loopCount, double tickHz, double loadSeconds, bool isReliableOnTick = false) {
     LoadResult result;
     result.rooms = rooms;
     result.loops = loopCount;
@@ -417,9 +418,12 @@ LoadResult RunLoad(int rooms, int loopCount, double tickHz, double loadSeconds) 
     settings.loops = loopCount;
     settings.pollMilliseconds = 1;
     settings.server.maxRooms = rooms + 10;
-    settings.front.maxPeers = static_cast<std::size_t>(rooms * kPlayersPerRoom + 64);
+    // Everyone passes through the first loop's lobby; ENet holds at most 4095 peers a host.
+    settings.front.maxPeers = static_cast<std::size_t>(std::min(rooms * kPlayersPerRoom + 64, 4095));
     settings.front.seatsForNewAddresses = 16;
     settings.front.tickHz = tickHz > 0 ? tickHz : 1e9;
+    settings.front.isReliableOnTick = isReliableOnTick;
+    if (tickHz <= 0) settings.front.minTurnSeconds = 0;  // nor did it pace its turns
     RoomLoops loops(settings);
     std::string error;
     if (!loops.Start(error)) {
@@ -592,6 +596,8 @@ int main(int argc, char** argv) {
         std::printf("    relays/s %.2fx the every-turn loop, %.2fx the in-process relay\n",
                     old.relaysPerSecond ? static_cast<double>(ticked.relaysPerSecond) / old.relaysPerSecond : 0,
                     inProcessRelays > 0 ? ticked.relaysPerSecond / inProcessRelays : 0);
+        const sf::LoadResult calls = sf::RunLoad(rooms, 1, 30, seconds, true);
+        PrintLoad("one loop, calls on tick:", calls);
     }
     for (const int rooms : Steps("ROOMD_BENCH_ROOMS_FOUR_LOOPS", {1400})) {
         const sf::LoadResult four = sf::RunLoad(rooms, 4, 30, seconds);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/core/Log.h"
 
@@ -27,6 +28,9 @@ EnetRoomFront::EnetRoomFront(RoomServer& server, EnetRoomFrontSettings settings)
     : server(server), settings(std::move(settings)) {}
 
 EnetRoomFront::~EnetRoomFront() {
+    for (const HeldMessage& held : heldMessages) {
+        if (held.packet->referenceCount == 0) enet_packet_destroy(held.packet);
+    }
     if (host) enet_host_destroy(host);
 }
 
@@ -68,10 +72,16 @@ double EnetRoomFront::Now() const {
 
 void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
     if (!host) return;
+    if (settings.minTurnSeconds > 0) {
+        const double wait = lastTurnTime + settings.minTurnSeconds - Now();
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+    lastTurnTime = Now();
     ++turn;
+    ++stats.turns;
     // Never sleep through a tick: the state updates gathered for it are due then.
     const double untilTick = nextTickTime - Now();
-    if (!batchedPeers.empty()) {
+    if (!batchedPeers.empty() || !heldMessages.empty()) {
         timeoutMilliseconds = std::min<std::uint32_t>(
             timeoutMilliseconds, untilTick <= 0 ? 0 : static_cast<std::uint32_t>(untilTick * 1000) + 1);
     }
@@ -106,7 +116,9 @@ void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
     SendDeliveries();
     const double now = Now();
     if (now >= nextTickTime) {
-        SendStreamBatches();
+        SendTick();
+        // Out now rather than with the next turn's sweep: the tick already waited.
+        enet_host_flush(host);
         // Keep the cadence, but never try to catch up on a long turn.
         nextTickTime = now - nextTickTime > TickSeconds() ? now + TickSeconds() : nextTickTime + TickSeconds();
     }
@@ -235,13 +247,28 @@ void EnetRoomFront::SendReliable(const Delivery& delivery) {
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
     if (!packet) return;
     for (const PeerId id : delivery.peers) {
-        const auto found = peers.find(id);
-        if (found == peers.end()) continue;
-        enet_peer_send(found->second, static_cast<enet_uint8>(channel), packet);
         if (const auto output = outputs.find(id); output != outputs.end()) output->second.queuedBytes += bytes.size();
     }
-    // ENet frees a packet once every peer has sent it; one nobody took is ours to free.
-    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+    heldMessages.push_back({packet, channel, delivery.peers});
+    if (!settings.isReliableOnTick) SendHeldMessages();
+}
+
+void EnetRoomFront::SendHeldMessages() {
+    for (HeldMessage& held : heldMessages) {
+        for (const PeerId id : held.peers) {
+            const auto found = peers.find(id);
+            if (found != peers.end()) enet_peer_send(found->second, static_cast<enet_uint8>(held.channel), held.packet);
+        }
+        // ENet frees a packet once every peer has sent it; one nobody took is ours to free.
+        if (held.packet->referenceCount == 0) enet_packet_destroy(held.packet);
+    }
+    heldMessages.clear();
+}
+
+void EnetRoomFront::SendTick() {
+    // The tick's messages first, so a peer's calls and updates share its datagram.
+    SendHeldMessages();
+    SendStreamBatches();
 }
 
 PeerId EnetRoomFront::CutHeaviestSender(PeerId receiver) {
@@ -302,7 +329,11 @@ void EnetRoomFront::SendStreamBatches() {
 }
 
 void EnetRoomFront::ApplyDisconnects() {
-    for (const PeerDisconnect& disconnect : server.TakeDisconnects()) {
+    std::vector<PeerDisconnect> disconnects = server.TakeDisconnects();
+    if (disconnects.empty()) return;
+    // ENet closes a peer with nothing queued at once: its notice must be queued first.
+    SendHeldMessages();
+    for (const PeerDisconnect& disconnect : disconnects) {
         const auto found = peers.find(disconnect.peer);
         if (found == peers.end()) continue;
         // After the queued notice has gone out; the core already treats the peer as gone.
@@ -314,7 +345,7 @@ void EnetRoomFront::Stop(std::uint32_t graceMilliseconds) {
     if (!host) return;
     server.Shutdown();
     SendDeliveries();
-    SendStreamBatches();
+    SendTick();
     ApplyDisconnects();
     enet_host_flush(host);
     const double deadline = Now() + graceMilliseconds / 1000.0;

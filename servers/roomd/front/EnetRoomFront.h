@@ -2,9 +2,9 @@
 // RoomServer core and guards the seats and the queues. Each Poll waits for traffic,
 // hands every packet that came in to the core with the peer's server-side id (so a
 // sender is always who ENet says it is), then sends what the core queued: one ENet
-// packet per reliable delivery, shared by its receivers, at once; and per peer once a
-// tick one StreamBatchEvent of the state updates bound for it since the last tick
-// (each update packed once). New connections past the per-address caps, and relayed
+// packet per reliable delivery, shared by its receivers, and per peer one
+// StreamBatchEvent of the state updates bound for it since the last tick (each update
+// packed once), both once a tick, so a peer's traffic of a tick shares its datagrams. New connections past the per-address caps, and relayed
 // traffic past a receiver's queue bound, are refused as EnetRoomFrontSettings says.
 // Channels and the disconnect data are described in roomd/wire/WireCodec.h.
 #pragma once
@@ -22,6 +22,7 @@
 
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetPacket;
 
 namespace sf {
 
@@ -36,6 +37,7 @@ struct EnetRoomFrontStats {
     std::uint64_t connectionsRefused = 0;
     std::uint64_t streamUpdatesShed = 0;  // not sent to a receiver that fell behind
     std::uint64_t floodersCut = 0;
+    std::uint64_t turns = 0;
 };
 
 struct EnetRoomFrontSettings {
@@ -51,8 +53,13 @@ struct EnetRoomFrontSettings {
     std::size_t maxHandshakes = 256;
     std::size_t seatsForNewAddresses = 400;  // at most a quarter of maxPeers
     // State updates bound for a peer leave together once a tick, at most one datagram
-    // each while they fit; reliable messages leave at once.
+    // each while they fit; reliable messages leave at the end of the turn, or with the
+    // tick's updates (sharing their datagram, up to a tick later) when isReliableOnTick.
     double tickHz = 30;
+    bool isReliableOnTick = false;
+    // Each turn of the loop costs ENet two sweeps over every peer, so a busy loop takes a
+    // turn at most this often and reads what came meanwhile in one go.
+    double minTurnSeconds = 0.001;
     // What ENet may hold for one receiver (sent and unacknowledged, or not sent yet).
     // Past half of it the receiver loses state updates, the heaviest sender's first;
     // a relayed call past all of it cuts off the peer of its room sending the most, if
@@ -99,6 +106,8 @@ private:
     PeerOutput& OutputOf(PeerId id, _ENetPeer* peer);
     void SendDeliveries();
     void SendReliable(const Delivery& delivery);
+    void SendHeldMessages();
+    void SendTick();
     // Disconnects the heaviest sender of the receiver's room if it sends suspiciously
     // much; that peer, or 0.
     PeerId CutHeaviestSender(PeerId receiver);
@@ -119,9 +128,16 @@ private:
     // Writers stay allocated between turns; `batchedPeers` lists those holding updates.
     std::unordered_map<PeerId, PeerOutput> outputs;
     std::vector<PeerId> batchedPeers;
+    struct HeldMessage {
+        _ENetPacket* packet;
+        RoomChannel channel;
+        std::vector<PeerId> peers;
+    };
+    std::vector<HeldMessage> heldMessages;  // until the tick
     std::set<PeerId> cutSenders;  // cut off in this turn: what they sent goes nowhere
     std::uint64_t turn = 0;
     double nextTickTime = 0;
+    double lastTurnTime = 0;
     EnetRoomFrontStats stats;
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
 };
