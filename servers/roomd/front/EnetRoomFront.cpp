@@ -5,7 +5,9 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "platform/core/Log.h"
@@ -80,10 +82,13 @@ void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
     ++turn;
     ++stats.turns;
     // Never sleep through a tick: the state updates gathered for it are due then.
-    const double untilTick = nextTickTime - Now();
-    if (!batchedPeers.empty() || !heldMessages.empty()) {
+    double due = std::numeric_limits<double>::infinity();
+    if (!batchedPeers.empty()) due = nextStreamFlushTime;
+    if (!heldMessages.empty()) due = std::min(due, nextTickTime);
+    if (due < std::numeric_limits<double>::infinity()) {
+        const double untilDue = due - lastTurnTime;
         timeoutMilliseconds = std::min<std::uint32_t>(
-            timeoutMilliseconds, untilTick <= 0 ? 0 : static_cast<std::uint32_t>(untilTick * 1000) + 1);
+            timeoutMilliseconds, untilDue <= 0 ? 0 : static_cast<std::uint32_t>(untilDue * 1000) + 1);
     }
     ENetEvent event;
     int result = enet_host_service(host, &event, timeoutMilliseconds);
@@ -115,10 +120,13 @@ void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
     server.Update(Now());
     SendDeliveries();
     const double now = Now();
+    SendDueStreamBatches(now, false);
     if (now >= nextTickTime) {
-        SendTick();
-        // Out now rather than with the next turn's sweep: the tick already waited.
-        enet_host_flush(host);
+        if (!heldMessages.empty()) {
+            SendHeldMessages();
+            // Out now rather than with the next turn's sweep: the tick already waited.
+            enet_host_flush(host);
+        }
         // Keep the cadence, but never try to catch up on a long turn.
         nextTickTime = now - nextTickTime > TickSeconds() ? now + TickSeconds() : nextTickTime + TickSeconds();
     }
@@ -265,11 +273,7 @@ void EnetRoomFront::SendHeldMessages() {
     heldMessages.clear();
 }
 
-void EnetRoomFront::SendTick() {
-    // The tick's messages first, so a peer's calls and updates share its datagram.
-    SendHeldMessages();
-    SendStreamBatches();
-}
+
 
 PeerId EnetRoomFront::CutHeaviestSender(PeerId receiver) {
     const auto [heaviest, rate] = server.HeaviestSenderBeside(receiver);
@@ -299,10 +303,13 @@ void EnetRoomFront::QueueStreamUpdate(const Delivery& delivery) {
             }
         }
         StreamBatchWriter& batch = output.batch;
-        if (batch.Count() == 0) {
+        if (!output.isListed) {
+            output.isListed = true;
+            output.flushTime = NextFlushTime(id, lastTurnTime);
+            nextStreamFlushTime = batchedPeers.empty() ? output.flushTime : std::min(nextStreamFlushTime, output.flushTime);
             batchedPeers.push_back(id);
-        } else if (batch.BodyBytes() + update.size() > kStreamBatchBytes) {
-            SendStreamBatch(id, batch);  // stays listed until the tick
+        } else if (batch.Count() > 0 && batch.BodyBytes() + update.size() > kStreamBatchBytes) {
+            SendStreamBatch(id, batch);  // stays listed until its tick
         }
         batch.Add(update);
     }
@@ -320,12 +327,33 @@ void EnetRoomFront::SendStreamBatch(PeerId id, StreamBatchWriter& batch) {
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 
-void EnetRoomFront::SendStreamBatches() {
+// Each peer's tick falls at its own phase, so a loop sends a thirty-second of its
+// datagrams at a time instead of all of them in one burst whose last datagram would
+// leave late; every update still waits at most one tick.
+double EnetRoomFront::NextFlushTime(PeerId id, double now) const {
+    constexpr int kPhases = 32;
+    const double tick = TickSeconds();
+    const double phase = static_cast<double>(id % kPhases) * tick / kPhases;
+    return phase + tick * std::ceil((now - phase) / tick);
+}
+
+void EnetRoomFront::SendDueStreamBatches(double now, bool isEveryBatch) {
+    std::size_t kept = 0;
+    double earliest = std::numeric_limits<double>::infinity();
     for (const PeerId id : batchedPeers) {
         const auto output = outputs.find(id);
-        if (output != outputs.end() && output->second.batch.Count() > 0) SendStreamBatch(id, output->second.batch);
+        if (output == outputs.end()) continue;
+        PeerOutput& due = output->second;
+        if (isEveryBatch || due.flushTime <= now) {
+            if (due.batch.Count() > 0) SendStreamBatch(id, due.batch);
+            due.isListed = false;
+            continue;
+        }
+        earliest = std::min(earliest, due.flushTime);
+        batchedPeers[kept++] = id;
     }
-    batchedPeers.clear();
+    batchedPeers.resize(kept);
+    nextStreamFlushTime = earliest;
 }
 
 void EnetRoomFront::ApplyDisconnects() {
@@ -345,7 +373,8 @@ void EnetRoomFront::Stop(std::uint32_t graceMilliseconds) {
     if (!host) return;
     server.Shutdown();
     SendDeliveries();
-    SendTick();
+    SendHeldMessages();
+    SendDueStreamBatches(Now(), true);
     ApplyDisconnects();
     enet_host_flush(host);
     const double deadline = Now() + graceMilliseconds / 1000.0;

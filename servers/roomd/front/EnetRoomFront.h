@@ -52,8 +52,8 @@ struct EnetRoomFrontSettings {
     std::size_t maxHandshakesPerAddress = 8;
     std::size_t maxHandshakes = 256;
     std::size_t seatsForNewAddresses = 400;  // at most a quarter of maxPeers
-    // State updates bound for a peer leave together once a tick, at most one datagram
-    // each while they fit; reliable messages leave at the end of the turn, or with the
+    // State updates bound for a peer leave together once a tick (each peer's tick at its
+    // own phase), at most one datagram each while they fit; reliable messages leave at the end of the turn, or with the
     // tick's updates (sharing their datagram, up to a tick later) when isReliableOnTick.
     double tickHz = 30;
     bool isReliableOnTick = false;
@@ -99,6 +99,8 @@ private:
         StreamBatchWriter batch;
         std::size_t queuedBytes = 0;  // as measured at `measuredTurn`, plus what this turn added
         std::uint64_t measuredTurn = 0;
+        bool isListed = false;  // in batchedPeers, to be sent at flushTime
+        double flushTime = 0;
     };
 
     double TickSeconds() const { return 1.0 / settings.tickHz; }
@@ -107,13 +109,13 @@ private:
     void SendDeliveries();
     void SendReliable(const Delivery& delivery);
     void SendHeldMessages();
-    void SendTick();
     // Disconnects the heaviest sender of the receiver's room if it sends suspiciously
     // much; that peer, or 0.
     PeerId CutHeaviestSender(PeerId receiver);
     void QueueStreamUpdate(const Delivery& delivery);
     void SendStreamBatch(PeerId id, StreamBatchWriter& batch);
-    void SendStreamBatches();
+    double NextFlushTime(PeerId id, double now) const;
+    void SendDueStreamBatches(double now, bool isEveryBatch);
     void ApplyDisconnects();
 
     RoomServer& server;
@@ -137,6 +139,7 @@ private:
     std::set<PeerId> cutSenders;  // cut off in this turn: what they sent goes nowhere
     std::uint64_t turn = 0;
     double nextTickTime = 0;
+    double nextStreamFlushTime = 0;  // the earliest of the listed peers' flush times
     double lastTurnTime = 0;
     EnetRoomFrontStats stats;
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
