@@ -190,8 +190,8 @@ public:
             const int address = room / kRoomsPerAddress;
             if (room == firstRoom || room % kRoomsPerAddress == 0) {
                 ENetAddress from{};
-                const std::string ip = "127.1." + std::to_string(address / 250) + "." +
-                                       std::to_string(address % 250 + 1);
+                const std::string ip =
+                    "127.1." + std::to_string(address / 250) + "." + std::to_string(address % 250 + 1);
                 enet_address_set_host_ip(&from, ip.c_str());
                 // Room for a second peer each: the one that follows a redirect.
                 ENetHost* host =
@@ -249,14 +249,17 @@ private:
     }
 
     void Dial(SimulatedPlayer& player, const ENetAddress& address) {
-        player.peer = enet_host_connect(hosts[static_cast<std::size_t>(player.host)], &address, kRoomChannelCount, 0);
+        player.peer =
+            enet_host_connect(hosts[static_cast<std::size_t>(player.host)], &address, kRoomChannelCount, 0);
         player.peer->data = reinterpret_cast<void*>(static_cast<std::size_t>(&player - players.data()));
         player.isDialed = true;
         player.isConnected = false;
         player.isAccepted = false;
     }
 
-    std::string RoomName(const SimulatedPlayer& player) const { return "load-" + std::to_string(player.room); }
+    std::string RoomName(const SimulatedPlayer& player) const {
+        return "load-" + std::to_string(player.room);
+    }
 
     // Players dial a few at a time per address; seat 0 creates its room first, the others
     // join once it exists.
@@ -276,7 +279,10 @@ private:
             if (!player.isAccepted || player.isInRoom || player.isAsked) continue;
             if (player.seat == 0) {
                 Send(player, CreateRoomRequest{RoomName(player),
-                                               RoomOptions{true, true, kPlayersPerRoom, kStreamHz, {}}, {}, "", {}});
+                                               RoomOptions{true, true, kPlayersPerRoom, kStreamHz, {}},
+                                               {},
+                                               "",
+                                               {}});
                 player.isAsked = true;
             } else if (players[static_cast<std::size_t>(&player - players.data() - player.seat)].isInRoom) {
                 Send(player, JoinRoomRequest{RoomName(player), "", {}, 0});
@@ -351,8 +357,10 @@ private:
                 // Asks again on the room's loop.
                 if (player.redirectedOperation == RoomOperation::CreateRoom) {
                     Send(player, CreateRoomRequest{player.redirectedRoom,
-                                                   RoomOptions{true, true, kPlayersPerRoom, kStreamHz, {}}, {},
-                                                   "", {}});
+                                                   RoomOptions{true, true, kPlayersPerRoom, kStreamHz, {}},
+                                                   {},
+                                                   "",
+                                                   {}});
                 } else {
                     Send(player, JoinRoomRequest{player.redirectedRoom, "", {}, 0});
                 }
@@ -400,7 +408,9 @@ struct LoadResult {
     double downBytesPerClient = 0;  // a second
 
     double StreamShare() const {
-        return streamsExpected == 0 ? 0 : static_cast<double>(streamsReceived) / static_cast<double>(streamsExpected);
+        return streamsExpected == 0
+                   ? 0
+                   : static_cast<double>(streamsReceived) / static_cast<double>(streamsExpected);
     }
     bool MeetsGoal() const {
         return playersSeated == rooms * kPlayersPerRoom && p99 < 40 && callsReceived == callsExpected &&
@@ -410,7 +420,8 @@ struct LoadResult {
 
 // `tickHz` 0 sends every turn's state updates at the end of the turn, as roomd did before ticks.
 // `isReliableOnTick` holds reliable messages for the tick too.
-LoadResult RunLoad(int rooms, int loopCount, double tickHz, double loadSeconds, bool isReliableOnTick = false) {
+LoadResult RunLoad(int rooms, int loopCount, double tickHz, double loadSeconds,
+                   bool isReliableOnTick = false) {
     LoadResult result;
     result.rooms = rooms;
     result.loops = loopCount;
@@ -500,7 +511,8 @@ LoadResult RunLoad(int rooms, int loopCount, double tickHz, double loadSeconds, 
 
     result.seconds = std::chrono::duration<double>(loadEnd - loadStart).count();
     for (std::size_t loop = 0; loop < cpuAtStart.size(); ++loop) {
-        result.serverCpuShare = std::max(result.serverCpuShare, (cpuAtEnd[loop] - cpuAtStart[loop]) / result.seconds);
+        result.serverCpuShare =
+            std::max(result.serverCpuShare, (cpuAtEnd[loop] - cpuAtStart[loop]) / result.seconds);
     }
     std::vector<float> latencies;
     std::uint64_t bytesDown = 0;
@@ -542,10 +554,12 @@ namespace {
 void PrintLoad(const char* label, const sf::LoadResult& r) {
     std::printf(
         "  %-22s %4d rooms (%5d seated): %8llu relays/s, p50 %.2f ms p99 %.2f ms p99.9 %.2f ms, reliable "
-        "%llu/%llu, streams %.3f%%, %.2f updates a datagram, %.2f KB/s down a client, busiest loop core %.0f%%: %s\n",
-        label, r.rooms, r.playersSeated, static_cast<unsigned long long>(r.relaysPerSecond), r.p50, r.p99, r.p999,
-        static_cast<unsigned long long>(r.callsReceived), static_cast<unsigned long long>(r.callsExpected),
-        r.StreamShare() * 100, r.updatesPerDatagram, r.downBytesPerClient / 1024, r.serverCpuShare * 100,
+        "%llu/%llu, streams %.3f%%, %.2f updates a datagram, %.2f KB/s down a client, busiest loop core "
+        "%.0f%%: %s\n",
+        label, r.rooms, r.playersSeated, static_cast<unsigned long long>(r.relaysPerSecond), r.p50, r.p99,
+        r.p999, static_cast<unsigned long long>(r.callsReceived),
+        static_cast<unsigned long long>(r.callsExpected), r.StreamShare() * 100, r.updatesPerDatagram,
+        r.downBytesPerClient / 1024, r.serverCpuShare * 100,
         r.MeetsGoal() ? "within the bounds" : "OUTSIDE the bounds");
 }
 
@@ -593,9 +607,10 @@ int main(int argc, char** argv) {
         PrintLoad("one loop, every turn:", old);
         const sf::LoadResult ticked = sf::RunLoad(rooms, 1, 30, seconds);
         PrintLoad("one loop, 30 Hz tick:", ticked);
-        std::printf("    relays/s %.2fx the every-turn loop, %.2fx the in-process relay\n",
-                    old.relaysPerSecond ? static_cast<double>(ticked.relaysPerSecond) / old.relaysPerSecond : 0,
-                    inProcessRelays > 0 ? ticked.relaysPerSecond / inProcessRelays : 0);
+        std::printf(
+            "    relays/s %.2fx the every-turn loop, %.2fx the in-process relay\n",
+            old.relaysPerSecond ? static_cast<double>(ticked.relaysPerSecond) / old.relaysPerSecond : 0,
+            inProcessRelays > 0 ? ticked.relaysPerSecond / inProcessRelays : 0);
         const sf::LoadResult calls = sf::RunLoad(rooms, 1, 30, seconds, true);
         PrintLoad("one loop, calls on tick:", calls);
     }

@@ -136,7 +136,8 @@ TEST(EnetRoomFrontTest, AFloodWithinThePacketRateLeavesOthersInTheRoomUnharmed) 
                 if (std::chrono::steady_clock::now() < next) return;
                 next += std::chrono::microseconds(9174);
                 for (const auto& [peer, actor] : swarm->actors) {
-                    swarm->Send(peer, RpcRequest{actor * 1000 + 1, "Flood", RpcTarget::Others, {ByteArray(7000, 3)}});
+                    swarm->Send(
+                        peer, RpcRequest{actor * 1000 + 1, "Flood", RpcTarget::Others, {ByteArray(7000, 3)}});
                 }
             });
         });

@@ -180,8 +180,11 @@ TEST_F(RoomServerTest, BufferedCallsStayWithinTheRoomsBudgetWhateverThePlayersSe
     for (int call = 0; call < 2000; ++call) {
         now += 0.5;  // stays inside both rate limits
         for (PeerId peer = 1; peer <= kPlayers; ++peer) {
-            server.HandleMessage(peer, RpcRequest{static_cast<std::int32_t>(peer) * 1000 + 1, "Big",
-                                                  RpcTarget::OthersBuffered, {ByteArray(8000, 1)}},
+            server.HandleMessage(peer,
+                                 RpcRequest{static_cast<std::int32_t>(peer) * 1000 + 1,
+                                            "Big",
+                                            RpcTarget::OthersBuffered,
+                                            {ByteArray(8000, 1)}},
                                  now);
         }
         for (Delivery& delivery : server.TakeDeliveries()) {
@@ -211,8 +214,15 @@ TEST_F(RoomServerTest, TheGamesOwnBufferedCallsStayFarBelowTheBudgets) {
     // creator's start call and the finish call; user ids and names at their longest.
     const std::string id(32, 'i');
     const std::string name(24, 'n');
-    const ValueList spawn = {Vector3{0, -1000, 0}, Quaternion{0, 0, 0, 1}, 1001, id, name,
-                             "1105,1207,1309,1402,2103,2201", 1, 3105, 250};
+    const ValueList spawn = {Vector3{0, -1000, 0},
+                             Quaternion{0, 0, 0, 1},
+                             1001,
+                             id,
+                             name,
+                             "1105,1207,1309,1402,2103,2201",
+                             1,
+                             3105,
+                             250};
     const ValueList team = {1, id, name, 2};
     Connect(1);
     server.HandleMessage(1, CreateRoomRequest{"friends", {}, {}, "", {}}, now);
@@ -275,7 +285,8 @@ TEST(RoomLoopsDirectoryTest, LoopsShareNamesListsAndRandomJoinsAndSendPlayersToT
     EXPECT_EQ(std::get<OperationFailedEvent>(answer(lobby, 3, second)).code, RoomErrorCode::NameTaken);
     EXPECT_EQ(std::get<OperationFailedEvent>(answer(other, 3, first)).code, RoomErrorCode::NameTaken);
     // Arriving at its loop, the creation stays there even if the loops' counts moved meanwhile.
-    EXPECT_TRUE(std::holds_alternative<RoomJoinedEvent>(answer(other, 11, CreateRoomRequest{"filler", {}, {}, "", {}})));
+    EXPECT_TRUE(std::holds_alternative<RoomJoinedEvent>(
+        answer(other, 11, CreateRoomRequest{"filler", {}, {}, "", {}})));
     EXPECT_TRUE(std::holds_alternative<RoomJoinedEvent>(answer(other, 2, second)));
 
     const auto byName = std::get<RoomRedirectEvent>(answer(lobby, 4, JoinRoomRequest{"second", "", {}, 0}));
@@ -289,11 +300,15 @@ TEST(RoomLoopsDirectoryTest, LoopsShareNamesListsAndRandomJoinsAndSendPlayersToT
     EXPECT_EQ(list.rooms[0].name, "first") << "oldest first, across loops";
 
     // A creation that never arrives at its loop lets the name go.
-    EXPECT_TRUE(std::holds_alternative<RoomJoinedEvent>(answer(lobby, 7, CreateRoomRequest{"third", {}, {}, "", {}})));
-    EXPECT_TRUE(std::holds_alternative<RoomJoinedEvent>(answer(lobby, 12, CreateRoomRequest{"fourth", {}, {}, "", {}})));
-    EXPECT_TRUE(std::holds_alternative<RoomRedirectEvent>(answer(lobby, 10, CreateRoomRequest{"lost", {}, {}, "", {}})));
-    EXPECT_EQ(std::get<OperationFailedEvent>(answer(lobby, 8, CreateRoomRequest{"lost", {}, {}, "", {}}, 5)).code,
-              RoomErrorCode::NameTaken);
+    EXPECT_TRUE(std::holds_alternative<RoomJoinedEvent>(
+        answer(lobby, 7, CreateRoomRequest{"third", {}, {}, "", {}})));
+    EXPECT_TRUE(std::holds_alternative<RoomJoinedEvent>(
+        answer(lobby, 12, CreateRoomRequest{"fourth", {}, {}, "", {}})));
+    EXPECT_TRUE(std::holds_alternative<RoomRedirectEvent>(
+        answer(lobby, 10, CreateRoomRequest{"lost", {}, {}, "", {}})));
+    EXPECT_EQ(
+        std::get<OperationFailedEvent>(answer(lobby, 8, CreateRoomRequest{"lost", {}, {}, "", {}}, 5)).code,
+        RoomErrorCode::NameTaken);
     EXPECT_FALSE(std::holds_alternative<OperationFailedEvent>(
         answer(lobby, 9, CreateRoomRequest{"lost", {}, {}, "", {}}, RoomDirectory::reservationSeconds + 1)));
 }

@@ -62,8 +62,9 @@ void RoomDirectory::Publish(const std::string& name, int loop, const RoomListEnt
     DirectoryRoom& room = found->second;
     const RoomListEntry& old = room.listing;
     const bool isListChanged = room.isPending || room.isVisible != isVisible || old.name != listing.name ||
-                               old.playerCount != listing.playerCount || old.maxPlayers != listing.maxPlayers ||
-                               old.isOpen != listing.isOpen || old.lobbyProperties != listing.lobbyProperties;
+                               old.playerCount != listing.playerCount ||
+                               old.maxPlayers != listing.maxPlayers || old.isOpen != listing.isOpen ||
+                               old.lobbyProperties != listing.lobbyProperties;
     room.isPending = false;
     room.listing = listing;
     room.properties = properties;

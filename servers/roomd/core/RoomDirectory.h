@@ -56,7 +56,7 @@ public:
     // The oldest open, visible, not full room whose properties hold every expected one
     // and whose maximum matches (0: any), with its loop.
     std::optional<std::pair<std::string, int>> FindRandom(const ValueMap& expected,
-                                                         std::int32_t expectedMaxPlayers) const;
+                                                          std::int32_t expectedMaxPlayers) const;
     // Visible rooms, oldest first, at most `maxRooms` and about `maxBytes`.
     RoomListEvent List(std::size_t maxRooms, std::size_t maxBytes) const;
     // Moves on whenever anything a room list shows changes.

@@ -175,8 +175,9 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const CreateRoomRequest& 
     RoomDirectory& directory = *settings.directory;
     // A creation sent on to this loop stays here, however the loops' counts moved since.
     const bool isSentHere = directory.LoopOf(request.name) == settings.loop;
-    const int target = isSentHere || rooms.contains(request.name) ? settings.loop
-                                                                   : directory.PickLoopForNewRoom(settings.loop);
+    const int target = isSentHere || rooms.contains(request.name)
+                           ? settings.loop
+                           : directory.PickLoopForNewRoom(settings.loop);
     if (rooms.contains(request.name) ||
         !directory.Claim(request.name, target, target != settings.loop, lastTime)) {
         return Fail(peer, operation, RoomErrorCode::NameTaken,

@@ -116,8 +116,7 @@ public:
 
 private:
     struct PeerState {
-        explicit PeerState(const RoomServerSettings& settings)
-            : flood(settings.flood) {}
+        explicit PeerState(const RoomServerSettings& settings) : flood(settings.flood) {}
         bool isAccepted = false;
         bool isInLobby = false;
         bool isClosing = false;

@@ -1,8 +1,7 @@
 #include "roomd/front/EnetRoomFront.h"
 
-#include <enet/enet.h>
-
 #include <arpa/inet.h>
+#include <enet/enet.h>
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +127,8 @@ void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
             enet_host_flush(host);
         }
         // Keep the cadence, but never try to catch up on a long turn.
-        nextTickTime = now - nextTickTime > TickSeconds() ? now + TickSeconds() : nextTickTime + TickSeconds();
+        nextTickTime =
+            now - nextTickTime > TickSeconds() ? now + TickSeconds() : nextTickTime + TickSeconds();
     }
     ApplyDisconnects();
     // No flush here: the next service sends everything queued in the same sweep over
@@ -155,7 +155,8 @@ void EnetRoomFront::HandleConnect(ENetPeer* peer) {
     enet_peer_timeout(peer, 0, settings.peerTimeoutMilliseconds, settings.peerTimeoutMilliseconds);
     // ENet would otherwise drop unreliable packets at random whenever a round trip runs
     // long; the front sheds state updates itself, by receiver and by sender.
-    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE,
+                                 0);
     peers[id] = peer;
     ++connectionsByAddress[address];
     handshakes[id] = address;
@@ -255,7 +256,8 @@ void EnetRoomFront::SendReliable(const Delivery& delivery) {
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
     if (!packet) return;
     for (const PeerId id : delivery.peers) {
-        if (const auto output = outputs.find(id); output != outputs.end()) output->second.queuedBytes += bytes.size();
+        if (const auto output = outputs.find(id); output != outputs.end())
+            output->second.queuedBytes += bytes.size();
     }
     heldMessages.push_back({packet, channel, delivery.peers});
     if (!settings.isReliableOnTick) SendHeldMessages();
@@ -265,15 +267,14 @@ void EnetRoomFront::SendHeldMessages() {
     for (HeldMessage& held : heldMessages) {
         for (const PeerId id : held.peers) {
             const auto found = peers.find(id);
-            if (found != peers.end()) enet_peer_send(found->second, static_cast<enet_uint8>(held.channel), held.packet);
+            if (found != peers.end())
+                enet_peer_send(found->second, static_cast<enet_uint8>(held.channel), held.packet);
         }
         // ENet frees a packet once every peer has sent it; one nobody took is ours to free.
         if (held.packet->referenceCount == 0) enet_packet_destroy(held.packet);
     }
     heldMessages.clear();
 }
-
-
 
 PeerId EnetRoomFront::CutHeaviestSender(PeerId receiver) {
     const auto [heaviest, rate] = server.HeaviestSenderBeside(receiver);
@@ -306,7 +307,8 @@ void EnetRoomFront::QueueStreamUpdate(const Delivery& delivery) {
         if (!output.isListed) {
             output.isListed = true;
             output.flushTime = NextFlushTime(id, lastTurnTime);
-            nextStreamFlushTime = batchedPeers.empty() ? output.flushTime : std::min(nextStreamFlushTime, output.flushTime);
+            nextStreamFlushTime =
+                batchedPeers.empty() ? output.flushTime : std::min(nextStreamFlushTime, output.flushTime);
             batchedPeers.push_back(id);
         } else if (batch.Count() > 0 && batch.BodyBytes() + update.size() > kStreamBatchBytes) {
             SendStreamBatch(id, batch);  // stays listed until its tick

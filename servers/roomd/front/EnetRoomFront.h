@@ -4,9 +4,9 @@
 // sender is always who ENet says it is), then sends what the core queued: one ENet
 // packet per reliable delivery, shared by its receivers, and per peer one
 // StreamBatchEvent of the state updates bound for it since the last tick (each update
-// packed once), both once a tick, so a peer's traffic of a tick shares its datagrams. New connections past the per-address caps, and relayed
-// traffic past a receiver's queue bound, are refused as EnetRoomFrontSettings says.
-// Channels and the disconnect data are described in roomd/wire/WireCodec.h.
+// packed once), both once a tick, so a peer's traffic of a tick shares its datagrams. New connections past
+// the per-address caps, and relayed traffic past a receiver's queue bound, are refused as
+// EnetRoomFrontSettings says. Channels and the disconnect data are described in roomd/wire/WireCodec.h.
 #pragma once
 
 #include <chrono>
@@ -53,8 +53,8 @@ struct EnetRoomFrontSettings {
     std::size_t maxHandshakes = 256;
     std::size_t seatsForNewAddresses = 400;  // at most a quarter of maxPeers
     // State updates bound for a peer leave together once a tick (each peer's tick at its
-    // own phase), at most one datagram each while they fit; reliable messages leave at the end of the turn, or with the
-    // tick's updates (sharing their datagram, up to a tick later) when isReliableOnTick.
+    // own phase), at most one datagram each while they fit; reliable messages leave at the end of the turn,
+    // or with the tick's updates (sharing their datagram, up to a tick later) when isReliableOnTick.
     double tickHz = 30;
     bool isReliableOnTick = false;
     // Each turn of the loop costs ENet two sweeps over every peer, so a busy loop takes a
@@ -136,7 +136,7 @@ private:
         std::vector<PeerId> peers;
     };
     std::vector<HeldMessage> heldMessages;  // until the tick
-    std::set<PeerId> cutSenders;  // cut off in this turn: what they sent goes nowhere
+    std::set<PeerId> cutSenders;            // cut off in this turn: what they sent goes nowhere
     std::uint64_t turn = 0;
     double nextTickTime = 0;
     double nextStreamFlushTime = 0;  // the earliest of the listed peers' flush times

@@ -5,13 +5,15 @@
 namespace sf {
 
 RoomLoops::RoomLoops(RoomLoopsSettings settingsIn)
-    : settings(std::move(settingsIn)), directory(std::make_shared<RoomDirectory>(std::max(1, settings.loops))) {
+    : settings(std::move(settingsIn)),
+      directory(std::make_shared<RoomDirectory>(std::max(1, settings.loops))) {
     for (int index = 0; index < directory->LoopCount(); ++index) {
         RoomServerSettings serverSettings = settings.server;
         serverSettings.loop = index;
         serverSettings.directory = directory;
         EnetRoomFrontSettings frontSettings = settings.front;
-        if (frontSettings.port != 0) frontSettings.port = static_cast<std::uint16_t>(frontSettings.port + index);
+        if (frontSettings.port != 0)
+            frontSettings.port = static_cast<std::uint16_t>(frontSettings.port + index);
         loops.push_back(std::make_unique<Loop>(std::move(serverSettings), std::move(frontSettings)));
     }
 }

@@ -32,9 +32,10 @@ std::optional<long> ParseNumber(const std::string& text, long low, long high) {
 }
 
 int Usage(const std::string& problem) {
-    std::cerr << "roomd: " << problem << "\n"
-              << "usage: roomd --port P [--loops N] [--max-rooms N] [--host ADDRESS] [--app-id ID]"
-                 " [--game-version V] [--peer-timeout-ms MS] [--max-connections-per-address N] [--tick-hz HZ]\n";
+    std::cerr
+        << "roomd: " << problem << "\n"
+        << "usage: roomd --port P [--loops N] [--max-rooms N] [--host ADDRESS] [--app-id ID]"
+           " [--game-version V] [--peer-timeout-ms MS] [--max-connections-per-address N] [--tick-hz HZ]\n";
     return 2;
 }
 
@@ -104,8 +105,8 @@ int main(int argc, char** argv) {
     }
     std::cout << "roomd listening on " << frontSettings.bindHost << ":" << loops.Port(0) << std::endl;
     for (int loop = 1; loop < loops.Count(); ++loop) {
-        std::cout << "roomd loop " << loop << " listening on " << frontSettings.bindHost << ":" << loops.Port(loop)
-                  << std::endl;
+        std::cout << "roomd loop " << loop << " listening on " << frontSettings.bindHost << ":"
+                  << loops.Port(loop) << std::endl;
     }
 
     std::signal(SIGTERM, RequestStop);
@@ -115,9 +116,9 @@ int main(int argc, char** argv) {
 
     loops.Stop(500);
     const sf::EnetRoomFrontStats streams = loops.FrontStats();
-    std::cout << "roomd stopped: " << sf::DescribeRoomServerStats(loops.ServerStats()) << ", state updates sent "
-              << streams.streamUpdatesSent << " in " << streams.streamBatchesSent << " datagrams, "
-              << streams.streamUpdatesShed << " shed, connections refused " << streams.connectionsRefused
-              << ", flooders cut " << streams.floodersCut << std::endl;
+    std::cout << "roomd stopped: " << sf::DescribeRoomServerStats(loops.ServerStats())
+              << ", state updates sent " << streams.streamUpdatesSent << " in " << streams.streamBatchesSent
+              << " datagrams, " << streams.streamUpdatesShed << " shed, connections refused "
+              << streams.connectionsRefused << ", flooders cut " << streams.floodersCut << std::endl;
     return 0;
 }

@@ -274,7 +274,8 @@ void RoomClient::Handle(const RoomRedirectEvent& message) {
     isRedirecting = true;
     if (!connectionValue->Redirect(message.host, message.port)) {
         isRedirecting = false;
-        FailJoin(RoomErrorCode::RoomNotFound, "the room is on another server loop, which this connection cannot reach");
+        FailJoin(RoomErrorCode::RoomNotFound,
+                 "the room is on another server loop, which this connection cannot reach");
     }
 }
 
