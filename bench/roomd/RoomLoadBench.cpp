@@ -602,22 +602,30 @@ int main(int argc, char** argv) {
         "goals: >= 350 full rooms on one loop, >= 1400 on four loops pinned to four cores\n",
         sf::kPlayersPerRoom, sf::kStreamHz);
     const double seconds = 4.0;
+    // Server core time per relay: what a relay costs, whether or not the loop saturated.
+    const auto costOf = [](const sf::LoadResult& r) {
+        return r.relaysPerSecond ? r.serverCpuShare * 1e6 / static_cast<double>(r.relaysPerSecond) : 0;
+    };
+    sf::LoadResult old;
     for (const int rooms : Steps("ROOMD_BENCH_ROOMS", {100, 350})) {
-        const sf::LoadResult old = sf::RunLoad(rooms, 1, 0, seconds);
+        old = sf::RunLoad(rooms, 1, 0, seconds);
         PrintLoad("one loop, every turn:", old);
         const sf::LoadResult ticked = sf::RunLoad(rooms, 1, 30, seconds);
         PrintLoad("one loop, 30 Hz tick:", ticked);
         std::printf(
-            "    relays/s %.2fx the every-turn loop, %.2fx the in-process relay\n",
+            "    relays/s %.2fx the every-turn loop and %.3fx the in-process relay; %.2f us of the core a relay, "
+            "%.2fx the every-turn loop's %.2f us\n",
             old.relaysPerSecond ? static_cast<double>(ticked.relaysPerSecond) / old.relaysPerSecond : 0,
-            inProcessRelays > 0 ? ticked.relaysPerSecond / inProcessRelays : 0);
+            inProcessRelays > 0 ? ticked.relaysPerSecond / inProcessRelays : 0, costOf(ticked),
+            costOf(old) > 0 ? costOf(ticked) / costOf(old) : 0, costOf(old));
         const sf::LoadResult calls = sf::RunLoad(rooms, 1, 30, seconds, true);
         PrintLoad("one loop, calls on tick:", calls);
     }
     for (const int rooms : Steps("ROOMD_BENCH_ROOMS_FOUR_LOOPS", {1400})) {
         const sf::LoadResult four = sf::RunLoad(rooms, 4, 30, seconds);
         PrintLoad("four loops, 30 Hz tick:", four);
-        std::printf("    relays/s %.2fx the in-process relay (of one core)\n",
+        std::printf("    relays/s %.2fx the last every-turn loop and %.3fx the in-process relay (of one core)\n",
+                    old.relaysPerSecond ? static_cast<double>(four.relaysPerSecond) / old.relaysPerSecond : 0,
                     inProcessRelays > 0 ? four.relaysPerSecond / inProcessRelays : 0);
     }
     return 0;

@@ -79,7 +79,6 @@ void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
     }
     lastTurnTime = Now();
     ++turn;
-    ++stats.turns;
     // Never sleep through a tick: the state updates gathered for it are due then.
     double due = std::numeric_limits<double>::infinity();
     if (!batchedPeers.empty()) due = nextStreamFlushTime;

@@ -37,7 +37,6 @@ struct EnetRoomFrontStats {
     std::uint64_t connectionsRefused = 0;
     std::uint64_t streamUpdatesShed = 0;  // not sent to a receiver that fell behind
     std::uint64_t floodersCut = 0;
-    std::uint64_t turns = 0;
 };
 
 struct EnetRoomFrontSettings {

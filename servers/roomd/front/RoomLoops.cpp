@@ -66,7 +66,6 @@ EnetRoomFrontStats RoomLoops::FrontStats() const {
         sum.connectionsRefused += each.connectionsRefused;
         sum.streamUpdatesShed += each.streamUpdatesShed;
         sum.floodersCut += each.floodersCut;
-        sum.turns += each.turns;
     }
     return sum;
 }
