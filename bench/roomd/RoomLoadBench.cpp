@@ -406,6 +406,7 @@ struct LoadResult {
     std::uint64_t streamsExpected = 0, streamsReceived = 0;
     double updatesPerDatagram = 0;  // state updates the server sent per stream datagram
     double downBytesPerClient = 0;  // a second
+    std::uint64_t updatesShed = 0, peersCut = 0;  // by the receivers' queue bounds
 
     double StreamShare() const {
         return streamsExpected == 0
@@ -527,6 +528,8 @@ LoadResult RunLoad(int rooms, int loopCount, double tickHz, double loadSeconds,
         bytesDown += bytesAtEnd[i] - bytesAtStart[i];
     }
     const EnetRoomFrontStats streams = loops.FrontStats();
+    result.updatesShed = streams.streamUpdatesShed;
+    result.peersCut = streams.floodersCut;
     if (streams.streamBatchesSent > 0) {
         result.updatesPerDatagram =
             static_cast<double>(streams.streamUpdatesSent) / static_cast<double>(streams.streamBatchesSent);
@@ -553,13 +556,14 @@ namespace {
 
 void PrintLoad(const char* label, const sf::LoadResult& r) {
     std::printf(
-        "  %-22s %4d rooms (%5d seated): %8llu relays/s, p50 %.2f ms p99 %.2f ms p99.9 %.2f ms, reliable "
-        "%llu/%llu, streams %.3f%%, %.2f updates a datagram, %.2f KB/s down a client, busiest loop core "
-        "%.0f%%: %s\n",
+        "  %-24s %4d rooms (%5d seated): %8llu relays/s, p50 %.2f ms p99 %.2f ms p99.9 %.2f ms, reliable "
+        "%llu/%llu, streams %.3f%% (%llu shed), %.2f updates a datagram, %.2f KB/s down a client, busiest "
+        "loop core %.0f%%, %llu peers cut: %s\n",
         label, r.rooms, r.playersSeated, static_cast<unsigned long long>(r.relaysPerSecond), r.p50, r.p99,
         r.p999, static_cast<unsigned long long>(r.callsReceived),
-        static_cast<unsigned long long>(r.callsExpected), r.StreamShare() * 100, r.updatesPerDatagram,
-        r.downBytesPerClient / 1024, r.serverCpuShare * 100,
+        static_cast<unsigned long long>(r.callsExpected), r.StreamShare() * 100,
+        static_cast<unsigned long long>(r.updatesShed), r.updatesPerDatagram, r.downBytesPerClient / 1024,
+        r.serverCpuShare * 100, static_cast<unsigned long long>(r.peersCut),
         r.MeetsGoal() ? "within the bounds" : "OUTSIDE the bounds");
 }
 
