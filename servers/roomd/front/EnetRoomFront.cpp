@@ -334,6 +334,7 @@ void EnetRoomFront::SendStreamBatch(PeerId id, StreamBatchWriter& batch) {
 double EnetRoomFront::NextFlushTime(PeerId id, double now) const {
     constexpr int kPhases = 32;
     const double tick = TickSeconds();
+    if (tick < 0.001) return now;  // a tick shorter than a turn: every turn's end
     const double phase = static_cast<double>(id % kPhases) * tick / kPhases;
     return phase + tick * std::ceil((now - phase) / tick);
 }
