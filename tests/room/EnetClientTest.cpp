@@ -211,9 +211,9 @@ TEST(EnetClientLoopsTest, RoomsOnAnotherLoopAreCreatedFoundJoinedAndRejoinedThro
     finder.client->Connect("1.0", true);
     ASSERT_TRUE(main.RunUntil([&] { return finder.client->State() == RoomClientState::InLobby; }));
     finder.client->JoinRoom("second");
-    ASSERT_TRUE(main.RunUntil([&] { return finder.client->IsInRoom(); }));
+    // The stored call is replayed on the rejoin, right after the room.
+    ASSERT_TRUE(main.RunUntil([&] { return finder.client->IsInRoom() && finder.calls.calls.size() == 2; }));
     EXPECT_EQ(finder.client->LocalActorNumber(), 2);
-    EXPECT_EQ(finder.calls.calls.size(), 2u) << "the stored call is replayed on the rejoin";
 
     loops.Stop(0);
     EXPECT_NE(loops.Server(0).FindRoom("first"), nullptr);
