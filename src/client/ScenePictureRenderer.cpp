@@ -18,8 +18,8 @@
 namespace sf {
 namespace {
 
-// High enough above any map that nothing stands over the minimap's eye.
-constexpr float kMinimapEyeHeight = 400;
+// How far above the highest mesh the minimap's eye is.
+constexpr float kMinimapClearance = 5;
 // Icons draw at twice their size and are averaged down, for soft edges.
 constexpr int kIconSupersample = 2;
 
@@ -121,6 +121,22 @@ Picture CutOut(const RgbaImage& image, const std::vector<float>& depth, int fact
     return picture;
 }
 
+// The corners of the boxes of every visible mesh, in the world.
+std::vector<Vector3> MeshCorners(const Engine& engine) {
+    std::vector<Vector3> corners;
+    for (const MeshRenderer* mesh : engine.FindObjectsOfType<MeshRenderer>()) {
+        if (!mesh->enabled() || !mesh->gameObject().activeInHierarchy()) continue;
+        const Vector3 half = mesh->size * 0.5f;
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vector3 local{mesh->center.x + (corner & 1 ? half.x : -half.x),
+                                mesh->center.y + (corner & 2 ? half.y : -half.y),
+                                mesh->center.z + (corner & 4 ? half.z : -half.z)};
+            corners.push_back(mesh->transform().TransformPoint(local));
+        }
+    }
+    return corners;
+}
+
 }  // namespace
 
 Picture PictureOf(const RgbaImage& image) { return {image.width, image.height, image.pixels}; }
@@ -132,15 +148,17 @@ ScenePictureRenderer::ScenePictureRenderer(std::filesystem::path resourceRootIn)
 
 ScenePictureRenderer::~ScenePictureRenderer() = default;
 
-SceneView ScenePictureRenderer::MinimapView(const PictureRecipe& recipe) {
-    const Vector3 eye{recipe.center.x, kMinimapEyeHeight, recipe.center.y};
+SceneView ScenePictureRenderer::MinimapView(const PictureRecipe& recipe, float low, float high) {
+    // Just above the highest mesh, so the ground lies well inside any fog and the view's reach.
+    const float depth = std::max(high - low, 1.0f) + 2 * kMinimapClearance;
+    const Vector3 eye{recipe.center.x, high + kMinimapClearance, recipe.center.y};
     // Looking straight down with world +z up the picture, so world +x runs to its right.
     const Quaternion rotation = Quaternion::LookRotation({0, -1, 0}, {0, 0, 1});
     const float halfWidth = recipe.width * 0.5f / recipe.scale, halfHeight = recipe.height * 0.5f / recipe.scale;
     SceneView view;
-    view.frustum = {eye, rotation, 60, static_cast<float>(recipe.width) / recipe.height, 1, 2 * kMinimapEyeHeight};
+    view.frustum = {eye, rotation, 60, static_cast<float>(recipe.width) / recipe.height, 0.5f, depth};
     view.view = Matrix4::View(eye, rotation);
-    view.projection = Matrix4::Orthographic(-halfWidth, halfWidth, -halfHeight, halfHeight, 1, 2 * kMinimapEyeHeight);
+    view.projection = Matrix4::Orthographic(-halfWidth, halfWidth, -halfHeight, halfHeight, 0.5f, depth);
     view.hasCamera = true;
     return view;
 }
@@ -170,7 +188,13 @@ std::optional<Picture> ScenePictureRenderer::Render(const PictureRecipe& recipe,
         SceneView view;
         if (recipe.kind == PictureKind::Minimap) {
             ClearFog(engine);
-            view = MinimapView(recipe);
+            float low = 0, high = 0;
+            const std::vector<Vector3> corners = MeshCorners(engine);
+            for (std::size_t i = 0; i < corners.size(); ++i) {
+                low = i == 0 ? corners[i].y : std::min(low, corners[i].y);
+                high = i == 0 ? corners[i].y : std::max(high, corners[i].y);
+            }
+            view = MinimapView(recipe, low, high);
         } else {
             const GameObject* pose = FindRoot(roots, recipe.cameraObject);
             if (!pose) {
@@ -181,11 +205,14 @@ std::optional<Picture> ScenePictureRenderer::Render(const PictureRecipe& recipe,
                                    aspect);
         }
         renderer->Collect(engine);
-        RgbaImage image = DrawInto(*renderer, view, recipe.width, recipe.height, nullptr, why);
+        std::vector<float> depth;
+        RgbaImage image = DrawInto(*renderer, view, recipe.width, recipe.height, &depth, why);
         if (image.pixels.empty()) return std::nullopt;
+        // Beyond the map's edge a minimap is transparent; a view keeps its sky.
+        if (recipe.kind == PictureKind::Minimap) return CutOut(image, depth, 1);
         Picture picture = PictureOf(image);
         for (std::size_t i = 3; i < picture.pixels.size(); i += 4) picture.pixels[i] = 255;
-        if (recipe.kind == PictureKind::View) ApplyVignette(picture, recipe.vignette);
+        ApplyVignette(picture, recipe.vignette);
         return picture;
     }
 
@@ -195,18 +222,7 @@ std::optional<Picture> ScenePictureRenderer::Render(const PictureRecipe& recipe,
         *why = "the template \"" + recipe.scene + "\" cannot be built";
         return std::nullopt;
     }
-    const std::vector<MeshRenderer*> meshes = engine.FindObjectsOfType<MeshRenderer>();
-    std::vector<Vector3> corners;
-    for (const MeshRenderer* mesh : meshes) {
-        if (!mesh->enabled() || !mesh->gameObject().activeInHierarchy()) continue;
-        const Vector3 half = mesh->size * 0.5f;
-        for (int corner = 0; corner < 8; ++corner) {
-            const Vector3 local{mesh->center.x + (corner & 1 ? half.x : -half.x),
-                                mesh->center.y + (corner & 2 ? half.y : -half.y),
-                                mesh->center.z + (corner & 4 ? half.z : -half.z)};
-            corners.push_back(mesh->transform().TransformPoint(local));
-        }
-    }
+    const std::vector<Vector3> corners = MeshCorners(engine);
     if (corners.empty()) {
         *why = "the template \"" + recipe.scene + "\" has no visible mesh";
         return std::nullopt;

@@ -1,5 +1,6 @@
 // Draws the scene kinds of picture recipes with the client's 3D renderer into
-// an offscreen target: a map from straight above at its minimap scale, a map
+// an offscreen target: a map from straight above at its minimap scale (transparent
+// beyond the map's edge), a map
 // through one of its objects' poses with a vignette (loading pictures), and an
 // object template framed on a transparent background (icons). Each picture
 // loads its file into an engine of its own, so the running scene is untouched;
@@ -22,8 +23,9 @@ public:
 
     std::optional<Picture> Render(const PictureRecipe& recipe, std::string* why) override;
 
-    // The view a minimap picture is drawn through (orthographic, from above), for tests.
-    static SceneView MinimapView(const PictureRecipe& recipe);
+    // The view a minimap picture is drawn through: orthographic, from above the
+    // highest point of the map's meshes, down past the lowest.
+    static SceneView MinimapView(const PictureRecipe& recipe, float low, float high);
 
 private:
     std::filesystem::path resourceRoot;
