@@ -248,12 +248,24 @@ std::optional<Picture> ScenePictureRenderer::Render(const PictureRecipe& recipe,
         viewLow = {std::min(viewLow.x, seen.x), std::min(viewLow.y, seen.y), std::min(viewLow.z, seen.z)};
         viewHigh = {std::max(viewHigh.x, seen.x), std::max(viewHigh.y, seen.y), std::max(viewHigh.z, seen.z)};
     }
-    // Fit the seen box into the picture less its margins, keeping the picture's shape.
+    // Fit the seen box (or its band) into the picture less its margins, keeping the picture's shape.
     const float usable = 1 - 2 * recipe.margin;
-    float halfWidth = (viewHigh.x - viewLow.x) * 0.5f / usable, halfHeight = (viewHigh.y - viewLow.y) * 0.5f / usable;
+    const float seenHeight = viewHigh.y - viewLow.y;
+    const float bandLow = viewLow.y + seenHeight * recipe.partLow, bandHigh = viewLow.y + seenHeight * recipe.partHigh;
+    const bool isWhole = recipe.partLow <= 0 && recipe.partHigh >= 1;
+    float halfHeight = (bandHigh - bandLow) * 0.5f / usable;
+    float halfWidth = isWhole ? (viewHigh.x - viewLow.x) * 0.5f / usable : 0;
     halfWidth = std::max({halfWidth, halfHeight * aspect, 0.001f});
     halfHeight = halfWidth / aspect;
-    const float midX = (viewLow.x + viewHigh.x) * 0.5f, midY = (viewLow.y + viewHigh.y) * 0.5f;
+    const float midX = (viewLow.x + viewHigh.x) * 0.5f, midY = (bandLow + bandHigh) * 0.5f;
+    // A sun from above the camera's left shoulder, and more sky light than outdoors, so dark models read.
+    GameObject& lightObject = engine.CreateGameObject("IconLight");
+    SceneEnvironment* light = lightObject.AddComponent<SceneEnvironment>();
+    const Vector3 right = rotation * Vector3{1, 0, 0};
+    light->sunDirection = (toEye + Vector3{0, 0.9f, 0} - right * 0.6f) * -1;
+    light->ambient = 0.55f;
+    light->fogStart = 100000;
+    light->fogEnd = 200000;
     SceneView view;
     view.frustum = {eye, rotation, 60, aspect, 0.01f, reach * 4};
     view.view = look;

@@ -129,6 +129,8 @@ TEST(PictureRecipeReader, BadRecipesAreRefusedWithFileAndPath) {
         {R"({"kind": "sketch", "size": [8, 8]})", "hud.json: /pictures/P/kind: must be one of"},
         {R"({"kind": "icon", "size": [8, 8], "template": "Props/barrel", "pitch": 95})",
          "hud.json: /pictures/P/pitch: must be from -89 to 89"},
+        {R"({"kind": "icon", "size": [8, 8], "template": "Props/barrel", "part": [0.9, 0.5]})",
+         "hud.json: /pictures/P/part: must be [low, high]"},
     };
     for (const auto& row : cases) {
         const std::string text = std::string(R"({"format": 1, "pictures": {"Good": {"kind": "vector", "size": [2, 2],

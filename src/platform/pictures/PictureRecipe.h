@@ -64,6 +64,10 @@ struct PictureRecipe {
     float yaw = 0;
     float pitch = 0;
     float margin = 0;
+    // Icon: the band of the template's seen height that is framed (0 bottom, 1 top),
+    // e.g. 0.75..1 for a head and shoulders; centred across.
+    float partLow = 0;
+    float partHigh = 1;
 
     std::uint64_t key = 0;  // hash of the recipe's own JSON
 };

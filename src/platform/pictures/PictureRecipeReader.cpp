@@ -25,7 +25,10 @@
 //     ("sceneCameraStartPos"), "fieldOfView" degrees (60), "vignette" 0..1 (0.5).
 //   "icon": "template": resource path of an object template, drawn on a transparent background,
 //     framed to fit; "yaw" degrees around the vertical, seen from the front at 0 (-30),
-//     "pitch" degrees above the horizon (15), "margin" share left empty at each side (0.06).
+//     "pitch" degrees above the horizon (15), "margin" share left empty at each side (0.06),
+//     "part": [low, high], the band of the template's height as seen that is framed, 0 its
+//     bottom and 1 its top ([0, 1]; [0.75, 1] frames a body's head and shoulders).
+//     Icons are lit by a sun from above the camera's left shoulder.
 // The kinds other than "vector" are drawn by the client's GPU renderer.
 //
 // SHAPE: "shape": "circle" ("center": [x, y], "radius") | "rect" ("min": [x, y], "max": [x, y],
@@ -214,6 +217,13 @@ PictureRecipe PictureValue(const std::string& name, const Json& value, const std
             recipe.yaw = static_cast<float>(fields.Number("yaw", -30, -360, 360));
             recipe.pitch = static_cast<float>(fields.Number("pitch", 15, -89, 89));
             recipe.margin = static_cast<float>(fields.Number("margin", 0.06, 0, 0.45));
+            if (const Json* part = fields.Find("part")) {
+                const Vector2 band = PointValue(*part, fields.PathOf("part"));
+                if (band.x < 0 || band.y > 1 || band.y - band.x < 0.01f)
+                    Fields::Fail(fields.PathOf("part"), "must be [low, high] with 0 <= low < high <= 1");
+                recipe.partLow = band.x;
+                recipe.partHigh = band.y;
+            }
             break;
     }
     fields.Finish();
