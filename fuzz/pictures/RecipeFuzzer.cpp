@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file.isParsed && !file.pictures.empty()) std::abort();
     for (const sf::PictureRecipe& recipe : file.pictures) {
         if (!sf::IsPictureName(recipe.name)) std::abort();
-        if (recipe.width < 1 || recipe.width > 2048 || recipe.height < 1 || recipe.height > 2048) std::abort();
+        if (recipe.width < 1 || recipe.width > 2048 || recipe.height < 1 || recipe.height > 2048)
+            std::abort();
         if (recipe.kind != sf::PictureKind::Vector) {
             if (recipe.shapes.size() != 0 || !sf::IsPictureName(recipe.scene)) std::abort();
             continue;
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Painting is bounded work only for small canvases with few shapes.
         if (recipe.width * recipe.height > 64 * 64 || recipe.shapes.size() > 16) continue;
         const sf::Picture picture = sf::PaintVectorPicture(recipe);
-        if (!picture.isValid() || picture.width != recipe.width || picture.height != recipe.height) std::abort();
+        if (!picture.isValid() || picture.width != recipe.width || picture.height != recipe.height)
+            std::abort();
     }
     return 0;
 }

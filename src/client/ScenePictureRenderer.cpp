@@ -76,7 +76,8 @@ RgbaImage DrawInto(SceneRenderer& renderer, const SceneView& view, int width, in
                    std::vector<float>* depth, std::string* why) {
     OffscreenTarget target(width, height);
     if (!target.isComplete()) {
-        *why = "the offscreen target of " + std::to_string(width) + "x" + std::to_string(height) + " was refused";
+        *why = "the offscreen target of " + std::to_string(width) + "x" + std::to_string(height) +
+               " was refused";
         return {};
     }
     target.Bind();
@@ -106,8 +107,10 @@ Picture CutOut(const RgbaImage& image, const std::vector<float>& depth, int fact
                 for (int sx = 0; sx < factor; ++sx) {
                     const int ix = x * factor + sx, iy = y * factor + sy;
                     // The depth rows run bottom first, the image's top first.
-                    if (depth[static_cast<std::size_t>(image.height - 1 - iy) * image.width + ix] >= 1.0f) continue;
-                    const std::uint8_t* at = &image.pixels[(static_cast<std::size_t>(iy) * image.width + ix) * 4];
+                    if (depth[static_cast<std::size_t>(image.height - 1 - iy) * image.width + ix] >= 1.0f)
+                        continue;
+                    const std::uint8_t* at =
+                        &image.pixels[(static_cast<std::size_t>(iy) * image.width + ix) * 4];
                     for (int c = 0; c < 3; ++c) sum[c] += at[c];
                     ++covered;
                 }
@@ -154,7 +157,8 @@ SceneView ScenePictureRenderer::MinimapView(const PictureRecipe& recipe, float l
     const Vector3 eye{recipe.center.x, high + kMinimapClearance, recipe.center.y};
     // Looking straight down with world +z up the picture, so world +x runs to its right.
     const Quaternion rotation = Quaternion::LookRotation({0, -1, 0}, {0, 0, 1});
-    const float halfWidth = recipe.width * 0.5f / recipe.scale, halfHeight = recipe.height * 0.5f / recipe.scale;
+    const float halfWidth = recipe.width * 0.5f / recipe.scale,
+                halfHeight = recipe.height * 0.5f / recipe.scale;
     SceneView view;
     view.frustum = {eye, rotation, 60, static_cast<float>(recipe.width) / recipe.height, 0.5f, depth};
     view.view = Matrix4::View(eye, rotation);
@@ -201,8 +205,8 @@ std::optional<Picture> ScenePictureRenderer::Render(const PictureRecipe& recipe,
                 *why = "the map \"" + recipe.scene + "\" has no root object \"" + recipe.cameraObject + "\"";
                 return std::nullopt;
             }
-            view = PerspectiveView(pose->transform().position(), pose->transform().rotation(), recipe.fieldOfView,
-                                   aspect);
+            view = PerspectiveView(pose->transform().position(), pose->transform().rotation(),
+                                   recipe.fieldOfView, aspect);
         }
         renderer->Collect(engine);
         std::vector<float> depth;
@@ -251,7 +255,8 @@ std::optional<Picture> ScenePictureRenderer::Render(const PictureRecipe& recipe,
     // Fit the seen box (or its band) into the picture less its margins, keeping the picture's shape.
     const float usable = 1 - 2 * recipe.margin;
     const float seenHeight = viewHigh.y - viewLow.y;
-    const float bandLow = viewLow.y + seenHeight * recipe.partLow, bandHigh = viewLow.y + seenHeight * recipe.partHigh;
+    const float bandLow = viewLow.y + seenHeight * recipe.partLow,
+                bandHigh = viewLow.y + seenHeight * recipe.partHigh;
     const bool isWhole = recipe.partLow <= 0 && recipe.partHigh >= 1;
     float halfHeight = (bandHigh - bandLow) * 0.5f / usable;
     float halfWidth = isWhole ? (viewHigh.x - viewLow.x) * 0.5f / usable : 0;

@@ -144,8 +144,8 @@ GLuint UiRenderer::TextureOf(const std::string& sprite) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     picture->pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, picture->pixels.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -220,7 +220,8 @@ void UiRenderer::Flush() {
     vertices.clear();
 }
 
-void UiRenderer::AddQuad(const UiRect& pixels, const UiRect& texels, Color top, Color bottom, GLuint picture) {
+void UiRenderer::AddQuad(const UiRect& pixels, const UiRect& texels, Color top, Color bottom,
+                         GLuint picture) {
     UseBatch(picture);
     const Vertex a{pixels.min.x, pixels.min.y, texels.min.x, texels.max.y,
                    bottom.r,     bottom.g,     bottom.b,     bottom.a};

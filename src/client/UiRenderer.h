@@ -20,8 +20,8 @@
 #include "client/ScenePictureRenderer.h"
 #include "client/TextShaper.h"
 #include "platform/pictures/PictureLibrary.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 
@@ -50,7 +50,8 @@ public:
     void DrawPie(const UiRect& area, float fill, Color color, GLuint picture = 0);
     // The sprite's picture in `area`, tinted, the share `fill` of it shown as the method cuts it;
     // nothing when the sprite has no picture.
-    void DrawPicture(const std::string& sprite, const UiRect& area, float fill, FillMethod method, Color color);
+    void DrawPicture(const std::string& sprite, const UiRect& area, float fill, FillMethod method,
+                     Color color);
     // Where sprites come from; without one the game's own library (data/Pictures) is made on first use.
     void SetPictures(PictureLibrary* library);
     // Sends what is batched to the GPU.

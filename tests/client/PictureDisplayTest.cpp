@@ -55,7 +55,8 @@ std::pair<std::size_t, double> ColoursAndCoverage(const Picture& picture) {
     for (std::size_t i = 0; i < picture.pixels.size(); i += 4) {
         if (picture.pixels[i + 3] < 128) continue;
         ++opaque;
-        colours.insert(picture.pixels[i] >> 4 << 8 | picture.pixels[i + 1] >> 4 << 4 | picture.pixels[i + 2] >> 4);
+        colours.insert(picture.pixels[i] >> 4 << 8 | picture.pixels[i + 1] >> 4 << 4 |
+                       picture.pixels[i + 2] >> 4);
     }
     return {colours.size(), static_cast<double>(opaque) / (picture.width * picture.height)};
 }
@@ -83,7 +84,8 @@ TEST_F(PictureOffscreen, AMinimapPutsASolidWhereItsScaleAndCentreSay) {
     std::string why;
     const std::optional<Picture> picture = renderer.Render(recipe, &why);
     ASSERT_TRUE(picture) << why;
-    if (const char* out = std::getenv("SQUADFALL_PICTURES_OUT")) KeepPicture(out, "Fixture/minimap", *picture);
+    if (const char* out = std::getenv("SQUADFALL_PICTURES_OUT"))
+        KeepPicture(out, "Fixture/minimap", *picture);
     ASSERT_EQ(picture->width, 128);
     ASSERT_EQ(picture->height, 96);
     // column = (x - centre x) * scale + width / 2; row = height / 2 - (z - centre z) * scale.
@@ -99,16 +101,18 @@ TEST_F(PictureOffscreen, AMinimapPutsASolidWhereItsScaleAndCentreSay) {
 TEST_F(PictureOffscreen, AnIconIsTheTemplateOnATransparentBackground) {
     TemporaryFolder folder{"squadfall-pictures"};
     // A rifle-shaped fixture: a long body, a stock and a magazine.
-    Write(folder.Path() / "Weapons/fixture_rifle.json", R"({"format": 1, "objects": [{"name": "Rifle", "components": [
+    Write(folder.Path() / "Weapons/fixture_rifle.json",
+          R"({"format": 1, "objects": [{"name": "Rifle", "components": [
             {"type": "MeshRenderer", "mesh": "box", "size": [0.08, 0.12, 0.9], "color": "#3a3f44"}],
         "children": [
             {"name": "Stock", "position": [0, -0.05, -0.5], "components": [
                 {"type": "MeshRenderer", "mesh": "box", "size": [0.06, 0.16, 0.25], "color": "#6b4a2b"}]},
             {"name": "Magazine", "position": [0, -0.15, 0.1], "components": [
                 {"type": "MeshRenderer", "mesh": "box", "size": [0.05, 0.2, 0.08], "color": "#202020"}]}]}]})");
-    const PictureRecipeFile file = ReadPictureRecipes(R"({"format": 1, "pictures": {"DetailWeapon/fixture": {"kind": "icon",
+    const PictureRecipeFile file =
+        ReadPictureRecipes(R"({"format": 1, "pictures": {"DetailWeapon/fixture": {"kind": "icon",
         "size": [256, 128], "template": "Weapons/fixture_rifle", "yaw": -90, "pitch": 5}}})",
-                                                      "icons.json");
+                           "icons.json");
     ASSERT_EQ(file.pictures.size(), 1u);
     ScenePictureRenderer renderer(folder.Path());
     std::string why;
@@ -116,7 +120,8 @@ TEST_F(PictureOffscreen, AnIconIsTheTemplateOnATransparentBackground) {
     ASSERT_TRUE(picture) << why;
     if (const char* out = std::getenv("SQUADFALL_PICTURES_OUT")) KeepPicture(out, "Fixture/rifle", *picture);
     const auto [colours, coverage] = ColoursAndCoverage(*picture);
-    std::cout << "  rifle fixture icon: " << colours << " colours, " << static_cast<int>(coverage * 100) << "% covered\n";
+    std::cout << "  rifle fixture icon: " << colours << " colours, " << static_cast<int>(coverage * 100)
+              << "% covered\n";
     EXPECT_EQ(At(*picture, 0, 0).a, 0) << "the corner is background";
     EXPECT_EQ(At(*picture, 255, 127).a, 0);
     int opaqueInMiddleColumn = 0;
@@ -139,7 +144,8 @@ TEST_F(PictureOffscreen, AnIconIsTheTemplateOnATransparentBackground) {
 
 TEST_F(PictureOffscreen, EveryShippedPictureIsDrawn) {
     TemporaryFolder cache{"squadfall-pictures"};
-    PictureLibrary library(PictureLibrary::DefaultRecipeFolder(), PictureLibrary::DefaultResourceRoot(), cache.Path());
+    PictureLibrary library(PictureLibrary::DefaultRecipeFolder(), PictureLibrary::DefaultResourceRoot(),
+                           cache.Path());
     ScenePictureRenderer renderer(PictureLibrary::DefaultResourceRoot());
     library.SetRenderer(&renderer);
     const char* out = std::getenv("SQUADFALL_PICTURES_OUT");
@@ -149,7 +155,8 @@ TEST_F(PictureOffscreen, EveryShippedPictureIsDrawn) {
         const auto start = std::chrono::steady_clock::now();
         const auto picture = library.Load(name);
         ASSERT_NE(picture, nullptr) << name;
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const PictureKind kind = library.Recipe(name)->kind;
         perKind[kind].first += 1;
         perKind[kind].second += seconds;
@@ -171,18 +178,21 @@ TEST_F(PictureOffscreen, EveryShippedPictureIsDrawn) {
     std::cout << "  all " << library.Names().size() << " pictures made in " << total << " s\n";
     EXPECT_TRUE(library.Errors().empty()) << library.Errors().front();
     // A second library over the same cache makes nothing.
-    PictureLibrary again(PictureLibrary::DefaultRecipeFolder(), PictureLibrary::DefaultResourceRoot(), cache.Path());
+    PictureLibrary again(PictureLibrary::DefaultRecipeFolder(), PictureLibrary::DefaultResourceRoot(),
+                         cache.Path());
     again.SetRenderer(&renderer);
     const auto reloadBegan = std::chrono::steady_clock::now();
     for (const std::string& name : again.Names()) EXPECT_NE(again.Load(name), nullptr) << name;
     std::cout << "  all pictures read back from the cache in "
-              << std::chrono::duration<double>(std::chrono::steady_clock::now() - reloadBegan).count() << " s\n";
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - reloadBegan).count()
+              << " s\n";
     EXPECT_EQ(again.madeCount(), 0);
 }
 
 TEST_F(PictureOffscreen, SpritesAreDrawnTintedAndCutByTheirFill) {
     TemporaryFolder cache{"squadfall-pictures"};
-    PictureLibrary library(PictureLibrary::DefaultRecipeFolder(), PictureLibrary::DefaultResourceRoot(), cache.Path());
+    PictureLibrary library(PictureLibrary::DefaultRecipeFolder(), PictureLibrary::DefaultResourceRoot(),
+                           cache.Path());
     auto ui = UiRenderer::Create();
     ASSERT_NE(ui, nullptr);
     ui->SetPictures(&library);
@@ -239,8 +249,8 @@ TEST(PictureDisplay, PicturesDrawnUnderXvfb) {
     const std::filesystem::path output = folder.Path() / "out.txt";
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const int firstDisplay = 100 + static_cast<int>((::getpid() * 13) % 20000);
-    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(firstDisplay), "-s", "-screen 0 640x480x24", self,
-                        "--gtest_filter=PictureOffscreen.*"},
+    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(firstDisplay), "-s", "-screen 0 640x480x24",
+                        self, "--gtest_filter=PictureOffscreen.*"},
                        output, {std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"});
     ASSERT_TRUE(child.IsStarted());
     const int status = child.Wait();

@@ -38,12 +38,14 @@ protected:
         Write(root / "Pictures/maps.json", MapsRecipe(2));
         Write(root / "Pictures/hud.json", R"({"format": 1, "pictures": {"HUD/dot": {"kind": "vector",
             "size": [8, 8], "shapes": [{"shape": "circle", "center": [4, 4], "radius": 3}]}}})");
-        Write(root / "Maps/Test.json", R"({"format": 1, "objects": [{"name": "Box", "template": "Props/box"}]})");
+        Write(root / "Maps/Test.json",
+              R"({"format": 1, "objects": [{"name": "Box", "template": "Props/box"}]})");
         Write(root / "Props/box.json", R"({"format": 1, "objects": [{"name": "Box"}]})");
     }
     static std::string MapsRecipe(float scale) {
         return R"({"format": 1, "pictures": {"MiniMaps/Mini_Test": {"kind": "minimap", "size": [16, 16],
-            "map": "Maps/Test", "scale": )" + std::to_string(scale) + R"(, "center": [0, 0]}}})";
+            "map": "Maps/Test", "scale": )" +
+               std::to_string(scale) + R"(, "center": [0, 0]}}})";
     }
     PictureLibrary Library() {
         PictureLibrary library(root / "Pictures", root, root / "cache");
@@ -86,11 +88,13 @@ TEST_F(PictureLibraryTest, MadeAgainWhenWhatItReadsChanges) {
     EXPECT_EQ(madeAfter([] {}), 0);
     EXPECT_EQ(madeAfter([&] { Write(root / "Pictures/maps.json", MapsRecipe(3)); }), 1) << "recipe";
     EXPECT_EQ(madeAfter([&] {
-                  Write(root / "Maps/Test.json", R"({"format": 1, "objects": [{"name": "Box2", "template": "Props/box"}]})");
+                  Write(root / "Maps/Test.json",
+                        R"({"format": 1, "objects": [{"name": "Box2", "template": "Props/box"}]})");
               }),
               1)
         << "map file";
-    EXPECT_EQ(madeAfter([&] { Write(root / "Props/box.json", R"({"format": 1, "objects": [{"name": "B"}]})"); }), 1)
+    EXPECT_EQ(
+        madeAfter([&] { Write(root / "Props/box.json", R"({"format": 1, "objects": [{"name": "B"}]})"); }), 1)
         << "template the map instances";
     const std::filesystem::path cacheFile = Library().CachePathOf("MiniMaps/Mini_Test");
     EXPECT_EQ(madeAfter([&] {
@@ -117,7 +121,8 @@ TEST(PictureRecipeReader, BadRecipesAreRefusedWithFileAndPath) {
     } cases[] = {
         {R"({"kind": "vector", "size": [8, 8], "shapes": [{"shape": "circle", "center": [4, 4]}]})",
          "hud.json: /pictures/P/shapes/0/radius: is required"},
-        {R"({"kind": "vector", "size": [8, 0], "shapes": []})", "hud.json: /pictures/P/size/1: must be a whole number"},
+        {R"({"kind": "vector", "size": [8, 0], "shapes": []})",
+         "hud.json: /pictures/P/size/1: must be a whole number"},
         {R"({"kind": "vector", "size": [8, 8], "shapes": [{"shape": "rect", "min": [0, 0], "max": [4, 4], "colour": "#fff"}]})",
          "hud.json: /pictures/P/shapes/0/colour: unknown key"},
         {R"({"kind": "vector", "size": [8, 8], "shapes": [{"shape": "rect", "min": [0, 0], "max": [4, 4], "color": "red"}]})",
@@ -133,8 +138,10 @@ TEST(PictureRecipeReader, BadRecipesAreRefusedWithFileAndPath) {
          "hud.json: /pictures/P/part: must be [low, high]"},
     };
     for (const auto& row : cases) {
-        const std::string text = std::string(R"({"format": 1, "pictures": {"Good": {"kind": "vector", "size": [2, 2],
-            "shapes": [{"shape": "rect", "min": [0, 0], "max": [2, 2]}]}, "P": )") + row.picture + "}}";
+        const std::string text =
+            std::string(R"({"format": 1, "pictures": {"Good": {"kind": "vector", "size": [2, 2],
+            "shapes": [{"shape": "rect", "min": [0, 0], "max": [2, 2]}]}, "P": )") +
+            row.picture + "}}";
         const PictureRecipeFile file = ReadPictureRecipes(text, "hud.json");
         ASSERT_EQ(file.errors.size(), 1u) << row.picture;
         EXPECT_EQ(file.errors[0].rfind(row.error, 0), 0u) << file.errors[0];
@@ -145,9 +152,10 @@ TEST(PictureRecipeReader, BadRecipesAreRefusedWithFileAndPath) {
 }
 
 TEST(PictureRecipeReader, AFamilyIsOnePicturePerId) {
-    const PictureRecipeFile file = ReadPictureRecipes(R"({"format": 1, "families": [{"name": "DetailWeapon/weapon_tps_{id}",
+    const PictureRecipeFile file =
+        ReadPictureRecipes(R"({"format": 1, "families": [{"name": "DetailWeapon/weapon_tps_{id}",
         "ids": ["1101", 1201], "picture": {"kind": "icon", "size": [64, 32], "template": "Weapons/weapon_tps_{id}"}}]})",
-                                                      "icons.json");
+                           "icons.json");
     ASSERT_TRUE(file.errors.empty()) << file.errors[0];
     ASSERT_EQ(file.pictures.size(), 2u);
     EXPECT_EQ(file.pictures[1].name, "DetailWeapon/weapon_tps_1201");

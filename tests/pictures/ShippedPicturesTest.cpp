@@ -17,7 +17,8 @@ constexpr double kMinimumCoverage = 0.03;
 
 TEST(ShippedPictures, EveryVectorPictureIsDrawn) {
     TemporaryFolder cache{"squadfall-pictures"};
-    PictureLibrary library(PictureLibrary::DefaultRecipeFolder(), PictureLibrary::DefaultResourceRoot(), cache.Path());
+    PictureLibrary library(PictureLibrary::DefaultRecipeFolder(), PictureLibrary::DefaultResourceRoot(),
+                           cache.Path());
     for (const std::string& error : library.Errors()) ADD_FAILURE() << error;
     int vectors = 0;
     const auto began = std::chrono::steady_clock::now();
@@ -32,7 +33,8 @@ TEST(ShippedPictures, EveryVectorPictureIsDrawn) {
             if (picture->pixels[i + 3] < 16) continue;
             ++covered;
             colours.insert(static_cast<std::uint32_t>(picture->pixels[i] >> 4) << 8 |
-                           static_cast<std::uint32_t>(picture->pixels[i + 1] >> 4) << 4 | (picture->pixels[i + 2] >> 4));
+                           static_cast<std::uint32_t>(picture->pixels[i + 1] >> 4) << 4 |
+                           (picture->pixels[i + 2] >> 4));
         }
         const double coverage = static_cast<double>(covered) / (picture->width * picture->height);
         EXPECT_GT(coverage, kMinimumCoverage) << name << " is nearly empty";

@@ -1,10 +1,11 @@
 #include "platform/pictures/PictureCacheFile.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 namespace sf {
 namespace {
@@ -24,7 +25,8 @@ std::uint64_t Fnv1a(const std::string& bytes, std::size_t length) {
 
 template <typename Number>
 void Append(std::string& bytes, Number value) {
-    for (std::size_t i = 0; i < sizeof(Number); ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    for (std::size_t i = 0; i < sizeof(Number); ++i)
+        bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
 }
 
 template <typename Number>

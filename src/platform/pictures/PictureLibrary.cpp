@@ -53,10 +53,14 @@ std::optional<std::string> FamilyPrefix(const std::string& path) {
 
 const char* KindName(PictureKind kind) {
     switch (kind) {
-        case PictureKind::Vector: return "vector";
-        case PictureKind::Minimap: return "minimap";
-        case PictureKind::View: return "view";
-        case PictureKind::Icon: return "icon";
+        case PictureKind::Vector:
+            return "vector";
+        case PictureKind::Minimap:
+            return "minimap";
+        case PictureKind::View:
+            return "view";
+        case PictureKind::Icon:
+            return "icon";
     }
     return "?";
 }
@@ -187,13 +191,15 @@ std::shared_ptr<const Picture> PictureLibrary::Load(const std::string& name) {
         loaded[name] = shared;
         return shared;
     }
-    if (state == PictureFileState::Damaged) LogWarning("Picture cache " + path.string() + " is damaged; making it again");
+    if (state == PictureFileState::Damaged)
+        LogWarning("Picture cache " + path.string() + " is damaged; making it again");
     const auto began = std::chrono::steady_clock::now();
     std::optional<Picture> picture;
     if (recipe->kind == PictureKind::Vector) {
         picture = PaintVectorPicture(*recipe);
     } else if (!sceneRenderer) {
-        Refuse(name, std::string("is a ") + KindName(recipe->kind) + " picture and no renderer draws scenes here");
+        Refuse(name,
+               std::string("is a ") + KindName(recipe->kind) + " picture and no renderer draws scenes here");
         return nullptr;
     } else {
         std::string why;
@@ -208,8 +214,8 @@ std::shared_ptr<const Picture> PictureLibrary::Load(const std::string& name) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     std::ostringstream line;
     line.precision(1);
-    line << std::fixed << "Picture \"" << name << "\" made (" << picture->width << "x" << picture->height << ") in "
-         << milliseconds << " ms";
+    line << std::fixed << "Picture \"" << name << "\" made (" << picture->width << "x" << picture->height
+         << ") in " << milliseconds << " ms";
     Log(line.str());
     ++made;
     if (isCacheWritable && !WritePictureCacheFile(path, *picture, key)) {

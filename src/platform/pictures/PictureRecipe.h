@@ -20,8 +20,8 @@ struct PictureColor {
 
 struct PictureGradient {
     bool isRadial = false;
-    Vector2 from;  // linear: where the first colour is; radial: the centre
-    Vector2 to;    // linear: where the last colour is; radial: a point on the rim
+    Vector2 from;                      // linear: where the first colour is; radial: the centre
+    Vector2 to;                        // linear: where the last colour is; radial: a point on the rim
     std::vector<PictureColor> colors;  // spread evenly, at least two
 };
 
@@ -30,11 +30,11 @@ enum class ShapeForm { Circle, Rect, Polygon, Line };
 struct PictureShape {
     ShapeForm form = ShapeForm::Rect;
     Vector2 center;
-    float radius = 0;      // circle
-    Vector2 min, max;      // rect
-    float corner = 0;      // rect: rounded corner radius
+    float radius = 0;             // circle
+    Vector2 min, max;             // rect
+    float corner = 0;             // rect: rounded corner radius
     std::vector<Vector2> points;  // polygon, line
-    float stroke = 0;      // > 0: an outline (a line's width) instead of a fill
+    float stroke = 0;             // > 0: an outline (a line's width) instead of a fill
     PictureColor color;
     bool hasGradient = false;
     PictureGradient gradient;

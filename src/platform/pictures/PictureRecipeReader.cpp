@@ -91,8 +91,10 @@ PictureColor ColorValue(const Json& value, const std::string& at) {
 
 Vector2 PointValue(const Json& value, const std::string& at) {
     if (!value.is_array() || value.size() != 2) Fields::Fail(at, "must be a point [x, y]");
-    return {static_cast<float>(Fields::NumberValue(value[0], at + "/0", -kMaximumCoordinate, kMaximumCoordinate)),
-            static_cast<float>(Fields::NumberValue(value[1], at + "/1", -kMaximumCoordinate, kMaximumCoordinate))};
+    return {
+        static_cast<float>(Fields::NumberValue(value[0], at + "/0", -kMaximumCoordinate, kMaximumCoordinate)),
+        static_cast<float>(
+            Fields::NumberValue(value[1], at + "/1", -kMaximumCoordinate, kMaximumCoordinate))};
 }
 
 Vector2 Point(Fields& fields, const std::string& key) {
@@ -107,7 +109,8 @@ std::vector<Vector2> Points(Fields& fields, std::size_t least) {
     if (value == nullptr || !value->is_array() || value->size() < least || value->size() > 4096)
         Fields::Fail(at, "must be a list of at least " + std::to_string(least) + " points");
     std::vector<Vector2> points;
-    for (std::size_t i = 0; i < value->size(); ++i) points.push_back(PointValue((*value)[i], at + "/" + std::to_string(i)));
+    for (std::size_t i = 0; i < value->size(); ++i)
+        points.push_back(PointValue((*value)[i], at + "/" + std::to_string(i)));
     return points;
 }
 
@@ -121,7 +124,8 @@ PictureGradient GradientValue(const Json& value, const std::string& at) {
     if (colors == nullptr || !colors->is_array() || colors->size() < 2 || colors->size() > 16)
         Fields::Fail(fields.PathOf("colors"), "must be a list of 2 to 16 colours");
     for (std::size_t i = 0; i < colors->size(); ++i)
-        gradient.colors.push_back(ColorValue((*colors)[i], fields.PathOf("colors") + "/" + std::to_string(i)));
+        gradient.colors.push_back(
+            ColorValue((*colors)[i], fields.PathOf("colors") + "/" + std::to_string(i)));
     fields.Finish();
     return gradient;
 }
@@ -131,8 +135,10 @@ PictureShape ShapeValue(const Json& value, const std::string& at) {
     PictureShape shape;
     if (!value.contains("shape")) Fields::Fail(fields.PathOf("shape"), "is required");
     shape.form = fields.Pick<ShapeForm>("shape", ShapeForm::Rect,
-                                        {{"circle", ShapeForm::Circle}, {"rect", ShapeForm::Rect},
-                                         {"polygon", ShapeForm::Polygon}, {"line", ShapeForm::Line}});
+                                        {{"circle", ShapeForm::Circle},
+                                         {"rect", ShapeForm::Rect},
+                                         {"polygon", ShapeForm::Polygon},
+                                         {"line", ShapeForm::Line}});
     shape.stroke = static_cast<float>(fields.Number("stroke", 0, 0, 1000));
     switch (shape.form) {
         case ShapeForm::Circle:
@@ -157,7 +163,8 @@ PictureShape ShapeValue(const Json& value, const std::string& at) {
     }
     if (const Json* color = fields.Find("color")) shape.color = ColorValue(*color, fields.PathOf("color"));
     if (const Json* gradient = fields.Find("gradient")) {
-        if (value.contains("color")) Fields::Fail(fields.PathOf("gradient"), "a shape has a colour or a gradient, not both");
+        if (value.contains("color"))
+            Fields::Fail(fields.PathOf("gradient"), "a shape has a colour or a gradient, not both");
         shape.hasGradient = true;
         shape.gradient = GradientValue(*gradient, fields.PathOf("gradient"));
     }
@@ -168,7 +175,8 @@ PictureShape ShapeValue(const Json& value, const std::string& at) {
 
 std::string ResourcePath(Fields& fields, const std::string& key) {
     const std::string path = fields.Text(key, "");
-    if (!IsPictureName(path)) Fields::Fail(fields.PathOf(key), "must be a resource path like \"Maps/Map_04\"");
+    if (!IsPictureName(path))
+        Fields::Fail(fields.PathOf(key), "must be a resource path like \"Maps/Map_04\"");
     return path;
 }
 
@@ -178,16 +186,20 @@ PictureRecipe PictureValue(const std::string& name, const Json& value, const std
     recipe.name = name;
     if (!value.contains("kind")) Fields::Fail(fields.PathOf("kind"), "is required");
     recipe.kind = fields.Pick<PictureKind>("kind", PictureKind::Vector,
-                                           {{"vector", PictureKind::Vector}, {"minimap", PictureKind::Minimap},
-                                            {"view", PictureKind::View}, {"icon", PictureKind::Icon}});
+                                           {{"vector", PictureKind::Vector},
+                                            {"minimap", PictureKind::Minimap},
+                                            {"view", PictureKind::View},
+                                            {"icon", PictureKind::Icon}});
     const Json* size = fields.Find("size");
     const std::string sizeAt = fields.PathOf("size");
     if (size == nullptr || !size->is_array() || size->size() != 2)
         Fields::Fail(sizeAt, "must be [width, height] in pixels");
     for (int axis = 0; axis < 2; ++axis) {
         const Json& side = (*size)[axis];
-        if (!side.is_number_integer() || side.get<std::int64_t>() < 1 || side.get<std::int64_t>() > kMaximumSide)
-            Fields::Fail(sizeAt + "/" + std::to_string(axis), "must be a whole number from 1 to " + std::to_string(kMaximumSide));
+        if (!side.is_number_integer() || side.get<std::int64_t>() < 1 ||
+            side.get<std::int64_t>() > kMaximumSide)
+            Fields::Fail(sizeAt + "/" + std::to_string(axis),
+                         "must be a whole number from 1 to " + std::to_string(kMaximumSide));
         (axis == 0 ? recipe.width : recipe.height) = static_cast<int>(side.get<std::int64_t>());
     }
     switch (recipe.kind) {
@@ -196,7 +208,8 @@ PictureRecipe PictureValue(const std::string& name, const Json& value, const std
             if (shapes == nullptr || !shapes->is_array() || shapes->empty() || shapes->size() > 4096)
                 Fields::Fail(fields.PathOf("shapes"), "must be a list of at least one shape");
             for (std::size_t i = 0; i < shapes->size(); ++i)
-                recipe.shapes.push_back(ShapeValue((*shapes)[i], fields.PathOf("shapes") + "/" + std::to_string(i)));
+                recipe.shapes.push_back(
+                    ShapeValue((*shapes)[i], fields.PathOf("shapes") + "/" + std::to_string(i)));
             break;
         }
         case PictureKind::Minimap:
@@ -208,7 +221,8 @@ PictureRecipe PictureValue(const std::string& name, const Json& value, const std
         case PictureKind::View:
             recipe.scene = ResourcePath(fields, "map");
             recipe.cameraObject = fields.Text("camera", "");
-            if (recipe.cameraObject.empty()) Fields::Fail(fields.PathOf("camera"), "must name an object of the map");
+            if (recipe.cameraObject.empty())
+                Fields::Fail(fields.PathOf("camera"), "must name an object of the map");
             recipe.fieldOfView = static_cast<float>(fields.Number("fieldOfView", 60, 5, 150));
             recipe.vignette = static_cast<float>(fields.Number("vignette", 0.5, 0, 1));
             break;
@@ -235,7 +249,8 @@ PictureRecipe PictureValue(const std::string& name, const Json& value, const std
 Json WithId(const Json& value, const std::string& id) {
     if (value.is_string()) {
         std::string text = value.get<std::string>();
-        for (std::size_t at = text.find("{id}"); at != std::string::npos; at = text.find("{id}", at + id.size()))
+        for (std::size_t at = text.find("{id}"); at != std::string::npos;
+             at = text.find("{id}", at + id.size()))
             text.replace(at, 4, id);
         return text;
     }
@@ -260,7 +275,8 @@ bool IsPictureName(std::string_view name) {
             continue;
         }
         const bool isPlain = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z') ||
-                             (letter >= '0' && letter <= '9') || letter == '_' || letter == '-' || letter == '.';
+                             (letter >= '0' && letter <= '9') || letter == '_' || letter == '-' ||
+                             letter == '.';
         if (!isPlain || (isSegmentStart && letter == '.')) return false;
         isSegmentStart = false;
     }
@@ -283,7 +299,8 @@ PictureIndex ReadPictureIndex(std::string_view text, const std::string& file) {
             const Json& entry = (*files)[i];
             const std::string name = entry.is_string() ? entry.get<std::string>() : "";
             if (!IsPictureName(name) || name.find('/') != std::string::npos) {
-                index.errors.push_back(file + ": /files/" + std::to_string(i) + ": must be a file name in the same folder");
+                index.errors.push_back(file + ": /files/" + std::to_string(i) +
+                                       ": must be a file name in the same folder");
                 continue;
             }
             index.files.push_back(name);
@@ -306,7 +323,9 @@ PictureRecipeFile ReadPictureRecipes(std::string_view text, const std::string& f
     std::set<std::string> names;
     const auto add = [&](const std::string& name, const Json& value, const std::string& at) {
         try {
-            if (!IsPictureName(name)) Fields::Fail(at, "a picture name is segments of letters, digits, \"_\", \"-\", \".\" split by \"/\"");
+            if (!IsPictureName(name))
+                Fields::Fail(
+                    at, "a picture name is segments of letters, digits, \"_\", \"-\", \".\" split by \"/\"");
             if (!names.insert(name).second) Fields::Fail(at, "a second picture named " + Quote(name));
             PictureRecipe recipe = PictureValue(name, value, at);
             recipe.file = file;
@@ -346,9 +365,12 @@ PictureRecipeFile ReadPictureRecipes(std::string_view text, const std::string& f
                     for (std::size_t row = 0; row < ids->size(); ++row) {
                         const Json& id = (*ids)[row];
                         if (!id.is_string() && !id.is_number_integer())
-                            Fields::Fail(family.PathOf("ids") + "/" + std::to_string(row), "must be a text or a whole number");
-                        const std::string idText = id.is_string() ? id.get<std::string>() : std::to_string(id.get<std::int64_t>());
-                        add(WithId(pattern, idText).get<std::string>(), WithId(*picture, idText), at + "/picture");
+                            Fields::Fail(family.PathOf("ids") + "/" + std::to_string(row),
+                                         "must be a text or a whole number");
+                        const std::string idText =
+                            id.is_string() ? id.get<std::string>() : std::to_string(id.get<std::int64_t>());
+                        add(WithId(pattern, idText).get<std::string>(), WithId(*picture, idText),
+                            at + "/picture");
                     }
                 } catch (const RecipeError& error) {
                     result.errors.push_back(file + ": " + error.what());

@@ -46,7 +46,8 @@ float RoundedRectDistance(Vector2 point, const PictureShape& shape) {
     const Vector2 middle = (shape.min + shape.max) * 0.5f;
     const Vector2 half = (shape.max - shape.min) * 0.5f;
     const float corner = std::min({shape.corner, half.x, half.y});
-    const Vector2 q{std::fabs(point.x - middle.x) - half.x + corner, std::fabs(point.y - middle.y) - half.y + corner};
+    const Vector2 q{std::fabs(point.x - middle.x) - half.x + corner,
+                    std::fabs(point.y - middle.y) - half.y + corner};
     const Vector2 outside{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
     return outside.Magnitude() + std::min(std::max(q.x, q.y), 0.0f) - corner;
 }
@@ -159,9 +160,11 @@ Picture PaintVectorPicture(const PictureRecipe& recipe) {
         const float alpha = canvas[i][3];
         for (int c = 0; c < 3; ++c) {
             const float straight = alpha > 0 ? canvas[i][c] / alpha : 0;
-            picture.pixels[i * 4 + c] = static_cast<std::uint8_t>(std::lround(std::clamp(straight, 0.0f, 1.0f) * 255));
+            picture.pixels[i * 4 + c] =
+                static_cast<std::uint8_t>(std::lround(std::clamp(straight, 0.0f, 1.0f) * 255));
         }
-        picture.pixels[i * 4 + 3] = static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255));
+        picture.pixels[i * 4 + 3] =
+            static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255));
     }
     return picture;
 }
