@@ -41,7 +41,10 @@ uniform bool isPicture;  // texels are the picture's 0..1 coordinates, else the 
 out vec4 fragment;
 void main() {
     if (isPicture) {
-        fragment = tint * texture(picture, atlasTexel);
+        // Pictures are stored premultiplied, so filtering never darkens their edges.
+        vec4 texel = texture(picture, atlasTexel);
+        vec3 straight = texel.a > 0.0 ? texel.rgb / texel.a : vec3(0.0);
+        fragment = tint * vec4(straight, texel.a);
         return;
     }
     float coverage = texture(atlas, atlasTexel / vec2(textureSize(atlas, 0))).r;
@@ -144,8 +147,14 @@ GLuint UiRenderer::TextureOf(const std::string& sprite) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        std::vector<std::uint8_t> premultiplied = picture->pixels;
+        for (std::size_t i = 0; i + 3 < premultiplied.size(); i += 4) {
+            for (std::size_t c = 0; c < 3; ++c)
+                premultiplied[i + c] =
+                    static_cast<std::uint8_t>((premultiplied[i + c] * premultiplied[i + 3] + 127) / 255);
+        }
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, picture->pixels.data());
+                     GL_UNSIGNED_BYTE, premultiplied.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
