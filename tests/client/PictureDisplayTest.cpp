@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -20,6 +21,7 @@
 #include "client/OffscreenTarget.h"
 #include "client/ScenePictureRenderer.h"
 #include "client/UiRenderer.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/pictures/PictureRecipeReader.h"
@@ -143,6 +145,7 @@ TEST_F(PictureOffscreen, AnIconIsTheTemplateOnATransparentBackground) {
 }
 
 TEST_F(PictureOffscreen, EveryShippedPictureIsDrawn) {
+    const LogCapture log;
     TemporaryFolder cache{"squadfall-pictures"};
     PictureLibrary library(PictureLibrary::DefaultRecipeFolder(), PictureLibrary::DefaultResourceRoot(),
                            cache.Path());
@@ -177,6 +180,8 @@ TEST_F(PictureOffscreen, EveryShippedPictureIsDrawn) {
     }
     std::cout << "  all " << library.Names().size() << " pictures made in " << total << " s\n";
     EXPECT_TRUE(library.Errors().empty()) << library.Errors().front();
+    // Maps and templates load without a content error.
+    for (const std::string& error : log.Errors()) ADD_FAILURE() << error;
     // A second library over the same cache makes nothing.
     PictureLibrary again(PictureLibrary::DefaultRecipeFolder(), PictureLibrary::DefaultResourceRoot(),
                          cache.Path());
@@ -187,6 +192,47 @@ TEST_F(PictureOffscreen, EveryShippedPictureIsDrawn) {
               << std::chrono::duration<double>(std::chrono::steady_clock::now() - reloadBegan).count()
               << " s\n";
     EXPECT_EQ(again.madeCount(), 0);
+}
+
+// The bounds of a picture's opaque pixels: left, top, right, bottom.
+std::array<int, 4> OpaqueBounds(const Picture& picture) {
+    std::array<int, 4> bounds{picture.width, picture.height, -1, -1};
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (At(picture, x, y).a < 128) continue;
+            bounds = {std::min(bounds[0], x), std::min(bounds[1], y), std::max(bounds[2], x),
+                      std::max(bounds[3], y)};
+        }
+    }
+    return bounds;
+}
+
+TEST_F(PictureOffscreen, TheRifleAndSkinIconsShowTheirModels) {
+    TemporaryFolder cache{"squadfall-pictures"};
+    PictureLibrary library(PictureLibrary::DefaultRecipeFolder(), PictureLibrary::DefaultResourceRoot(),
+                           cache.Path());
+    ScenePictureRenderer renderer(PictureLibrary::DefaultResourceRoot());
+    library.SetRenderer(&renderer);
+    const auto rifle = library.Load("Gun_Icons/Gun_1101");
+    ASSERT_NE(rifle, nullptr);
+    const auto [left, top, right, bottom] = OpaqueBounds(*rifle);
+    std::cout << "  rifle icon: opaque from " << left << ", " << top << " to " << right << ", " << bottom
+              << "\n";
+    EXPECT_EQ(At(*rifle, 0, 0).a, 0);
+    EXPECT_GT(right - left, rifle->width * 0.8) << "framed to the rifle's length";
+    EXPECT_GT(right - left, 2 * (bottom - top)) << "seen from the side, a rifle is long and low";
+    EXPECT_GE(ColoursAndCoverage(*rifle).first, 4u);
+
+    // The avatar frames the head and shoulders: the bottom middle is the body, the top corners background.
+    const auto skin = library.Load("Char_Icons/Char_Icon_3101");
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(At(*skin, 2, 2).a, 0);
+    EXPECT_EQ(At(*skin, skin->width - 3, 2).a, 0);
+    EXPECT_EQ(At(*skin, skin->width / 2, skin->height - 3).a, 255);
+    const auto [colours, coverage] = ColoursAndCoverage(*skin);
+    EXPECT_GE(colours, 6u);
+    EXPECT_GT(coverage, 0.3);
+    EXPECT_LT(coverage, 0.9);
 }
 
 TEST_F(PictureOffscreen, SpritesAreDrawnTintedAndCutByTheirFill) {
@@ -256,10 +302,10 @@ TEST(PictureDisplay, PicturesDrawnUnderXvfb) {
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 4 tests"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 5 tests"), std::string::npos) << report;
     std::istringstream lines(report);
     for (std::string line; std::getline(lines, line);) {
-        if (line.find("made in") != std::string::npos || line.find("icon:") != std::string::npos ||
+        if (line.find("made in") != std::string::npos || line.find("icon") != std::string::npos ||
             line.find("cache in") != std::string::npos)
             std::cout << line << "\n";
     }
