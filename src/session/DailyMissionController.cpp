@@ -70,13 +70,6 @@ void DailyMissionController::Bind() {
     txtGoldReward = Child<Label>(root, "txtGoldReward");
     PanelReward = ChildObject(root, "PanelReward");
     for (int n = 0; n < 7; ++n) bonusPictures[n] = ChildObject(root, kBonusPictureNames[n]);
-    if (PanelLuckySlot && scriptDailyRewardSpin == nullptr) {
-        for (std::size_t n = 0; n < PanelLuckySlot->componentCount(); ++n) {
-            if (auto* wheel = dynamic_cast<DailyMissionWheel*>(PanelLuckySlot->GetComponentAt(n))) {
-                scriptDailyRewardSpin = wheel;
-            }
-        }
-    }
     const std::pair<const char*, void (DailyMissionController::*)()> buttons[] = {
         {"btnClose", &DailyMissionController::OnClickClose},
         {"btnClaimAll", &DailyMissionController::OnClickClaimAll},
@@ -93,6 +86,19 @@ void DailyMissionController::Bind() {
             button->onClick.AddListener([this, handler] { (this->*handler)(); });
         }
     }
+}
+
+DailyMissionWheel* DailyMissionController::Wheel() {
+    Bind();
+    // The wheel is the panel's component; the home may also hand it over itself.
+    if (PanelLuckySlot && scriptDailyRewardSpin == nullptr) {
+        for (std::size_t n = 0; n < PanelLuckySlot->componentCount(); ++n) {
+            if (auto* wheel = dynamic_cast<DailyMissionWheel*>(PanelLuckySlot->GetComponentAt(n))) {
+                scriptDailyRewardSpin = wheel;
+            }
+        }
+    }
+    return scriptDailyRewardSpin;
 }
 
 void DailyMissionController::InitDataToShow(bool forceReload) {
@@ -261,7 +267,7 @@ void DailyMissionController::OnClickCreateNewMission() {
 void DailyMissionController::OnClickShowBox() {
     GameMaster::PlaySoundClick();
     SetActive(PanelLuckySlot, true);
-    if (scriptDailyRewardSpin) scriptDailyRewardSpin->InitState();
+    if (DailyMissionWheel* wheel = Wheel()) wheel->InitState();
 }
 
 void DailyMissionController::HideBox() {
@@ -322,7 +328,7 @@ void DailyMissionController::PayWheelPrize(std::int32_t multiplier) {
 void DailyMissionController::CallHandleWhenRewardClosed(std::int32_t type) {
     switch (type) {
         case kRewardKindWheelRespin:
-            if (scriptDailyRewardSpin) scriptDailyRewardSpin->RespinAfterWatchAds();
+            if (DailyMissionWheel* wheel = Wheel()) wheel->RespinAfterWatchAds();
             break;
         case kRewardKindWheelPrizeX2: PayWheelPrize(2); break;
         case kRewardKindMissionX2: PayMissionClaim(2); break;

@@ -65,6 +65,8 @@ public:
 
     // The trial gun segment 4 lends: 1111 when 1109 is owned.
     static std::int32_t WheelTrialGun();
+    // The wheel on `PanelLuckySlot`, or the one the home handed over.
+    DailyMissionWheel* Wheel();
     const std::vector<DailyMissionItem*>& Rows() const { return rows; }
 
     // The object file each row is built from; empty builds bare rows (headless).
