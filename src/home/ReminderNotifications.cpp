@@ -60,7 +60,7 @@ void ReminderNotifications::ClearNotification() {
 }
 
 void ReminderNotifications::SendLocalPush() {
-    if (GameMaster::GetEnableSendLocalPush() == 0) return;
+    if (!enableSendLocalPush || enableSendLocalPush() == 0) return;
     Log("Send local push to device...");
     const std::int64_t now = localClock();
     for (const ReminderPlan& reminder : PlanReminders(now, GameMaster::StartTimePlayGame(), random)) {

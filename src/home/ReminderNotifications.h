@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "session/GameMaster.h"
 #include "session/TimeValue.h"
 
 namespace sf {
@@ -40,6 +41,9 @@ public:
     void SendLocalPush();
     // One reminder `delay` seconds from now; a failure is logged and skipped.
     void SendLocalNotificationMsg(const std::string& msgKey, std::int64_t delay);
+
+    // The remote switch (`GameMaster.GetEnableSendLocalPush`); replaceable for tools and tests.
+    std::function<std::int32_t()> enableSendLocalPush = &GameMaster::GetEnableSendLocalPush;
 
 private:
     Notifications& notifications;
