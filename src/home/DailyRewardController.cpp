@@ -9,6 +9,7 @@
 #include "platform/ui/RectTransform.h"
 #include "session/DailyMissionHome.h"
 #include "session/DailyMissionSet.h"
+#include "session/DailyMissionWidgets.h"
 #include "session/GameMaster.h"
 
 namespace sf {
@@ -39,10 +40,7 @@ std::int64_t DayStart(std::int64_t seconds) {
     return seconds - remainder;
 }
 
-GameObject* ChildObject(const Transform& root, const std::string& name) {
-    Transform* found = root.Find(name);
-    return found ? &found->gameObject() : nullptr;
-}
+GameObject* ChildObject(const Transform& root, const std::string& name) { return FindDailyWidgetObject(root, name); }
 
 void PlaceButton(const Transform& root, const char* name, float x, bool shown) {
     GameObject* button = ChildObject(root, name);

@@ -12,16 +12,14 @@
 #include "platform/ui/Button.h"
 #include "session/DailyMissionController.h"
 #include "session/DailyMissionSet.h"
+#include "session/DailyMissionWidgets.h"
 #include "session/DailyMissionTable.h"
 #include "session/GameMaster.h"
 
 namespace sf {
 namespace {
 
-GameObject* ChildObject(const Transform& root, std::string_view name) {
-    Transform* found = root.Find(name);
-    return found ? &found->gameObject() : nullptr;
-}
+GameObject* ChildObject(const Transform& root, std::string_view name) { return FindDailyWidgetObject(root, name); }
 
 }  // namespace
 

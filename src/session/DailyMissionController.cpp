@@ -9,10 +9,12 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 #include "session/DailyMissionHome.h"
 #include "session/DailyMissionItem.h"
 #include "session/DailyMissionSet.h"
 #include "session/DailyMissionTable.h"
+#include "session/DailyMissionWidgets.h"
 #include "session/GameMaster.h"
 
 namespace sf {
@@ -21,10 +23,7 @@ namespace {
 constexpr const char* kBonusPictureNames[7] = {"Bonus1", "Bonus2", "Bonus3", "Bonus4",
                                                "Bonus5_1", "Bonus5_2", "Bonus6"};
 
-GameObject* ChildObject(const Transform& root, std::string_view name) {
-    Transform* found = root.Find(name);
-    return found ? &found->gameObject() : nullptr;
-}
+GameObject* ChildObject(const Transform& root, std::string_view name) { return FindDailyWidgetObject(root, name); }
 
 template <class Widget>
 Widget* Child(const Transform& root, std::string_view name) {
@@ -57,7 +56,9 @@ void DailyMissionController::Bind() {
     if (isBound) return;
     isBound = true;
     const Transform& root = transform();
-    ListDailyMissinContainer = root.Find("ListDailyMissinContainer");
+    if (GameObject* container = ChildObject(root, "ListDailyMissinContainer")) {
+        ListDailyMissinContainer = &container->transform();
+    }
     imgActivityProgressBar = Child<Image>(root, "imgActivityProgressBar");
     txtActivityPoint = Child<Label>(root, "txtActivityPoint");
     bonusBox = ChildObject(root, "bonusBox");
@@ -123,6 +124,10 @@ void DailyMissionController::RebuildRows() {
         if (rowObject == nullptr) {
             rowObject = &engine().CreateGameObject("DailyMissionRow");
             rowObject->transform().SetParent(parent, false);
+        }
+        // Rows stack downwards from the top of the container.
+        if (auto* rect = rowObject->GetComponent<RectTransform>()) {
+            rect->SetAnchoredPosition({0, -rowSpacing * static_cast<float>(rows.size())});
         }
         DailyMissionItem* row = rowObject->GetComponent<DailyMissionItem>();
         if (row == nullptr) row = rowObject->AddComponent<DailyMissionItem>();

@@ -71,6 +71,8 @@ public:
 
     // The object file each row is built from; empty builds bare rows (headless).
     std::string rowTemplatePath = "UI/Daily/DailyMissionRow";
+    // Canvas units from one row's top to the next.
+    float rowSpacing = 46;
     DailyMissionHome* scriptHomeController = nullptr;
     DailyMissionWheel* scriptDailyRewardSpin = nullptr;
 

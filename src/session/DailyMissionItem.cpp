@@ -8,6 +8,7 @@
 #include "session/DailyMissionController.h"
 #include "session/DailyMissionSet.h"
 #include "session/DailyMissionTable.h"
+#include "session/DailyMissionWidgets.h"
 #include "session/GameMaster.h"
 
 namespace sf {
@@ -15,8 +16,7 @@ namespace {
 
 template <class Widget>
 Widget* Child(const Transform& root, std::string_view name) {
-    Transform* found = root.Find(name);
-    return found ? found->gameObject().GetComponent<Widget>() : nullptr;
+    return FindDailyWidget<Widget>(root, name);
 }
 
 void SetText(Label* label, std::string text) {
@@ -35,6 +35,7 @@ void DailyMissionItem::Bind() {
     const Transform& root = transform();
     imgIcon = Child<Image>(root, "imgIcon");
     txtDesc = Child<Label>(root, "txtDesc");
+    txtProgress = Child<Label>(root, "txtProgress");
     txtBonusActivity = Child<Label>(root, "txtBonusActivity");
     txtBonusCoin = Child<Label>(root, "txtBonusCoin");
     txtBonusExp = Child<Label>(root, "txtBonusExp");
@@ -79,7 +80,16 @@ void DailyMissionItem::Show(std::int32_t state, std::int32_t value) {
     description = DailyMissionTable::Description(missionId, missionTarget, value);
     const DailyMissionBonus bonus = DailyMissionTable::Bonus(missionId);
     if (imgIcon) imgIcon->sprite = DailyMissionTable::IconSprite(missionId);
-    SetText(txtDesc, description);
+    if (txtProgress) {
+        SetText(txtDesc, DailyMissionTable::Text(missionId, missionTarget));
+        const bool isReached = value >= missionTarget;
+        SetText(txtProgress, missionId == 1 ? std::string()
+                                            : std::to_string(isReached ? missionTarget : value) + "/" +
+                                                  std::to_string(missionTarget));
+        txtProgress->color = isReached ? Color{0.2f, 1, 0.2f, 1} : Color{1, 0.25f, 0.25f, 1};
+    } else {
+        SetText(txtDesc, description);
+    }
     SetText(txtBonusActivity, std::to_string(bonus.activity));
     SetText(txtBonusCoin, std::to_string(bonus.coin));
     SetText(txtBonusExp, std::to_string(bonus.exp * GameMaster::CurrLevelInfo().MultiExp));

@@ -1,7 +1,9 @@
 // One row of the daily mission board: icon, text with progress, the three rewards
 // and the go / claim / claimed buttons, for one mission of the day's set. Its
-// widgets are the children named like its fields; a row without them keeps the
-// same state, so the board works headless too.
+// widgets are the descendants named like its fields; a row without them keeps the
+// same state, so the board works headless too. A row with a `txtProgress` label
+// shows the progress there, in red or lime, and the bare text in `txtDesc`; one
+// without it gets the whole text with its colour tags in `txtDesc`.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,7 @@ public:
 
     Image* imgIcon = nullptr;
     Label* txtDesc = nullptr;
+    Label* txtProgress = nullptr;
     Label* txtBonusActivity = nullptr;
     Label* txtBonusCoin = nullptr;
     Label* txtBonusExp = nullptr;

@@ -76,11 +76,15 @@ std::string DailyMissionTable::ProgressPart(std::int32_t target, std::int32_t va
     return "   ( <color=lime>" + std::to_string(target) + "/" + std::to_string(target) + "</color> )";
 }
 
-std::string DailyMissionTable::Description(std::int32_t missionId, std::int32_t target, std::int32_t value) {
+std::string DailyMissionTable::Text(std::int32_t missionId, std::int32_t target) {
     const std::string text = Localize::translate("MISSION_DESC_" + std::to_string(missionId));
-    if (missionId == 1) return text;
-    if (HasPlainText(missionId)) return text + ProgressPart(target, value);
-    return ReplaceAll(text, "{0}", std::to_string(target)) + ProgressPart(target, value);
+    if (missionId == 1 || HasPlainText(missionId)) return text;
+    return ReplaceAll(text, "{0}", std::to_string(target));
+}
+
+std::string DailyMissionTable::Description(std::int32_t missionId, std::int32_t target, std::int32_t value) {
+    if (missionId == 1) return Text(missionId, target);
+    return Text(missionId, target) + ProgressPart(target, value);
 }
 
 }  // namespace sf

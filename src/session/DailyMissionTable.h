@@ -29,6 +29,8 @@ public:
     // for "{0}" where the text takes one, then the coloured progress part (none for
     // mission 1).
     static std::string Description(std::int32_t missionId, std::int32_t target, std::int32_t value);
+    // The translated text alone (target put in), for rows that show the progress apart.
+    static std::string Text(std::int32_t missionId, std::int32_t target);
     static std::string ProgressPart(std::int32_t target, std::int32_t value);
     static std::string IconSprite(std::int32_t missionId) { return "DailyMissionIcon/" + std::to_string(missionId); }
 };
