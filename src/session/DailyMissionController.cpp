@@ -118,7 +118,9 @@ void DailyMissionController::RebuildRows() {
     WriteActivity();
     Transform* parent = ListDailyMissinContainer ? ListDailyMissinContainer : &transform();
     bool isAnyInProgress = false;
-    for (const auto& [id, storedState] : GameMaster::ListDailyMissionState()) {
+    // A copy: showing a row may store its mission as completed, which replaces the hub's map.
+    const IdMap states = GameMaster::ListDailyMissionState();
+    for (const auto& [id, storedState] : states) {
         GameObject* rowObject = nullptr;
         if (!rowTemplatePath.empty()) rowObject = engine().Instantiate(rowTemplatePath, {}, {}, parent);
         if (rowObject == nullptr) {

@@ -64,6 +64,14 @@ TEST_F(DailyMissionBoardTest, RowsFollowTheStoredOrderAndShowWhatIsClaimable) {
     EXPECT_EQ(Row(done)->shownState, 2);
     EXPECT_EQ(GameMaster::ListDailyMissionState().Find(done), 2);
     EXPECT_NE(GameMaster::CurrDailyMissionState(), 2) << "others are still in progress";
+
+    // Rebuilding while rows turn completed (which stores a new state map) keeps every row's mission.
+    std::vector<std::int32_t> completed;
+    for (int n = 0; n < 4; ++n) completed.push_back(CompleteOneMore());
+    board->InitDataToShow(true);
+    ASSERT_EQ(board->Rows().size(), order.size());
+    for (std::size_t n = 0; n < order.size(); ++n) EXPECT_EQ(board->Rows()[n]->missionId, order[n]);
+    for (const std::int32_t id : completed) EXPECT_EQ(GameMaster::ListDailyMissionState().Find(id), 2) << id;
 }
 
 TEST_F(DailyMissionBoardTest, AClaimPaysOnceAndTheVideoDoublesIt) {
