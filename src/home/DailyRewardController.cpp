@@ -40,7 +40,9 @@ std::int64_t DayStart(std::int64_t seconds) {
     return seconds - remainder;
 }
 
-GameObject* ChildObject(const Transform& root, const std::string& name) { return FindDailyWidgetObject(root, name); }
+GameObject* ChildObject(const Transform& root, const std::string& name) {
+    return FindDailyWidgetObject(root, name);
+}
 
 void PlaceButton(const Transform& root, const char* name, float x, bool shown) {
     GameObject* button = ChildObject(root, name);
@@ -53,14 +55,22 @@ void PlaceButton(const Transform& root, const char* name, float x, bool shown) {
 
 DailyRewardDay DailyRewardController::Reward(std::int32_t day) {
     switch (day) {
-        case 1: return {30, 0, true};
-        case 2: return {60, 0, true};
-        case 3: return {0, 1104, false};
-        case 4: return {90, 0, true};
-        case 5: return {0, 1302, false};
-        case 6: return {180, 0, true};
-        case 7: return {200, 1402, true};
-        default: return {0, 0, false};
+        case 1:
+            return {30, 0, true};
+        case 2:
+            return {60, 0, true};
+        case 3:
+            return {0, 1104, false};
+        case 4:
+            return {90, 0, true};
+        case 5:
+            return {0, 1302, false};
+        case 6:
+            return {180, 0, true};
+        case 7:
+            return {200, 1402, true};
+        default:
+            return {0, 0, false};
     }
 }
 
@@ -191,7 +201,8 @@ std::optional<std::int32_t> DailyRewardController::CheckDailyReward() {
     // Once per server day; a clock set back to an earlier day offers nothing.
     if (today - GameMaster::LastTimeCheckDailyReward() <= 100) return std::nullopt;
     GameMaster::SetLastTimeCheckDailyReward(today);
-    const std::int64_t installDay = DayStart(GameMaster::FirstTimeInstallApp() + GameMaster::DeltaTimeWithServer());
+    const std::int64_t installDay =
+        DayStart(GameMaster::FirstTimeInstallApp() + GameMaster::DeltaTimeWithServer());
     const std::int64_t sinceInstall = today - installDay;
     if (sinceInstall < kSecondsPerDay || sinceInstall >= 7 * kSecondsPerDay) return std::nullopt;
     const auto day = static_cast<std::int32_t>(sinceInstall / kSecondsPerDay) + 1;

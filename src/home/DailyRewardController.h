@@ -17,9 +17,9 @@ class DailyMissionHome;
 inline constexpr std::int32_t kRewardKindDailyRewardX2 = 11;
 
 struct DailyRewardDay {
-    std::int32_t coins = 0;       // doubled after the video
-    std::int32_t itemId = 0;      // 0: none; never doubled
-    bool hasDoubleClaim = true;   // days paying an item only offer no video
+    std::int32_t coins = 0;      // doubled after the video
+    std::int32_t itemId = 0;     // 0: none; never doubled
+    bool hasDoubleClaim = true;  // days paying an item only offer no video
 };
 
 class DailyRewardController : public Component {

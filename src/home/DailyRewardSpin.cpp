@@ -12,14 +12,16 @@
 #include "platform/ui/Button.h"
 #include "session/DailyMissionController.h"
 #include "session/DailyMissionSet.h"
-#include "session/DailyMissionWidgets.h"
 #include "session/DailyMissionTable.h"
+#include "session/DailyMissionWidgets.h"
 #include "session/GameMaster.h"
 
 namespace sf {
 namespace {
 
-GameObject* ChildObject(const Transform& root, std::string_view name) { return FindDailyWidgetObject(root, name); }
+GameObject* ChildObject(const Transform& root, std::string_view name) {
+    return FindDailyWidgetObject(root, name);
+}
 
 }  // namespace
 
@@ -120,7 +122,8 @@ void DailyRewardSpin::OnClickStartSpin() {
 void DailyRewardSpin::OnClickRespin() {
     GameMaster::PlaySoundClick();
     if (DailyMissionController* board = DailyMissionController::staticScript) {
-        if (board->scriptHomeController) board->scriptHomeController->CallShowRewardAds(kRewardKindWheelRespin);
+        if (board->scriptHomeController)
+            board->scriptHomeController->CallShowRewardAds(kRewardKindWheelRespin);
     }
     GameMaster::LogEventAction("view_reward_in_daily_mission");
 }

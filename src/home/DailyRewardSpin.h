@@ -19,12 +19,12 @@ namespace sf {
 class AudioSource;
 
 struct WheelSegment {
-    std::int32_t centre;       // degrees
-    std::int32_t firstOdds;    // percent
-    std::int32_t secondOdds;   // percent
+    std::int32_t centre;      // degrees
+    std::int32_t firstOdds;   // percent
+    std::int32_t secondOdds;  // percent
 };
-inline constexpr WheelSegment kWheelSegments[6] = {
-    {240, 20, 15}, {180, 25, 15}, {60, 25, 25}, {0, 10, 10}, {300, 10, 25}, {120, 10, 10}};
+inline constexpr WheelSegment kWheelSegments[6] = {{240, 20, 15}, {180, 25, 15}, {60, 25, 25},
+                                                   {0, 10, 10},   {300, 10, 25}, {120, 10, 10}};
 
 class DailyRewardSpin : public Component, public DailyMissionWheel {
 public:

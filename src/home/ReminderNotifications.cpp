@@ -19,7 +19,8 @@ std::int64_t DayStart(std::int64_t seconds) {
 
 }  // namespace
 
-std::vector<ReminderPlan> PlanReminders(std::int64_t now, std::int64_t startTimePlayGame, std::mt19937& random) {
+std::vector<ReminderPlan> PlanReminders(std::int64_t now, std::int64_t startTimePlayGame,
+                                        std::mt19937& random) {
     const std::int64_t N = now;
     const std::int64_t M = now - DayStart(now);
     const std::int64_t S = startTimePlayGame;
@@ -42,7 +43,9 @@ std::vector<ReminderPlan> PlanReminders(std::int64_t now, std::int64_t startTime
 
 ReminderNotifications::ReminderNotifications(Notifications& notifications, LocalClock localClock,
                                              WallClock wallClock, std::uint32_t seed)
-    : notifications(notifications), localClock(std::move(localClock)), wallClock(std::move(wallClock)),
+    : notifications(notifications),
+      localClock(std::move(localClock)),
+      wallClock(std::move(wallClock)),
       random(seed) {}
 
 void ReminderNotifications::RequestLocalPushPermitsion() {

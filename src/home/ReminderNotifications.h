@@ -19,13 +19,14 @@ namespace sf {
 class Notifications;
 
 struct ReminderPlan {
-    std::string textKey;       // "PUSH_MSG_2" to "PUSH_MSG_10"
+    std::string textKey;        // "PUSH_MSG_2" to "PUSH_MSG_10"
     std::int64_t fireTime = 0;  // profile seconds on the local clock
 };
 
 // The reminders due for a home load at local time `now` by a player who first
 // played at `startTimePlayGame` (both profile seconds), in schedule order.
-std::vector<ReminderPlan> PlanReminders(std::int64_t now, std::int64_t startTimePlayGame, std::mt19937& random);
+std::vector<ReminderPlan> PlanReminders(std::int64_t now, std::int64_t startTimePlayGame,
+                                        std::mt19937& random);
 
 class ReminderNotifications {
 public:

@@ -20,10 +20,12 @@
 namespace sf {
 namespace {
 
-constexpr const char* kBonusPictureNames[7] = {"Bonus1", "Bonus2", "Bonus3", "Bonus4",
+constexpr const char* kBonusPictureNames[7] = {"Bonus1",   "Bonus2",   "Bonus3", "Bonus4",
                                                "Bonus5_1", "Bonus5_2", "Bonus6"};
 
-GameObject* ChildObject(const Transform& root, std::string_view name) { return FindDailyWidgetObject(root, name); }
+GameObject* ChildObject(const Transform& root, std::string_view name) {
+    return FindDailyWidgetObject(root, name);
+}
 
 template <class Widget>
 Widget* Child(const Transform& root, std::string_view name) {
@@ -133,8 +135,10 @@ void DailyMissionController::RebuildRows() {
         }
         DailyMissionItem* row = rowObject->GetComponent<DailyMissionItem>();
         if (row == nullptr) row = rowObject->AddComponent<DailyMissionItem>();
-        const auto target = static_cast<std::int32_t>(GameMaster::ListDailyMissionTarget().Find(id).value_or(1));
-        const auto value = static_cast<std::int32_t>(GameMaster::ListDailyMissionValue().Find(id).value_or(0));
+        const auto target =
+            static_cast<std::int32_t>(GameMaster::ListDailyMissionTarget().Find(id).value_or(1));
+        const auto value =
+            static_cast<std::int32_t>(GameMaster::ListDailyMissionValue().Find(id).value_or(0));
         const auto state = static_cast<std::int32_t>(storedState);
         row->FillData(id, state, target, value);
         if (row->shownState == kMissionInProgress) isAnyInProgress = true;
@@ -295,7 +299,10 @@ void DailyMissionController::ShowReward(std::int32_t rewardIndex) {
     }
     board->bonusRewardIndex = rewardIndex;
     // Picture per segment; segment 4 shows the gun it will lend.
-    int shown = rewardIndex < 4 ? rewardIndex : rewardIndex == 5 ? 6 : GameMaster::CheckItemHave(kWheelTrialGun) ? 5 : 4;
+    int shown = rewardIndex < 4                             ? rewardIndex
+                : rewardIndex == 5                          ? 6
+                : GameMaster::CheckItemHave(kWheelTrialGun) ? 5
+                                                            : 4;
     for (int n = 0; n < 7; ++n) SetActive(board->bonusPictures[n], n == shown);
     board->PlayRewardSound();
     SetActive(board->PanelReward, true);
@@ -337,9 +344,15 @@ void DailyMissionController::CallHandleWhenRewardClosed(std::int32_t type) {
         case kRewardKindWheelRespin:
             if (DailyMissionWheel* wheel = Wheel()) wheel->RespinAfterWatchAds();
             break;
-        case kRewardKindWheelPrizeX2: PayWheelPrize(2); break;
-        case kRewardKindMissionX2: PayMissionClaim(2); break;
-        default: LogError("DailyMissionController: no reward of kind " + std::to_string(type)); break;
+        case kRewardKindWheelPrizeX2:
+            PayWheelPrize(2);
+            break;
+        case kRewardKindMissionX2:
+            PayMissionClaim(2);
+            break;
+        default:
+            LogError("DailyMissionController: no reward of kind " + std::to_string(type));
+            break;
     }
 }
 

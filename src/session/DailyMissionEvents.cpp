@@ -10,11 +10,19 @@ namespace {
 
 // Maps whose matches count for a mission of their own.
 constexpr std::array<std::pair<std::string_view, std::int32_t>, 8> kMapMissions = {{
-    {"Map_08", 17}, {"Map_06", 18}, {"Map_04", 19}, {"Map_11", 26},
-    {"Map_20", 27}, {"Map_21", 28}, {"Map_15", 29}, {"Map_16", 30},
+    {"Map_08", 17},
+    {"Map_06", 18},
+    {"Map_04", 19},
+    {"Map_11", 26},
+    {"Map_20", 27},
+    {"Map_21", 28},
+    {"Map_15", 29},
+    {"Map_16", 30},
 }};
 
-void Raise(std::int32_t missionId, std::int32_t by = 1) { GameMaster::ChangeDailyMissionValue(missionId, by); }
+void Raise(std::int32_t missionId, std::int32_t by = 1) {
+    GameMaster::ChangeDailyMissionValue(missionId, by);
+}
 
 }  // namespace
 
@@ -37,11 +45,20 @@ void DailyMissionEvents::OnlineMatchEnded(const OnlineMatchEnd& match) {
 
 void DailyMissionEvents::OnlineKill(std::int32_t weaponSlot) {
     switch (weaponSlot) {
-        case 0: Raise(21); break;
-        case 2: Raise(23); break;
-        case 3: Raise(22); break;
-        case 4: Raise(20); break;
-        default: break;
+        case 0:
+            Raise(21);
+            break;
+        case 2:
+            Raise(23);
+            break;
+        case 3:
+            Raise(22);
+            break;
+        case 4:
+            Raise(20);
+            break;
+        default:
+            break;
     }
 }
 

@@ -46,7 +46,8 @@ void DailyMissionItem::Bind() {
     if (btnGo) btnGo->onClick.AddListener([this] { OnClickDoMission(); });
 }
 
-void DailyMissionItem::FillData(std::int32_t id, std::int32_t state, std::int32_t target, std::int32_t value) {
+void DailyMissionItem::FillData(std::int32_t id, std::int32_t state, std::int32_t target,
+                                std::int32_t value) {
     Bind();
     missionId = id;
     missionTarget = target;
@@ -59,9 +60,12 @@ void DailyMissionItem::FillData(std::int32_t id, std::int32_t state, std::int32_
 
 std::int32_t DailyMissionItem::UpdateData() {
     Bind();
-    missionTarget = static_cast<std::int32_t>(GameMaster::ListDailyMissionTarget().Find(missionId).value_or(1));
-    std::int32_t state = static_cast<std::int32_t>(GameMaster::ListDailyMissionState().Find(missionId).value_or(0));
-    const auto value = static_cast<std::int32_t>(GameMaster::ListDailyMissionValue().Find(missionId).value_or(0));
+    missionTarget =
+        static_cast<std::int32_t>(GameMaster::ListDailyMissionTarget().Find(missionId).value_or(1));
+    std::int32_t state =
+        static_cast<std::int32_t>(GameMaster::ListDailyMissionState().Find(missionId).value_or(0));
+    const auto value =
+        static_cast<std::int32_t>(GameMaster::ListDailyMissionValue().Find(missionId).value_or(0));
     if (state == kMissionInProgress && value >= missionTarget) {
         state = kMissionCompleted;
         GameMaster::ChangeDailyMissionState(missionId, state);

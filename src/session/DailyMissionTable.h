@@ -21,7 +21,9 @@ struct DailyMissionBonus {
 
 class DailyMissionTable {
 public:
-    static bool IsMissionId(std::int32_t missionId) { return missionId >= 1 && missionId <= kDailyMissionKindCount; }
+    static bool IsMissionId(std::int32_t missionId) {
+        return missionId >= 1 && missionId <= kDailyMissionKindCount;
+    }
     static DailyMissionBonus Bonus(std::int32_t missionId);
     // The target of a mission made for a player of `level` (a–b ranges drawn uniformly).
     static std::int32_t DrawTarget(std::int32_t missionId, std::int32_t level, std::mt19937& random);
@@ -32,7 +34,9 @@ public:
     // The translated text alone (target put in), for rows that show the progress apart.
     static std::string Text(std::int32_t missionId, std::int32_t target);
     static std::string ProgressPart(std::int32_t target, std::int32_t value);
-    static std::string IconSprite(std::int32_t missionId) { return "DailyMissionIcon/" + std::to_string(missionId); }
+    static std::string IconSprite(std::int32_t missionId) {
+        return "DailyMissionIcon/" + std::to_string(missionId);
+    }
 };
 
 }  // namespace sf

@@ -108,7 +108,8 @@ protected:
         std::size_t count = 0;
         for (int y = top; y < bottom; ++y) {
             for (int x = left; x < right; ++x) {
-                const std::uint8_t* pixel = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
+                const std::uint8_t* pixel =
+                    &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
                 if (pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200) ++count;
             }
         }

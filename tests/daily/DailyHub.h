@@ -24,7 +24,8 @@ struct DailyHub {
         GameMaster::LoadListDailyMission();
     }
 
-    static GameMasterServices Services(std::uint32_t seed, const LevelInfoTable& levels, const std::int64_t& now) {
+    static GameMasterServices Services(std::uint32_t seed, const LevelInfoTable& levels,
+                                       const std::int64_t& now) {
         return GameMasterServices{.deviceId = "daily-device",
                                   .secrets = HubTestSecrets(),
                                   .localClock = [&now] { return now; },

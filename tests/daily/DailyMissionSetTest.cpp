@@ -67,12 +67,8 @@ TEST(DailyMissionGenerator, CandidatesChangeAtTheLevelThresholds) {
         std::set<std::int32_t> everSeen, neverSeen;
     };
     const Row rows[] = {
-        {3, {}, {13, 15, 16, 7, 18, 27, 1}},
-        {4, {13}, {15, 16}},
-        {5, {13, 15, 2, 3, 4, 5}, {16}},
-        {6, {3, 5, 15}, {2, 4, 16}},
-        {15, {15}, {16, 2, 4}},
-        {16, {16}, {15, 2, 4}},
+        {3, {}, {13, 15, 16, 7, 18, 27, 1}}, {4, {13}, {15, 16}},    {5, {13, 15, 2, 3, 4, 5}, {16}},
+        {6, {3, 5, 15}, {2, 4, 16}},         {15, {15}, {16, 2, 4}}, {16, {16}, {15, 2, 4}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.level);
@@ -96,12 +92,12 @@ TEST(DailyMissionGenerator, TargetsFollowTheLevelBands) {
         std::int32_t id, level, low, high;
     };
     const Row rows[] = {
-        {3, 4, 2, 3},    {3, 5, 2, 4},    {3, 19, 3, 4},   {3, 20, 3, 5},   {5, 4, 2, 2},    {5, 9, 2, 3},
-        {5, 10, 2, 4},   {5, 20, 3, 4},   {6, 4, 3, 5},    {6, 9, 15, 25},  {6, 19, 30, 50}, {6, 20, 40, 60},
-        {8, 5, 5, 10},   {8, 10, 8, 14},  {8, 20, 12, 20}, {10, 4, 10, 20}, {10, 5, 30, 40}, {10, 20, 50, 60},
-        {11, 4, 3, 4},   {11, 9, 3, 5},   {11, 10, 3, 6},  {13, 9, 2, 4},   {13, 10, 3, 5},  {16, 19, 2, 2},
-        {16, 20, 2, 3},  {17, 4, 2, 3},   {29, 9, 2, 4},   {30, 10, 3, 4},  {20, 9, 2, 2},   {21, 10, 2, 4},
-        {23, 20, 3, 5},  {24, 4, 2, 2},   {24, 5, 3, 3},   {25, 14, 2, 2},  {25, 15, 3, 3},  {9, 50, 1, 1},
+        {3, 4, 2, 3},   {3, 5, 2, 4},   {3, 19, 3, 4},   {3, 20, 3, 5},   {5, 4, 2, 2},    {5, 9, 2, 3},
+        {5, 10, 2, 4},  {5, 20, 3, 4},  {6, 4, 3, 5},    {6, 9, 15, 25},  {6, 19, 30, 50}, {6, 20, 40, 60},
+        {8, 5, 5, 10},  {8, 10, 8, 14}, {8, 20, 12, 20}, {10, 4, 10, 20}, {10, 5, 30, 40}, {10, 20, 50, 60},
+        {11, 4, 3, 4},  {11, 9, 3, 5},  {11, 10, 3, 6},  {13, 9, 2, 4},   {13, 10, 3, 5},  {16, 19, 2, 2},
+        {16, 20, 2, 3}, {17, 4, 2, 3},  {29, 9, 2, 4},   {30, 10, 3, 4},  {20, 9, 2, 2},   {21, 10, 2, 4},
+        {23, 20, 3, 5}, {24, 4, 2, 2},  {24, 5, 3, 3},   {25, 14, 2, 2},  {25, 15, 3, 3},  {9, 50, 1, 1},
     };
     std::mt19937 random(3);
     for (const Row& row : rows) {
@@ -178,18 +174,29 @@ TEST_F(DailyMissionDayTest, EachEventRaisesItsMissions) {
         std::map<std::int32_t, std::int64_t> expected;
     };
     const Row rows[] = {
-        {"team battle won on Map_08", [] { DailyMissionEvents::OnlineMatchEnded({"Map_08", 1, true, 7, 2}); },
+        {"team battle won on Map_08",
+         [] {
+             DailyMissionEvents::OnlineMatchEnded({"Map_08", 1, true, 7, 2});
+         },
          {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 7}, {7, 2}, {8, 2}, {17, 1}}},
-        {"friend room won on Map_20", [] { DailyMissionEvents::OnlineMatchEnded({"Map_20", 3, true, 0, 0}); },
+        {"friend room won on Map_20",
+         [] {
+             DailyMissionEvents::OnlineMatchEnded({"Map_20", 3, true, 0, 0});
+         },
          {{2, 1}, {3, 1}, {27, 1}}},
-        {"deathmatch lost on Map_06", [] { DailyMissionEvents::OnlineMatchEnded({"Map_06", 2, false, 1, 0}); },
+        {"deathmatch lost on Map_06",
+         [] {
+             DailyMissionEvents::OnlineMatchEnded({"Map_06", 2, false, 1, 0});
+         },
          {{2, 1}, {3, 1}, {6, 1}, {18, 1}}},
-        {"maps", [] {
+        {"maps",
+         [] {
              for (const char* map : {"Map_04", "Map_11", "Map_21", "Map_15", "Map_16", "Map_50"})
                  DailyMissionEvents::OnlineMatchEnded({map, 1, false, 0, 0});
          },
          {{2, 6}, {3, 6}, {19, 1}, {26, 1}, {28, 1}, {29, 1}, {30, 1}}},
-        {"kills by slot", [] {
+        {"kills by slot",
+         [] {
              for (const int slot : {0, 1, 2, 3, 4, 4}) DailyMissionEvents::OnlineKill(slot);
          },
          {{21, 1}, {23, 1}, {22, 1}, {20, 2}}},
@@ -285,7 +292,8 @@ TEST(DailyMissionTable, RowTextsShowTheTargetAndTheProgress) {
     EXPECT_EQ(DailyMissionTable::Description(2, 1, 0), "Play an online match   ( <color=red>0/1</color> )");
     EXPECT_EQ(DailyMissionTable::Description(6, 30, 37),
               "Kill 30 enemies in online matches   ( <color=lime>30/30</color> )");
-    EXPECT_EQ(DailyMissionTable::Description(11, 4, 1), "Send 4 friend requests   ( <color=red>1/4</color> )");
+    EXPECT_EQ(DailyMissionTable::Description(11, 4, 1),
+              "Send 4 friend requests   ( <color=red>1/4</color> )");
     EXPECT_EQ(DailyMissionTable::IconSprite(17), "DailyMissionIcon/17");
     // Rewards: every kind pays 10 activity points.
     for (std::int32_t id = 1; id <= 30; ++id) EXPECT_EQ(DailyMissionTable::Bonus(id).activity, 10) << id;

@@ -47,19 +47,20 @@ protected:
 TEST_F(DailyPanelFilesTest, TheBoardAndItsWheelWorkFromTheirFiles) {
     GameObject* root = engine.Instantiate("UI/Daily/DailyMission", {}, {});
     ASSERT_NE(root, nullptr);
-    auto* wheel = FindDailyWidgetObject(root->transform(), "PanelLuckySlot")->AddComponent<DailyRewardSpin>(3u);
+    auto* wheel =
+        FindDailyWidgetObject(root->transform(), "PanelLuckySlot")->AddComponent<DailyRewardSpin>(3u);
     wheel->scriptHomeController = &home;
     auto* board = root->AddComponent<DailyMissionController>();
     board->scriptHomeController = &home;
     engine.StepFrame(0.02f);
     board->InitDataToShow(true);
 
-    for (const auto* widget : {static_cast<const void*>(board->ListDailyMissinContainer),
-                               static_cast<const void*>(board->imgActivityProgressBar),
-                               static_cast<const void*>(board->txtActivityPoint),
-                               static_cast<const void*>(board->bonusBox), static_cast<const void*>(board->PanelLuckySlot),
-                               static_cast<const void*>(board->PanelClaimReward),
-                               static_cast<const void*>(board->txtGoldReward), static_cast<const void*>(board->PanelReward)}) {
+    for (const auto* widget :
+         {static_cast<const void*>(board->ListDailyMissinContainer),
+          static_cast<const void*>(board->imgActivityProgressBar),
+          static_cast<const void*>(board->txtActivityPoint), static_cast<const void*>(board->bonusBox),
+          static_cast<const void*>(board->PanelLuckySlot), static_cast<const void*>(board->PanelClaimReward),
+          static_cast<const void*>(board->txtGoldReward), static_cast<const void*>(board->PanelReward)}) {
         EXPECT_NE(widget, nullptr);
     }
     for (GameObject* picture : board->bonusPictures) EXPECT_NE(picture, nullptr);

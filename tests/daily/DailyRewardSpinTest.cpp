@@ -26,7 +26,8 @@ TEST(DailyRewardSpinDraw, SegmentsComeUpWithTheirOdds) {
         const int draws = 100000;
         for (int n = 0; n < draws; ++n) ++counts[DailyRewardSpin::DrawSegment(round, random)];
         for (std::int32_t segment = 0; segment < 6; ++segment) {
-            const int odds = round == 0 ? kWheelSegments[segment].firstOdds : kWheelSegments[segment].secondOdds;
+            const int odds =
+                round == 0 ? kWheelSegments[segment].firstOdds : kWheelSegments[segment].secondOdds;
             EXPECT_NEAR(counts[segment] / static_cast<double>(draws), odds / 100.0, 0.01) << segment;
         }
     }
@@ -63,8 +64,8 @@ protected:
         GameObject& boardObject = engine.CreateGameObject("DailyMission");
         GameObject& panel = engine.CreateGameObject("PanelLuckySlot");
         panel.transform().SetParent(&boardObject.transform(), false);
-        for (const char* name : {"btnStartSpin", "btnStartSpinDisable", "btnClose", "btnWatchAds", "btnGetReward1",
-                                 "btnGetReward2"}) {
+        for (const char* name : {"btnStartSpin", "btnStartSpinDisable", "btnClose", "btnWatchAds",
+                                 "btnGetReward1", "btnGetReward2"}) {
             GameObject& button = engine.CreateGameObject(name);
             button.AddComponent<Button>();
             button.transform().SetParent(&panel.transform(), false);
@@ -81,7 +82,9 @@ protected:
         board->InitDataToShow(true);
     }
 
-    bool IsShown(const char* name) { return engine.FindComponentOnObject<Button>(name, true)->gameObject().activeSelf(); }
+    bool IsShown(const char* name) {
+        return engine.FindComponentOnObject<Button>(name, true)->gameObject().activeSelf();
+    }
 
     void SpinToTheEnd(float frame = 1.0f / 60) {
         for (int n = 0; n < 10000 && wheel->isSpining; ++n) engine.StepFrame(frame);

@@ -25,7 +25,8 @@ protected:
         GameMaster::SetDeltaTimeWithServer(3600);
         GameObject& root = engine.CreateGameObject("PanelDailyReward");
         for (int day = 1; day <= 7; ++day) {
-            for (const char* prefix : {"imgCover", "imgCollected", "imgSellected", "txtName", "txtNameSelected"}) {
+            for (const char* prefix :
+                 {"imgCover", "imgCollected", "imgSellected", "txtName", "txtNameSelected"}) {
                 if (day == 7 && std::string_view(prefix) == "imgCover") continue;
                 Child(root, prefix + std::to_string(day));
             }
@@ -46,9 +47,7 @@ protected:
         return child;
     }
 
-    bool IsShown(const std::string& name) {
-        return panel->transform().Find(name)->gameObject().activeSelf();
-    }
+    bool IsShown(const std::string& name) { return panel->transform().Find(name)->gameObject().activeSelf(); }
 
     // The home's delayed check on a server time `daysAfterInstall` days (and some hours) on.
     std::optional<std::int32_t> CheckOn(double daysAfterInstall) {
@@ -104,7 +103,12 @@ TEST_F(DailyRewardTest, EachDayPaysItsRewardOnceAndTheVideoDoublesOnlyCoins) {
         panel->FillAndShowData(row.day);
         const bool hasVideo = row.day != 3 && row.day != 5;
         EXPECT_EQ(IsShown("btnClaimX2"), hasVideo);
-        EXPECT_EQ(panel->transform().Find("btnClaim")->gameObject().GetComponent<RectTransform>()->anchoredPosition().x,
+        EXPECT_EQ(panel->transform()
+                      .Find("btnClaim")
+                      ->gameObject()
+                      .GetComponent<RectTransform>()
+                      ->anchoredPosition()
+                      .x,
                   hasVideo ? -196 : 0);
         EXPECT_TRUE(IsShown("imgSellected" + std::to_string(row.day)));
         for (int earlier = 1; earlier < row.day; ++earlier) {

@@ -33,10 +33,12 @@ protected:
             EXPECT_EQ(stored.notification.title, Localize::translate("ARE_YOU_READY"));
             EXPECT_EQ(stored.notification.smallIcon, "icon_0");
             EXPECT_EQ(stored.notification.largeIcon, "icon_1");
-            const auto delay = std::chrono::duration_cast<std::chrono::seconds>(stored.notification.fireTime - kWallNow);
+            const auto delay =
+                std::chrono::duration_cast<std::chrono::seconds>(stored.notification.fireTime - kWallNow);
             for (int n = 2; n <= 10; ++n) {
                 const std::string key = "PUSH_MSG_" + std::to_string(n);
-                if (stored.notification.text == Localize::translate(key)) scheduled.emplace(key, delay.count());
+                if (stored.notification.text == Localize::translate(key))
+                    scheduled.emplace(key, delay.count());
             }
         }
         return scheduled;
@@ -44,7 +46,8 @@ protected:
 
     test::DailyHub profile{1};
     InProcessNotifications notifications{[](std::function<void()> work) { work(); }};
-    ReminderNotifications reminders{notifications, [this] { return profile.now; }, [] { return kWallNow; }, 8};
+    ReminderNotifications reminders{notifications, [this] { return profile.now; }, [] { return kWallNow; },
+                                    8};
 };
 
 TEST_F(ReminderTest, TheScheduleFollowsTheDaysSinceTheFirstPlay) {
@@ -56,12 +59,22 @@ TEST_F(ReminderTest, TheScheduleFollowsTheDaysSinceTheFirstPlay) {
     };
     const std::int64_t at10 = kD + 10 * 3600, at21 = kD + 21 * 3600;
     const Row rows[] = {
-        {"first play at 21:00", at21, at21,
-         {{"PUSH_MSG_2", kD + 129600 - at21}, {"PUSH_MSG_4", kD + 302400 - at21}, {"PUSH_MSG_7", kD + 561600 - at21}}},
-        {"first play at 10:00", at10, at10,
+        {"first play at 21:00",
+         at21,
+         at21,
+         {{"PUSH_MSG_2", kD + 129600 - at21},
+          {"PUSH_MSG_4", kD + 302400 - at21},
+          {"PUSH_MSG_7", kD + 561600 - at21}}},
+        {"first play at 10:00",
+         at10,
+         at10,
          {{"PUSH_MSG_2", kDay}, {"PUSH_MSG_4", kD + 302400 - at10}, {"PUSH_MSG_7", kD + 561600 - at10}}},
-        {"day 1", kD + kDay + 3600, at10,
-         {{"PUSH_MSG_3", 244800 - kDay - 3600}, {"PUSH_MSG_4", 302400 - kDay - 3600}, {"PUSH_MSG_7", 561600 - kDay - 3600}}},
+        {"day 1",
+         kD + kDay + 3600,
+         at10,
+         {{"PUSH_MSG_3", 244800 - kDay - 3600},
+          {"PUSH_MSG_4", 302400 - kDay - 3600},
+          {"PUSH_MSG_7", 561600 - kDay - 3600}}},
         {"exactly D + 259,200", kD + 3 * kDay, at10, {}},
         {"day 3", kD + 3 * kDay + 100, at10, {{"PUSH_MSG_5", 417600 - 3 * kDay - 100}}},
         {"day 4", kD + 4 * kDay + 100, at10, {{"PUSH_MSG_6", 504000 - 4 * kDay - 100}}},
