@@ -91,6 +91,13 @@ std::int32_t ShownDailyMissionState(std::int32_t missionId) {
     return static_cast<std::int32_t>(state);
 }
 
+bool HasClaimableDailyMission() {
+    for (const auto& [id, state] : GameMaster::ListDailyMissionState()) {
+        if (ShownDailyMissionState(id) == kMissionCompleted) return true;
+    }
+    return false;
+}
+
 // ---- The hub's mission operations
 
 void GameMaster::CreateNewDailyMission(bool isFirstMission) {

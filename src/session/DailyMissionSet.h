@@ -41,5 +41,7 @@ std::int64_t CorrectedDayStart();
 bool CheckCreateNewDailyMission();
 // The state a row shows: 2 for a mission in progress whose value has reached its target.
 std::int32_t ShownDailyMissionState(std::int32_t missionId);
+// Whether any mission of the set waits to be claimed (the home's completed icon).
+bool HasClaimableDailyMission();
 
 }  // namespace sf

@@ -226,8 +226,10 @@ TEST_F(DailyMissionDayTest, ValuesRiseOnlyBelowTheTargetAndOnlyForMissionsOfTheS
     GameMaster::SetListDailyMissionValue(value);
     GameMaster::SetListDailyMissionTarget(target);
 
+    EXPECT_FALSE(HasClaimableDailyMission());
     DailyMissionEvents::OnlineMatchEnded({"Map_08", 1, true, 12, 0});
     EXPECT_EQ(GameMaster::ListDailyMissionValue().Find(6), 37) << "a value may pass its target";
+    EXPECT_TRUE(HasClaimableDailyMission());
     DailyMissionEvents::OnlineMatchEnded({"Map_08", 1, true, 12, 0});
     EXPECT_EQ(GameMaster::ListDailyMissionValue().Find(6), 37) << "reached: nothing more";
     EXPECT_EQ(GameMaster::ListDailyMissionValue().Size(), 1u) << "no mission added by an event";
