@@ -17,6 +17,7 @@
 #include "client/OffscreenTarget.h"
 #include "client/PngFile.h"
 #include "client/UiRenderer.h"
+#include "home/DailyRewardController.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/content/PlatformComponentTypes.h"
@@ -47,7 +48,7 @@ TEST(DailyDisplay, BoardDrawnUnderXvfb) {
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 2 tests"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 3 tests"), std::string::npos) << report;
 }
 
 class DailyOffscreen : public Offscreen {
@@ -103,6 +104,42 @@ protected:
         return image;
     }
 
+    // The seven-day panel offering day 3 after days 1 and 2 were claimed.
+    RgbaImage DrawSevenDays() {
+        EXPECT_FALSE(Localize::loadLanguage(1).has_value());
+        DailyHub profile{12};
+        GameMaster::SetRewardDay1(1);
+        GameMaster::SetRewardDay2(1);
+        Engine engine;
+        ComponentRegistry registry;
+        RegisterPlatformComponentTypes(registry);
+        ObjectFileLoader loader(engine, registry);
+        GameObject& canvasObject = engine.CreateGameObject("Canvas");
+        canvasObject.AddComponent<RectTransform>();
+        Canvas* canvas = canvasObject.AddComponent<Canvas>();
+        canvas->SetReferenceResolution({kWidth, kHeight}, 1);
+        canvas->SetScreenSize({kWidth, kHeight});
+        GameObject* root = engine.Instantiate("UI/Daily/DailyReward", {}, {}, &canvasObject.transform());
+        EXPECT_NE(root, nullptr);
+        if (root == nullptr) return {};
+        root->AddComponent<DailyRewardController>()->FillAndShowData(3);
+        engine.StepFrame(0.02f);
+        auto ui = UiRenderer::Create();
+        EXPECT_NE(ui, nullptr);
+        if (!ui) return {};
+        OffscreenTarget target(kWidth, kHeight);
+        target.Bind();
+        ui->Begin({kWidth, kHeight});
+        ui->DrawCanvases(engine);
+        ui->Flush();
+        const RgbaImage image = target.Read();
+        OffscreenTarget::Unbind();
+        if (const char* folder = std::getenv("SQUADFALL_DAILY_PICTURES")) {
+            WritePngFile(std::filesystem::path(folder) / "daily_seven_days.png", image);
+        }
+        return image;
+    }
+
     // Near-white pixels (text) in the band of the rows' descriptions.
     static std::size_t TextPixels(const RgbaImage& image, int left, int right, int top, int bottom) {
         std::size_t count = 0;
@@ -132,6 +169,15 @@ TEST_F(DailyOffscreen, TheBoardShowsItsRowsInJapanese) {
     const std::size_t text = TextPixels(image, 90, 700, 100, 600);
     std::cout << "  Japanese description pixels: " << text << "\n";
     EXPECT_GT(text, 3000u);
+}
+
+TEST_F(DailyOffscreen, TheSevenDayPanelShowsItsTiles) {
+    const RgbaImage image = DrawSevenDays();
+    ASSERT_EQ(image.width, kWidth);
+    // The tiles' reward labels sit across the middle of the screen.
+    const std::size_t text = TextPixels(image, 150, 1130, 300, 420);
+    std::cout << "  seven-day label pixels: " << text << "\n";
+    EXPECT_GT(text, 300u);
 }
 
 }  // namespace
