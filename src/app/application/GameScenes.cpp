@@ -1,6 +1,7 @@
 #include "app/application/GameScenes.h"
 
 #include "app/application/MapWalker.h"
+#include "home/HomeScene.h"
 #include "match/MapScenes.h"
 
 namespace sf {
@@ -9,6 +10,12 @@ std::vector<SceneDefinition> GameScenes() {
     // The start-up scene is empty until the hub is built on it; an empty scene
     // makes the game stop after its first frame.
     return {{"Start", [](Engine&) {}}};
+}
+
+std::vector<SceneDefinition> WithHomeScene(std::vector<SceneDefinition> scenes) {
+    if (scenes.size() < 2) scenes.resize(2);
+    scenes[1] = HomeSceneDefinition();
+    return scenes;
 }
 
 SceneDefinition MapWalkScene(const std::string& mapId) {

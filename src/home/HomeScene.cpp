@@ -1,0 +1,38 @@
+#include "home/HomeScene.h"
+
+#include "home/HomeArmoryUI.h"
+#include "platform/content/ComponentRegistry.h"
+#include "platform/content/ObjectFileLoader.h"
+#include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "session/Localize.h"
+
+namespace sf {
+
+void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
+    if (ObjectFileLoader* loader = ObjectFileLoader::Of(engine)) {
+        loader->LoadIntoScene(kHomeBackdropPath);
+        loader->LoadIntoScene(kHomePanelsPath);
+        loader->LoadIntoScene(kArmoryPanelsPath);
+    } else {
+        LogError("Home scene: no object-file loader; the home has no backdrop or panels");
+    }
+    GameObject* armoryPage = engine.Find("ArmoryUI", true);
+    if (armoryPage != nullptr) armoryPage->AddComponent<HomeArmoryUI>();
+    engine.CreateGameObject("HomeController").AddComponent<HomeController>(settings);
+    Log("Home scene loaded");
+}
+
+SceneDefinition HomeSceneDefinition(HomeSettings settings) {
+    return {"Home", [settings = std::move(settings)](Engine& engine) { BuildHomeScene(engine, settings); }};
+}
+
+void RegisterHomeComponentTypes(ComponentRegistry& registry) {
+    registry.Register<Localize>("Localize").String("key", [](Localize& localize, const std::string& key) {
+        localize.key = key;
+    });
+    registry.Register<PlayerAtHome>("PlayerAtHome");
+}
+
+}  // namespace sf

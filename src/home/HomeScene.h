@@ -1,0 +1,26 @@
+// Scene 1, the home: the lit backdrop "Scenes/HomeBackdrop" with the character
+// stands, the panels of "UI/Home/HomeUI" and "UI/Home/ArmoryUI", and the home
+// controller and armory on them. The object files are read through the engine's
+// object-file loader; without one (or with a file missing) the scene still starts
+// and the log says what is missing.
+#pragma once
+
+#include "home/HomeController.h"
+#include "platform/engine/Scene.h"
+
+namespace sf {
+
+class ComponentRegistry;
+
+inline constexpr const char* kHomeBackdropPath = "Scenes/HomeBackdrop";
+inline constexpr const char* kHomePanelsPath = "UI/Home/HomeUI";
+inline constexpr const char* kArmoryPanelsPath = "UI/Home/ArmoryUI";
+
+void BuildHomeScene(Engine& engine, const HomeSettings& settings);
+SceneDefinition HomeSceneDefinition(HomeSettings settings = {});
+
+// The component types the home's object files use beyond the platform's:
+// Localize ("key" string) and PlayerAtHome.
+void RegisterHomeComponentTypes(ComponentRegistry& registry);
+
+}  // namespace sf
