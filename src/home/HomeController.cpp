@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
+#include "platform/leaderboard/Leaderboard.h"
 #include "platform/notifications/Notifications.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -222,6 +223,8 @@ void HomeController::Start() {
     CheckFreeTrialGunEnd();
     GameMaster::UpdateCurrServerTime();
     if (!GameMaster::LoggedToGameCenter()) {
+        if (Leaderboard* leaderboard = FindService<Leaderboard>(); leaderboard && !leaderboard->IsActivated())
+            leaderboard->Activate();
         Invoke("LogInToGameCenterInHome", 1.0f, [] { GameMaster::LogInToGameCenterInHome(); });
     }
     if (!isOpenLevelUp && !isShowDailyReward) CheckRatePrompt();
