@@ -164,14 +164,18 @@ void HomeController::Start() {
     UpdateUserCoinLabel();
     SetText("txtUserName", GameMaster::UserName().empty() ? "Player" : GameMaster::UserName());
     UpdateUserInfoData();
+    Log("Home check: name");
     CheckNameAtLoad();
     LoadPlayerAtHome(GameMaster::ItemIdPolicerInUser());
     UpdatePlayerAvatar();
     SetActive("panelPushNotification", false);
+    Log("Home check: version notice");
     CheckVersionNotice();
+    Log("Home check: level-up");
     CheckLevelUp();
     const std::string userId = GameMaster::UserId();
     if (!userId.empty()) {
+        Log("Home check: cloud sync");
         CheckCloudSyncOncePerDay();
         if (CheckedPrefs* prefs = GameMaster::Prefs()) {
             const std::string gcId = prefs->GetString(kGcUserId.key, "");
@@ -181,6 +185,7 @@ void HomeController::Start() {
                 GameMaster::StoreFbId(GameMaster::FbId(), userId);
         }
     }
+    Log("Home check: push token");
     if (CheckedPrefs* prefs = GameMaster::Prefs()) {
         const std::string versionKey =
             std::string(kPushTokenVersionPrefix) + std::to_string(GameMaster::APP_VERSION_BUILD);
@@ -197,6 +202,7 @@ void HomeController::Start() {
     Invoke("ClearNotification", 1.5f, [this] {
         if (settings.hooks.rescheduleReminders) settings.hooks.rescheduleReminders();
     });
+    Log("Home check: rewarded video");
     GameMaster::SetRewardedAdsListener(this);
     isRewardListener = true;
     if (!GameMaster::AdRewardIsLoaded()) {
@@ -205,6 +211,7 @@ void HomeController::Start() {
     }
     AudioListener::SetVolume(static_cast<float>(GameMaster::SettingSoundEffect()) / 100.0f);
     PlayBackground(true);
+    Log("Home check: blocked user");
     if (GameMaster::UserIsBlocked() == 1) {
         SetActive("PanelUserBlocked", true);
         SetText("txtUserIdBlocked", GameMaster::UserId());
@@ -217,9 +224,11 @@ void HomeController::Start() {
             ShowBattleMissionMode();
         }
     }
+    Log("Home check: daily missions");
     CheckCreateNewDailyMission();
     Invoke("CheckCreateNewDailyMission", 2.0f, [this] { CheckCreateNewDailyMission(); });
     UpdateMissionButtonState();
+    Log("Home check: gun trial end");
     CheckFreeTrialGunEnd();
     GameMaster::UpdateCurrServerTime();
     if (!GameMaster::LoggedToGameCenter()) {
@@ -227,6 +236,7 @@ void HomeController::Start() {
             leaderboard->Activate();
         Invoke("LogInToGameCenterInHome", 1.0f, [] { GameMaster::LogInToGameCenterInHome(); });
     }
+    Log("Home check: rate prompt");
     if (!isOpenLevelUp && !isShowDailyReward) CheckRatePrompt();
     Log("Home is start complete!");
 }
@@ -468,6 +478,7 @@ std::int64_t HomeController::ServerDayStart() {
 }
 
 void HomeController::CallCheckShowDailyRewardDelay() {
+    Log("Home check: seven-day reward");
     if (GameMaster::FirstDailyReward() == 1) {
         GameMaster::SetFirstDailyReward(2);
         OpenFirstDailyReward();
