@@ -134,8 +134,8 @@ protected:
             << "the home did not load";
     }
     void Quit() {
-        engine.reset();
         loader.reset();
+        engine.reset();
         client.reset();
         http.reset();
         hub.reset();
