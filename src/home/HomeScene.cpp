@@ -18,7 +18,18 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
     } else {
         LogError("Home scene: no object-file loader; the home has no backdrop or panels");
     }
+    GameObject* canvas = engine.Find("Canvas", true);
     GameObject* armoryPage = engine.Find("ArmoryUI", true);
+    if (canvas != nullptr && armoryPage != nullptr) {
+        armoryPage->transform().SetParent(&canvas->transform(), false);
+        // The home's popups that open over the armory are drawn after it.
+        for (const char* popup : {"TreasuryUI", "PanelNotEnoughCoin", "PanelReloadRewardAds"}) {
+            if (GameObject* panel = engine.Find(popup, true)) {
+                panel->transform().SetParent(nullptr, false);
+                panel->transform().SetParent(&canvas->transform(), false);
+            }
+        }
+    }
     if (armoryPage != nullptr) armoryPage->AddComponent<HomeArmoryUI>();
     engine.CreateGameObject("HomeController").AddComponent<HomeController>(settings);
     Log("Home scene loaded");
