@@ -28,8 +28,8 @@ struct BenchHome {
         RegisterPlatformComponentTypes(registry);
         RegisterHomeComponentTypes(registry);
         hub = std::make_unique<GameMaster>(
-            store, GameMasterServices{"bench-device", test::HubTestSecrets(), [] { return std::int64_t{63900100800}; },
-                                      1, &levels});
+            store, GameMasterServices{"bench-device", test::HubTestSecrets(),
+                                      [] { return std::int64_t{63900100800}; }, 1, &levels});
         GameMaster::LoadUserData();
         GameMaster::LoadItemInfo();
         GameMaster::LoadListUserItem();
@@ -60,7 +60,8 @@ struct BenchHome {
 void BM_InstantiateOneEntry(benchmark::State& state) {
     BenchHome home;
     for (auto _ : state) {
-        GameObject* entry = home.engine->Instantiate("UI/Home/ArmoryEntry", Vector3{}, Quaternion::Identity());
+        GameObject* entry =
+            home.engine->Instantiate("UI/Home/ArmoryEntry", Vector3{}, Quaternion::Identity());
         state.PauseTiming();
         if (entry != nullptr) home.engine->Destroy(*entry);
         home.engine->StepFrame(0.0f);

@@ -90,9 +90,9 @@ void HomeArmoryUI::WireButtons() {
             if (auto* armory = static_cast<HomeArmoryUI*>(self.Get())) (armory->*handler)();
         });
     }
-    static constexpr std::string_view kTypeButtons[8] = {"btnTypeRifle",   "btnTypeShortGun", "btnTypeMelee",
-                                                         "btnTypeSnipper", "btnTypeGrenade",  "btnTypeRestore",
-                                                         "btnTypePolicer", "btnTypeGangter"};
+    static constexpr std::string_view kTypeButtons[8] = {
+        "btnTypeRifle",   "btnTypeShortGun", "btnTypeMelee",   "btnTypeSnipper",
+        "btnTypeGrenade", "btnTypeRestore",  "btnTypePolicer", "btnTypeGangter"};
     for (int type = 1; type <= 8; ++type) {
         GameObject* object = Find(kTypeButtons[type - 1]);
         Button* button = object != nullptr ? object->GetComponent<Button>() : nullptr;
@@ -105,18 +105,26 @@ void HomeArmoryUI::WireButtons() {
 
 std::int32_t HomeArmoryUI::ItemInUse(int type) {
     switch (type) {
-        case 1: return GameMaster::ItemIdRifleInUser();
-        case 2: return GameMaster::ItemIdShortGunInUser();
-        case 3: return GameMaster::ItemIdMeleeInUser();
-        case 4: return GameMaster::ItemIdSniperInUser();
-        case 5: return GameMaster::ItemIdGrenadeInUser();
+        case 1:
+            return GameMaster::ItemIdRifleInUser();
+        case 2:
+            return GameMaster::ItemIdShortGunInUser();
+        case 3:
+            return GameMaster::ItemIdMeleeInUser();
+        case 4:
+            return GameMaster::ItemIdSniperInUser();
+        case 5:
+            return GameMaster::ItemIdGrenadeInUser();
         case 6: {
             const std::int32_t restore = GameMaster::ItemIdRestoreInUser();
             return restore > 0 ? restore : kDefaultRestoreId;
         }
-        case 7: return GameMaster::ItemIdPolicerInUser();
-        case 8: return GameMaster::ItemIdGangterInUser();
-        default: return 0;
+        case 7:
+            return GameMaster::ItemIdPolicerInUser();
+        case 8:
+            return GameMaster::ItemIdGangterInUser();
+        default:
+            return 0;
     }
 }
 
@@ -127,15 +135,32 @@ bool HomeArmoryUI::IsUsable(int type, std::int32_t itemId) const {
 
 void HomeArmoryUI::SetItemInUse(int type, std::int32_t itemId) {
     switch (type) {
-        case 1: GameMaster::SetItemIdRifleInUser(itemId); break;
-        case 2: GameMaster::SetItemIdShortGunInUser(itemId); break;
-        case 3: GameMaster::SetItemIdMeleeInUser(itemId); break;
-        case 4: GameMaster::SetItemIdSniperInUser(itemId); break;
-        case 5: GameMaster::SetItemIdGrenadeInUser(itemId); break;
-        case 6: GameMaster::SetItemIdRestoreInUser(itemId); break;
-        case 7: GameMaster::SetItemIdPolicerInUser(itemId); break;
-        case 8: GameMaster::SetItemIdGangterInUser(itemId); break;
-        default: break;
+        case 1:
+            GameMaster::SetItemIdRifleInUser(itemId);
+            break;
+        case 2:
+            GameMaster::SetItemIdShortGunInUser(itemId);
+            break;
+        case 3:
+            GameMaster::SetItemIdMeleeInUser(itemId);
+            break;
+        case 4:
+            GameMaster::SetItemIdSniperInUser(itemId);
+            break;
+        case 5:
+            GameMaster::SetItemIdGrenadeInUser(itemId);
+            break;
+        case 6:
+            GameMaster::SetItemIdRestoreInUser(itemId);
+            break;
+        case 7:
+            GameMaster::SetItemIdPolicerInUser(itemId);
+            break;
+        case 8:
+            GameMaster::SetItemIdGangterInUser(itemId);
+            break;
+        default:
+            break;
     }
 }
 
@@ -158,8 +183,8 @@ void HomeArmoryUI::BuildLists() {
         if (auto* rect = content->GetComponent<RectTransform>()) scroll->SetContent(rect);
         for (const std::int32_t itemId : catalogue.GetItemIdsOfKind(kKinds[type - 1])) {
             const Item record = catalogue.GetItemInfo(itemId, 1);
-            GameObject* entry =
-                engine().Instantiate(kEntryTemplate, Vector3{}, Quaternion::Identity(), &content->transform());
+            GameObject* entry = engine().Instantiate(kEntryTemplate, Vector3{}, Quaternion::Identity(),
+                                                     &content->transform());
             if (entry == nullptr) continue;
             entry->SetName("Item_" + std::to_string(itemId));
             SetChildText(entry, "txtName", record.Name);
@@ -169,14 +194,16 @@ void HomeArmoryUI::BuildLists() {
             } else if (Transform* unlock = entry->transform().Find("unlockByAds")) {
                 // Only rifles that can be unlocked by videos keep the marker.
                 Destroy(unlock->gameObject());
-                if (Transform* count = entry->transform().Find("adsViewedCount")) Destroy(count->gameObject());
+                if (Transform* count = entry->transform().Find("adsViewedCount"))
+                    Destroy(count->gameObject());
             }
             if (type != 1) {
                 if (Transform* trial = entry->transform().Find("haveTrial")) Destroy(trial->gameObject());
             }
             if (auto* button = entry->GetComponent<Button>()) {
                 button->onClick.AddListener([self = ref(), type, itemId] {
-                    if (auto* armory = static_cast<HomeArmoryUI*>(self.Get())) armory->OnSelectItem(type, itemId);
+                    if (auto* armory = static_cast<HomeArmoryUI*>(self.Get()))
+                        armory->OnSelectItem(type, itemId);
                 });
             }
             entries[type - 1][itemId] = entry->ref();
@@ -291,7 +318,8 @@ void HomeArmoryUI::SelectEntry(int type, std::int32_t itemId, bool marksSelected
     if (!IsValidType(type)) return;
     currItemTypeSelected = type;
     currItemSelected[type - 1] = itemId;
-    for (const auto& [id, entry] : entries[type - 1]) SetChild(entry.Get(), "selected", marksSelected && id == itemId);
+    for (const auto& [id, entry] : entries[type - 1])
+        SetChild(entry.Get(), "selected", marksSelected && id == itemId);
     WriteStats(itemId);
     const Item record = GameMaster::GetItemInfo(itemId, GameMaster::CheckItemLevel(itemId));
     const bool isOwned = GameMaster::CheckItemHave(itemId);
@@ -356,8 +384,8 @@ void HomeArmoryUI::LoadCharacter(std::int32_t characterId) {
         return;
     if (!wasShown || anchor == nullptr) return;
     // The change effect: a short burst at chest height, gone after 2 s.
-    if (GameObject* effect = engine().Instantiate("Effects/ChangeCharacter", Vector3{}, Quaternion::Identity(),
-                                                  &anchor->transform())) {
+    if (GameObject* effect = engine().Instantiate("Effects/ChangeCharacter", Vector3{},
+                                                  Quaternion::Identity(), &anchor->transform())) {
         effect->transform().SetLocalPosition({0, 0.8f, 0});
         effect->transform().SetLocalEulerAngles({-90, 0, 0});
         Destroy(*effect, 2.0f);
@@ -461,8 +489,9 @@ void HomeArmoryUI::ShowCloseUp(std::int32_t itemId, bool isCharacter) {
     closeUpModel = {};
     currWeaponDetailId = itemId;
     GameObject* anchor = Find("DetailWeaponPos");
-    if (GameObject* model = engine().Instantiate(DetailWeaponModelPath(itemId), Vector3{}, Quaternion::Identity(),
-                                                 anchor != nullptr ? &anchor->transform() : nullptr))
+    if (GameObject* model =
+            engine().Instantiate(DetailWeaponModelPath(itemId), Vector3{}, Quaternion::Identity(),
+                                 anchor != nullptr ? &anchor->transform() : nullptr))
         closeUpModel = model->ref();
 }
 
@@ -515,8 +544,9 @@ void HomeArmoryUI::FillUpgradePopup(bool opensPopup) {
         const std::string index = std::to_string(filled++);
         SetActive("ListUpgradeProb" + index, true);
         SetText("ListUpgradeProbLabel" + index, Localize::translate(row.key));
-        SetText("ListUpgradeProbValue" + index, row.isDecrease ? "-" + std::to_string(row.current - row.next)
-                                                               : "+" + std::to_string(row.next - row.current));
+        SetText("ListUpgradeProbValue" + index, row.isDecrease
+                                                    ? "-" + std::to_string(row.current - row.next)
+                                                    : "+" + std::to_string(row.next - row.current));
     }
     if (!opensPopup) return;
     SetActive("UpgradeUI", true);

@@ -88,8 +88,8 @@ void HomeController::FitScreen() {
     if (ratio > 1.79f) canvas->SetReferenceResolution(canvas->referenceResolution(), 1);
     if (ratio <= 1.9f) return;
     // Wide screens: the edge groups move inwards, clear of rounded corners and notches.
-    for (const std::string_view name : {"GroupTopLeft", "GroupCenterLeft", "GroupBottomLeft",
-                                        "ArmoryBottomLeft", "ArmoryCenterLeft"}) {
+    for (const std::string_view name :
+         {"GroupTopLeft", "GroupCenterLeft", "GroupBottomLeft", "ArmoryBottomLeft", "ArmoryCenterLeft"}) {
         if (GameObject* group = Find(name)) {
             if (auto* rect = group->GetComponent<RectTransform>()) rect->SetAnchoredPosition({50, 0});
         }
@@ -357,7 +357,8 @@ void HomeController::CheckVersionNotice() {
         SetActive("btnUpdateLater", false);
         SetActive("btnUpdate1", false);
         SetActive("btnUpdate2", true);
-    } else if (build <= GameMaster::GetRemoteConfigNoticeUpdateVersion() && !GameMaster::IsShowUpdateVersion()) {
+    } else if (build <= GameMaster::GetRemoteConfigNoticeUpdateVersion() &&
+               !GameMaster::IsShowUpdateVersion()) {
         SetActive(kMainUI, false);
         SetActive("PanelForceUpdateUI", true);
         SetActive("btnUpdateLater", true);
@@ -501,12 +502,14 @@ void HomeController::CheckDailyReward() {
     const std::int64_t today = ServerDayStart();
     if (today - GameMaster::LastTimeCheckDailyReward() <= 100) return;
     GameMaster::SetLastTimeCheckDailyReward(today);
-    const std::int64_t installDay = DayStart(GameMaster::FirstTimeInstallApp() + GameMaster::DeltaTimeWithServer());
+    const std::int64_t installDay =
+        DayStart(GameMaster::FirstTimeInstallApp() + GameMaster::DeltaTimeWithServer());
     const std::int64_t d = today - installDay;
     if (d < 86400 || d >= 604800) return;
     const int day = static_cast<int>(d / 86400);
-    const std::int32_t claimed[] = {GameMaster::RewardDay2(), GameMaster::RewardDay3(), GameMaster::RewardDay4(),
-                                    GameMaster::RewardDay5(), GameMaster::RewardDay6(), GameMaster::RewardDay7()};
+    const std::int32_t claimed[] = {GameMaster::RewardDay2(), GameMaster::RewardDay3(),
+                                    GameMaster::RewardDay4(), GameMaster::RewardDay5(),
+                                    GameMaster::RewardDay6(), GameMaster::RewardDay7()};
     if (claimed[day - 1] == 1) return;
     if (GameMaster::FirstDailyReward() == 0) GameMaster::SetFirstDailyReward(2);
     isShowDailyReward = true;
@@ -615,7 +618,8 @@ void HomeController::HideArmoryUI() {
     SetActive("CameraDetail", false);
     HidePage("ArmoryUI", true);
     LoadPlayerAtHome(GameMaster::ItemIdPolicerInUser());
-    if (PlayerAtHome* player = characterPreview.player()) player->ReplaceWeapon(GameMaster::ItemIdRifleInUser());
+    if (PlayerAtHome* player = characterPreview.player())
+        player->ReplaceWeapon(GameMaster::ItemIdRifleInUser());
     UpdateUserCoinLabel();
     UpdateUserDataToDB();
 }
@@ -744,23 +748,60 @@ void HomeController::AutoGotoMission(int missionId) {
         if (settings.hooks.joinRoom) settings.hooks.joinRoom(mapId);
     };
     switch (missionId) {
-        case 9: ShowTreasuryUI(); return;
+        case 9:
+            ShowTreasuryUI();
+            return;
         case 10:
-        case 25: ShowBattleMissionMode(); return;
+        case 25:
+            ShowBattleMissionMode();
+            return;
         case 12:
-        case 14: ShowArmoryUI(); return;
+        case 14:
+            ShowArmoryUI();
+            return;
         case 18:
-        case 27: GameMaster::SetBattleMode(1); ShowBattleUI(); return;
-        case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 15: case 16:
-        case 20: case 21: case 22: case 23: ShowBattleUI(); return;
-        case 17: join(1, "Map_08"); return;
-        case 19: join(1, "Map_04"); return;
-        case 26: join(1, "Map_11"); return;
-        case 28: join(1, "Map_21"); return;
-        case 29: join(1, "Map_15"); return;
-        case 30: join(1, "Map_16"); return;
-        case 24: join(2, "Map_50"); return;
-        default: return;
+        case 27:
+            GameMaster::SetBattleMode(1);
+            ShowBattleUI();
+            return;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 15:
+        case 16:
+        case 20:
+        case 21:
+        case 22:
+        case 23:
+            ShowBattleUI();
+            return;
+        case 17:
+            join(1, "Map_08");
+            return;
+        case 19:
+            join(1, "Map_04");
+            return;
+        case 26:
+            join(1, "Map_11");
+            return;
+        case 28:
+            join(1, "Map_21");
+            return;
+        case 29:
+            join(1, "Map_15");
+            return;
+        case 30:
+            join(1, "Map_16");
+            return;
+        case 24:
+            join(2, "Map_50");
+            return;
+        default:
+            return;
     }
 }
 
@@ -844,7 +885,9 @@ void HomeController::OnShowComplete(const std::string& placement, AdShowCompleti
 
 void HomeController::PayReward(int kind) {
     switch (kind) {
-        case 1: UpdateUserCoinEffect(kRewardVideoCoins); break;
+        case 1:
+            UpdateUserCoinEffect(kRewardVideoCoins);
+            break;
         case 2:
         case 3:
             UpdateUserCoinEffect2(kRewardVideoCoins);
@@ -862,7 +905,8 @@ void HomeController::PayReward(int kind) {
         case 31:
             if (HomeArmoryUI* armory = HomeArmoryUI::staticScript) armory->CallHandleWhenRewardClosed(kind);
             break;
-        default: break;  // kind 4 (battle page) grants nothing yet
+        default:
+            break;  // kind 4 (battle page) grants nothing yet
     }
 }
 
@@ -921,8 +965,8 @@ void HomeController::ShowCoinFlyUpEff(std::int32_t number) {
 }
 
 std::size_t HomeController::flyingCoinCount() const {
-    return static_cast<std::size_t>(std::count_if(liveCoins.begin(), liveCoins.end(),
-                                                  [](const ObjectRef<GameObject>& coin) { return coin.Get(); }));
+    return static_cast<std::size_t>(std::count_if(
+        liveCoins.begin(), liveCoins.end(), [](const ObjectRef<GameObject>& coin) { return coin.Get(); }));
 }
 
 void HomeController::Update() {

@@ -81,7 +81,8 @@ bool CharacterPreview::LoadPlayerAtHome(Engine& engine, Transform* anchor, std::
     currCharacterId = id;
     std::string path = CharacterModelPath(id);
     if (!engine.templates().Find(path)) {
-        LogWarning("No character model " + path + "; showing " + CharacterModelPath(PlayerAtHome::kFallbackCharacterId));
+        LogWarning("No character model " + path + "; showing " +
+                   CharacterModelPath(PlayerAtHome::kFallbackCharacterId));
         path = CharacterModelPath(PlayerAtHome::kFallbackCharacterId);
     }
     GameObject* created = engine.Instantiate(path, Vector3{}, Quaternion::Identity(), anchor);

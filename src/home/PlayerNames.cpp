@@ -7,11 +7,11 @@ namespace sf {
 // Profanity (English, Vietnamese), two brand names, public figures and political
 // terms; "kkk " and "nazi " end in a blank so they match only at a word start.
 const std::array<std::string_view, 45> listBadWords = {
-    "fuck",   "shit",    "bitch",   "cunt",    "dick",     "pussy",   "asshole", "bastard", "whore",
-    "slut",   "nigger",  "nigga",   "faggot",  "retard",   "motherf", "cock",    "wank",    "twat",
-    "dit me", "ditme",   "du ma",   "dume",    "lon ",     "buoi",    "cac ",    "dcm",     "vcl",
-    "dmm",    "clm",     "dit",     "admin",   "moderator", "squadfall", "google", "hitler", "stalin",
-    "putin",  "trump",   "biden",   "obama",   "kimjong", "isis",    "taliban", "kkk ",    "nazi "};
+    "fuck",   "shit",   "bitch", "cunt",   "dick",      "pussy",     "asshole", "bastard", "whore",
+    "slut",   "nigger", "nigga", "faggot", "retard",    "motherf",   "cock",    "wank",    "twat",
+    "dit me", "ditme",  "du ma", "dume",   "lon ",      "buoi",      "cac ",    "dcm",     "vcl",
+    "dmm",    "clm",    "dit",   "admin",  "moderator", "squadfall", "google",  "hitler",  "stalin",
+    "putin",  "trump",  "biden", "obama",  "kimjong",   "isis",      "taliban", "kkk ",    "nazi "};
 
 std::string TrimName(std::string_view name) {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };

@@ -47,8 +47,8 @@ protected:
         RegisterPlatformComponentTypes(registry);
         RegisterHomeComponentTypes(registry);
         hub = std::make_unique<GameMaster>(
-            store, GameMasterServices{"device-home-display", HubTestSecrets(), [] { return std::int64_t{63900100800}; },
-                                      7, &levels});
+            store, GameMasterServices{"device-home-display", HubTestSecrets(),
+                                      [] { return std::int64_t{63900100800}; }, 7, &levels});
         GameMaster::Prefs()->SetString("user_name_random", "Player 4821");
         GameMaster::LoadUserData();
         GameMaster::SetUserName("Ranger");

@@ -11,9 +11,9 @@
 namespace sf::test {
 namespace {
 
-constexpr std::int32_t kAkStorm = 1102;     // rifle, price 600, upgradable
-constexpr std::int32_t kG36 = 1105;         // rifle with a daily trial
-constexpr std::int32_t kScar = 1103;        // rifle unlocked by 5 videos
+constexpr std::int32_t kAkStorm = 1102;  // rifle, price 600, upgradable
+constexpr std::int32_t kG36 = 1105;      // rifle with a daily trial
+constexpr std::int32_t kScar = 1103;     // rifle unlocked by 5 videos
 
 class ArmoryTest : public HomeTest {
 protected:
@@ -30,7 +30,8 @@ TEST_F(ArmoryTest, ItsEightListsHoldEveryCatalogueItemOnce) {
     const ItemKind kinds[8] = {ItemKind::Rifle,   ItemKind::ShortGun, ItemKind::Melee,   ItemKind::Sniper,
                                ItemKind::Grenade, ItemKind::Restore,  ItemKind::Policer, ItemKind::Gangter};
     for (int type = 1; type <= 8; ++type) {
-        EXPECT_EQ(armory().entriesOf(type).size(), catalogue.GetItemIdsOfKind(kinds[type - 1]).size()) << type;
+        EXPECT_EQ(armory().entriesOf(type).size(), catalogue.GetItemIdsOfKind(kinds[type - 1]).size())
+            << type;
     }
     EXPECT_EQ(armory().currSelection(), GameMaster::ItemIdRifleInUser());
     EXPECT_EQ(Text("txtItemName"), GameMaster::GetItemInfo(GameMaster::ItemIdRifleInUser(), 1).Name);
@@ -152,9 +153,11 @@ TEST_F(ArmoryTest, FiveVideosUnlockARifleForGood) {
 constexpr std::string_view kStarterList = "1101:1,1201:1,1301:1,1401:1,2101:1,3101:1,3201:1";
 
 // Runs in the child: buys every rifle it can afford, one after another, reporting each.
-[[noreturn]] void BuyUntilKilled(const std::filesystem::path& file, const std::string& deviceId, int reportFd) {
+[[noreturn]] void BuyUntilKilled(const std::filesystem::path& file, const std::string& deviceId,
+                                 int reportFd) {
     SqlitePreferenceStore store(file);
-    GameMaster hub(store, GameMasterServices{deviceId, HubTestSecrets(), [] { return std::int64_t{63900100800}; }, 4});
+    GameMaster hub(
+        store, GameMasterServices{deviceId, HubTestSecrets(), [] { return std::int64_t{63900100800}; }, 4});
     GameMaster::LoadUserData();
     GameMaster::LoadItemInfo();
     GameMaster::LoadListUserItem();
@@ -166,7 +169,8 @@ constexpr std::string_view kStarterList = "1101:1,1201:1,1301:1,1401:1,2101:1,31
             if (::write(reportFd, &tick, 1) != 1) ::_exit(1);
         }
         // Sell everything back in one batch, so the next round buys again.
-        GameMaster::Prefs()->SetValues({{"list_user_item", std::string(kStarterList)}, {"user_coin", std::int32_t{1000000}}});
+        GameMaster::Prefs()->SetValues(
+            {{"list_user_item", std::string(kStarterList)}, {"user_coin", std::int32_t{1000000}}});
         GameMaster::LoadUserData();
         GameMaster::LoadListUserItem();
     }
@@ -176,8 +180,10 @@ TEST_F(ArmoryTest, AKilledPurchaseLeavesCoinsAndItemsInStep) {
     const auto file = folder.Path() / "killed.db";
     {
         SqlitePreferenceStore store(file);
-        GameMaster hub(store, GameMasterServices{deviceId, HubTestSecrets(), [] { return std::int64_t{63900100800}; }, 4});
-        GameMaster::Prefs()->SetValues({{"list_user_item", std::string(kStarterList)}, {"user_coin", std::int32_t{1000000}}});
+        GameMaster hub(store, GameMasterServices{deviceId, HubTestSecrets(),
+                                                 [] { return std::int64_t{63900100800}; }, 4});
+        GameMaster::Prefs()->SetValues(
+            {{"list_user_item", std::string(kStarterList)}, {"user_coin", std::int32_t{1000000}}});
     }
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
@@ -198,7 +204,8 @@ TEST_F(ArmoryTest, AKilledPurchaseLeavesCoinsAndItemsInStep) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     SqlitePreferenceStore store(file);
-    GameMaster hub(store, GameMasterServices{deviceId, HubTestSecrets(), [] { return std::int64_t{63900100800}; }, 4});
+    GameMaster hub(
+        store, GameMasterServices{deviceId, HubTestSecrets(), [] { return std::int64_t{63900100800}; }, 4});
     GameMaster::LoadUserData();
     GameMaster::LoadItemInfo();
     GameMaster::LoadListUserItem();

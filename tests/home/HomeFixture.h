@@ -103,9 +103,10 @@ protected:
         hub = std::make_unique<GameMaster>(
             *store, GameMasterServices{deviceId, HubTestSecrets(), [this] { return localNow; }, 11, &levels});
         http = std::make_unique<CurlHttpClient>(Poster());
-        client = std::make_unique<CloudClient>(
-            *http, CloudClientSettings{cloudRoot, cloudRoot + "getCurrTime", deviceId, [this] { return localNow; }, 5},
-            Poster(), nullptr);
+        client = std::make_unique<CloudClient>(*http,
+                                               CloudClientSettings{cloudRoot, cloudRoot + "getCurrTime",
+                                                                   deviceId, [this] { return localNow; }, 5},
+                                               Poster(), nullptr);
         readiness = std::make_unique<InProcessPlatformReadiness>(Poster());
         leaderboard = std::make_unique<InProcessLeaderboard>(Poster());
         remoteConfig = std::make_unique<InProcessRemoteConfig>(Poster());
@@ -180,11 +181,12 @@ protected:
     std::optional<nlohmann::ordered_json> CloudRecord() {
         std::optional<nlohmann::ordered_json> answer;
         bool isAnswered = false;
-        GameMaster::GetUserInfoFromDB(GameMaster::UserId(),
-                                      [&](const std::optional<nlohmann::ordered_json>& record, const std::string&) {
-                                          answer = record;
-                                          isAnswered = true;
-                                      });
+        GameMaster::GetUserInfoFromDB(
+            GameMaster::UserId(),
+            [&](const std::optional<nlohmann::ordered_json>& record, const std::string&) {
+                answer = record;
+                isAnswered = true;
+            });
         EXPECT_TRUE(RunUntil([&] { return isAnswered; }, 30)) << "cloudd did not answer";
         return answer;
     }

@@ -10,11 +10,11 @@ namespace {
 
 TEST_F(HomeTest, TheLoadRunsItsChecksInOrderAndSyncsTheCloudOnceADay) {
     Launch();
-    const std::vector<std::string> expected = {
-        "Home check: name",           "Home check: version notice", "Home check: level-up",
-        "Home check: cloud sync",     "Home check: push token",     "Home check: rewarded video",
-        "Home check: blocked user",   "Home check: daily missions", "Home check: gun trial end",
-        "Home check: rate prompt"};
+    const std::vector<std::string> expected = {"Home check: name",          "Home check: version notice",
+                                               "Home check: level-up",      "Home check: cloud sync",
+                                               "Home check: push token",    "Home check: rewarded video",
+                                               "Home check: blocked user",  "Home check: daily missions",
+                                               "Home check: gun trial end", "Home check: rate prompt"};
     EXPECT_EQ(LinesStartingWith("Home check: "), expected);
     EXPECT_TRUE(IsShown("CreateNameUI")) << "a random name asks for a real one";
     EXPECT_EQ(Text("txtUserCoin"), std::to_string(GameMaster::UserCoin()));
@@ -59,7 +59,8 @@ TEST_F(HomeTest, ALevelUpOpensItsPanelAndPaysTheBonusWhenClosed) {
     EXPECT_EQ(GameMaster::UserCoin(), coins + first.BonusLevelUp);
     EXPECT_TRUE(IsShown("MainUI"));
     // The coins fly to the top bar and its counter counts up to the balance.
-    EXPECT_TRUE(RunUntil([this] { return home().flyingCoinCount() == 0 && home().pendingCoinCount() == 0; }, 10));
+    EXPECT_TRUE(
+        RunUntil([this] { return home().flyingCoinCount() == 0 && home().pendingCoinCount() == 0; }, 10));
     const CoinSplit split = SplitCoins(first.BonusLevelUp);
     EXPECT_EQ(Text("txtUserCoin"), std::to_string(coins + split.count * split.value));
 }
@@ -185,7 +186,8 @@ TEST_F(HomeTest, CoinFlightsSplitTheGainAndCountUpTheTopBar) {
     const std::int32_t before = GameMaster::UserCoin();
     home().UpdateUserCoinEffect2(75);
     EXPECT_EQ(GameMaster::UserCoin(), before + 75);
-    EXPECT_TRUE(RunUntil([this] { return home().flyingCoinCount() == 0 && home().pendingCoinCount() == 0; }, 10));
+    EXPECT_TRUE(
+        RunUntil([this] { return home().flyingCoinCount() == 0 && home().pendingCoinCount() == 0; }, 10));
     EXPECT_EQ(Text("txtUserCoin"), std::to_string(before + 74)) << "37 sprites worth 2";
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/application/MapWalker.h"
 #include "home/HomeScene.h"
+#include "match/JoinRoomManager.h"
 #include "match/MapScenes.h"
 
 namespace sf {
@@ -14,7 +15,12 @@ std::vector<SceneDefinition> GameScenes() {
 
 std::vector<SceneDefinition> WithHomeScene(std::vector<SceneDefinition> scenes) {
     if (scenes.size() < 2) scenes.resize(2);
-    scenes[1] = HomeSceneDefinition();
+    HomeSettings home;
+    // The home's map shortcuts join through the room manager of the home scene, when one lives.
+    home.hooks.joinRoom = [](const std::string& mapId) {
+        JoinRoomManager::CallJointToRoom(false, mapId, "");
+    };
+    scenes[1] = HomeSceneDefinition(std::move(home));
     return scenes;
 }
 
