@@ -15,6 +15,8 @@ pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # Unicode case mapping of the texts shown to the player.
 pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
+# cloudd's HTTP front: Boost.Beast and Boost.Asio, header-only.
+find_package(Boost 1.74 REQUIRED)
 
 # Bullet's own config file gives relative paths; its pkg-config file is sound.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)

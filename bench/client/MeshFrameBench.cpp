@@ -1,7 +1,9 @@
 // The CPU cost of drawing one frame of a town of about 3,000 mesh renderers
 // (collecting them, culling to the view and the sun's box, packing and uploading
-// the instances, the draw calls) against an empty frame (sky only) in the same
-// run, and the part of it spent without OpenGL. Time is the drawing thread's
+// the instances, the draw calls) and of the game's largest map (the one with the
+// most mesh renderers, seen from its camera's parking pose over the whole map)
+// against an empty frame (sky only) in the same run, and the part of the town's
+// frame spent without OpenGL. Time is the drawing thread's
 // own CPU time; the GPU's work is finished outside the timing. Needs a display
 // (xvfb-run -a with LIBGL_ALWAYS_SOFTWARE=1 where there is none); goal: under 4 ms.
 #include <GL/glcorearb.h>
@@ -10,12 +12,17 @@
 #include <time.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "ClientBenchFigures.h"
 #include "client/MeshInstances.h"
 #include "client/OffscreenTarget.h"
 #include "client/SceneRenderer.h"
+#include "platform/content/ComponentRegistry.h"
+#include "platform/content/ObjectFileLoader.h"
+#include "platform/content/PlatformComponentTypes.h"
 #include "platform/engine/Engine.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/MeshRenderer.h"
@@ -62,15 +69,16 @@ MeshRenderer& AddMesh(Engine& engine, Transform* parent, const char* tag, Primit
 
 // A town of 15 x 15 lots, 20 m apart: a house of walls, gabled roof, door and
 // windows under one parent object, crates, a barrel, a fence, and a street lamp
-// on every third lot: 3,001 mesh renderers. The eye stands at a corner at head
-// height looking across it, as a player would.
+// on every third lot: 3,001 mesh renderers. The eye stands outside a corner at
+// head height looking across it, as a player would.
 void BuildTown(Engine& engine) {
     GameObject& eye = engine.CreateGameObject("Main Camera");
     eye.SetTag("MainCamera");
-    eye.transform().SetPosition({-140, 1.7f, -140});
+    eye.transform().SetPosition({-152, 1.7f, -152});
     eye.transform().SetRotation(Quaternion::LookRotation(Vector3{1, -0.05f, 1}));
     eye.AddComponent<Camera>();
-    AddMesh(engine, nullptr, "Ground", PrimitiveKind::Box, {320, 0.2f, 320}, {0, -0.1f, 0}, {0.4f, 0.5f, 0.32f, 1});
+    AddMesh(engine, nullptr, "Ground", PrimitiveKind::Box, {320, 0.2f, 320}, {0, -0.1f, 0},
+            {0.4f, 0.5f, 0.32f, 1});
     const Color brick{0.66f, 0.3f, 0.22f, 1}, roof{0.35f, 0.2f, 0.15f, 1}, wood{0.6f, 0.42f, 0.24f, 1},
         glass{0.6f, 0.8f, 0.9f, 0.5f}, metal{0.5f, 0.55f, 0.6f, 1};
     int lot = 0;
@@ -85,7 +93,8 @@ void BuildTown(Engine& engine) {
             AddMesh(engine, at, "Brick", PrimitiveKind::Box, {0.3f, 3, 6}, {4, 1.5f, 0}, brick);
             AddMesh(engine, at, "Brick", PrimitiveKind::Box, {0.3f, 3, 6}, {-4, 1.5f, 0}, brick);
             AddMesh(engine, at, "Wood", PrimitiveKind::Wedge, {8.4f, 1.5f, 3.2f}, {0, 3.75f, -1.6f}, roof);
-            AddMesh(engine, at, "Wood", PrimitiveKind::Wedge, {8.4f, 1.5f, 3.2f}, {0, 3.75f, 1.6f}, roof, 180);
+            AddMesh(engine, at, "Wood", PrimitiveKind::Wedge, {8.4f, 1.5f, 3.2f}, {0, 3.75f, 1.6f}, roof,
+                    180);
             AddMesh(engine, at, "Wood", PrimitiveKind::Box, {1, 2, 0.1f}, {0, 1, -3.2f}, wood);
             AddMesh(engine, at, "Glass", PrimitiveKind::Box, {1.2f, 1, 0.05f}, {-2.5f, 1.6f, -3.2f}, glass);
             AddMesh(engine, at, "Glass", PrimitiveKind::Box, {1.2f, 1, 0.05f}, {2.5f, 1.6f, -3.2f}, glass);
@@ -101,6 +110,49 @@ void BuildTown(Engine& engine) {
         }
     }
     engine.StepFrame(0.02f);
+}
+
+// A map file loaded with the real loader, its camera moved to the parking pose.
+struct LoadedMap {
+    LoadedMap() { RegisterPlatformComponentTypes(registry); }
+
+    void Load(const std::string& mapId) {
+        id = mapId;
+        loader = std::make_unique<ObjectFileLoader>(engine, registry);
+        loader->LoadIntoScene("Maps/" + mapId);
+        meshes = static_cast<int>(engine.FindObjectsOfType<MeshRenderer>().size());
+    }
+
+    void Start() {
+        GameObject* camera = engine.Find("sceneCamera");
+        const GameObject* parking = engine.Find("sceneCameraStartPos");
+        if (camera && parking) {
+            camera->transform().SetPositionAndRotation(parking->transform().position(),
+                                                       parking->transform().rotation());
+        }
+        engine.StepFrame(0.02f);
+    }
+
+    Engine engine;
+    ComponentRegistry registry;
+    std::unique_ptr<ObjectFileLoader> loader;
+    std::string id;
+    int meshes = 0;
+};
+
+// The map with the most mesh renderers among the map files.
+std::unique_ptr<LoadedMap> LoadLargestMap() {
+    std::unique_ptr<LoadedMap> largest;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(SQUADFALL_DATA_DIR) / "Maps", error)) {
+        if (entry.path().extension() != ".json") continue;
+        auto map = std::make_unique<LoadedMap>();
+        map->Load(entry.path().stem().string());
+        if (!largest || map->meshes > largest->meshes) largest = std::move(map);
+    }
+    if (largest) largest->Start();
+    return largest;
 }
 
 struct Frame {
@@ -124,8 +176,11 @@ std::unique_ptr<Frame> MakeFrame(benchmark::State& state) {
 }
 
 SceneDrawStats townStats;
+SceneDrawStats mapStats;
+std::string mapName;
 
-void DrawFrames(benchmark::State& state, const Engine& engine, const ShadowQuality& shadows, SceneDrawStats* stats) {
+void DrawFrames(benchmark::State& state, const Engine& engine, const ShadowQuality& shadows,
+                SceneDrawStats* stats) {
     const std::unique_ptr<Frame> frame = MakeFrame(state);
     if (!frame) return;
     frame->target->Bind();
@@ -158,16 +213,27 @@ void TownFrame(benchmark::State& state) {
     DrawFrames(state, engine, kNormalShadows, &townStats);
 }
 
+void LargestMapFrame(benchmark::State& state) {
+    const std::unique_ptr<LoadedMap> map = LoadLargestMap();
+    if (!map) {
+        state.SkipWithError("no map files under " SQUADFALL_DATA_DIR "/Maps");
+        return;
+    }
+    mapName = map->id;
+    DrawFrames(state, map->engine, kNormalShadows, &mapStats);
+}
+
 // Collecting, culling and packing alone: the frame's CPU work that is ours, not the driver's.
 void TownFrameWithoutGl(benchmark::State& state) {
     Engine engine;
     BuildTown(engine);
     const Transform& eye = engine.Find("Main Camera")->transform();
-    const ViewFrustum frustum{eye.position(), eye.rotation(), 60, static_cast<float>(kWidth) / kHeight, 0.3f, 1000};
+    const ViewFrustum frustum{
+        eye.position(), eye.rotation(), 60, static_cast<float>(kWidth) / kHeight, 0.3f, 1000};
     const ViewPlanes view = ViewPlanes::Of(Matrix4::Perspective(60, frustum.aspect, 0.3f, 1000) *
                                            Matrix4::View(frustum.eye, frustum.rotation));
-    const ViewPlanes lightBox = ViewPlanes::Of(ShadowMap::FitLight(frustum, SceneLook::Daylight().sunDirection,
-                                                                   kNormalShadows.distance, kNormalShadows.mapSize));
+    const ViewPlanes lightBox = ViewPlanes::Of(ShadowMap::FitLight(
+        frustum, SceneLook::Daylight().sunDirection, kNormalShadows.distance, kNormalShadows.mapSize));
     std::vector<MeshInstance> instances;
     DrawList list;
     for (auto _ : state) {
@@ -184,6 +250,7 @@ void TownFrameWithoutGl(benchmark::State& state) {
 
 BENCHMARK(EmptyFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(TownFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(LargestMapFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(TownFrameWithoutGl)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -192,15 +259,24 @@ void PrintMeshFrameFigures(const BenchmarkTimes& times) {
     if (times.HasBoth("TownFrame/manual_time", "EmptyFrame/manual_time")) {
         const double empty = times.Of("EmptyFrame/manual_time"), town = times.Of("TownFrame/manual_time");
         std::printf(
-            "town frame (%d mesh renderers, %d in view, %d shadow casters, %d draw calls): %.2f ms CPU, goal < 4 ms; "
-            "%.1fx the empty frame (%.3f ms)\n",
-            townStats.collected, townStats.drawn, townStats.casters, townStats.drawCalls, town / 1000, town / empty,
-            empty / 1000);
+            "town frame (%d mesh renderers, %d in view, %d shadow casters, %d draw calls): %.2f ms CPU, "
+            "goal < 4 ms; %.1fx the empty frame (%.3f ms)\n",
+            townStats.collected, townStats.drawn, townStats.casters, townStats.drawCalls, town / 1000,
+            town / empty, empty / 1000);
     }
     if (times.HasBoth("TownFrameWithoutGl/manual_time", "EmptyFrame/manual_time")) {
         const double cpu = times.Of("TownFrameWithoutGl/manual_time");
-        std::printf("  of which collecting, culling and packing: %.2f ms (%.1fx the empty frame)\n", cpu / 1000,
-                    cpu / times.Of("EmptyFrame/manual_time"));
+        std::printf("  of which collecting, culling and packing: %.2f ms (%.1fx the empty frame)\n",
+                    cpu / 1000, cpu / times.Of("EmptyFrame/manual_time"));
+    }
+    if (times.HasBoth("LargestMapFrame/manual_time", "EmptyFrame/manual_time")) {
+        const double empty = times.Of("EmptyFrame/manual_time"),
+                     map = times.Of("LargestMapFrame/manual_time");
+        std::printf(
+            "largest map %s from its parking pose (%d mesh renderers, %d in view, %d shadow casters, %d draw "
+            "calls): %.2f ms CPU, goal < 4 ms; %.1fx the empty frame\n",
+            mapName.c_str(), mapStats.collected, mapStats.drawn, mapStats.casters, mapStats.drawCalls,
+            map / 1000, map / empty);
     }
 }
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "ClientBenchFigures.h"
 #include "client/FontLibrary.h"
 #include "client/TextShaper.h"
-#include "ClientBenchFigures.h"
 #include "support/BenchmarkTimes.h"
 
 namespace sf {

@@ -1,28 +1,32 @@
-// Navigation meshes of synthetic maps 100 m and 300 m across (a floor, border
-// walls, houses, crates, barrels, platforms with ramps; about one solid per 80 m²),
-// baked cold (on the default workers and on one thread) and loaded from the
-// cache (key, read, checksum, tile checks, Detour mesh), both as ratios to reading
-// the cache file's bytes alone; and path queries per second between random
-// walkable points. Cell size 0.2 m, the NavMeshSurface defaults.
+// Navigation meshes baked cold (on the default workers and on one thread) and
+// loaded from the cache (key, read, checksum, tile checks, Detour mesh), each as
+// a ratio to reading the cache file's bytes alone, and path queries per second
+// between random walkable points. Maps: synthetic ones 100 m and 300 m across at
+// the 0.2 m default cell (a floor, border walls, houses, crates, barrels,
+// platforms with ramps; about one solid per 80 m²) and every map of data/Maps
+// as the object file loader builds it, with its own NavMeshSurface settings.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <utility>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/content/ComponentRegistry.h"
+#include "platform/content/ObjectFileLoader.h"
+#include "platform/content/PlatformComponentTypes.h"
 #include "platform/device/AtomicFile.h"
+#include "platform/engine/Engine.h"
 #include "platform/navigation/DetourNavigation.h"
 #include "platform/navigation/NavMeshBaker.h"
 #include "platform/navigation/NavMeshCache.h"
-#include "platform/navigation/NavMeshFile.h"
 #include "platform/navigation/NavMeshKey.h"
+#include "platform/navigation/NavMeshSurface.h"
 #include "support/BenchmarkTimes.h"
 
 namespace sf {
@@ -30,7 +34,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMapSizes[] = {100, 300};
+constexpr int kBakeIterations = 3;
+constexpr int kOneThreadIterations = 2;
+
+struct MapFixture {
+    std::string name;
+    NavMeshGeometry geometry;
+    NavMeshBakeSettings settings;
+    fs::path cacheFile;
+    float across = 0;  // the larger side of the solids' footprint, metres
+};
 
 NavMeshGeometry BuildSyntheticMap(int size) {
     std::mt19937 random(static_cast<unsigned>(size));
@@ -44,12 +57,15 @@ NavMeshGeometry BuildSyntheticMap(int size) {
     box({0, -0.25f, 0}, {static_cast<float>(size), 0.5f, static_cast<float>(size)});
     for (int side = 0; side < 4; ++side) {
         const float at = side < 2 ? -half : half;
-        if (side % 2 == 0) box({at, 2, 0}, {0.5f, 4, static_cast<float>(size)});
-        else box({0, 2, at}, {static_cast<float>(size), 4, 0.5f});
+        if (side % 2 == 0)
+            box({at, 2, 0}, {0.5f, 4, static_cast<float>(size)});
+        else
+            box({0, 2, at}, {static_cast<float>(size), 4, 0.5f});
     }
     const float area = static_cast<float>(size * size);
     for (int i = 0; i < static_cast<int>(area / 500); ++i) {  // houses
-        box({place(random), 2, place(random)}, {6 + 6 * unit(random), 4, 6 + 6 * unit(random)}, 90 * unit(random));
+        box({place(random), 2, place(random)}, {6 + 6 * unit(random), 4, 6 + 6 * unit(random)},
+            90 * unit(random));
     }
     for (int i = 0; i < static_cast<int>(area / 150); ++i) {  // crates, some stacked
         const float s = 0.8f + 0.7f * unit(random);
@@ -58,7 +74,8 @@ NavMeshGeometry BuildSyntheticMap(int size) {
         if (i % 4 == 0) box(at + Vector3{0, s, 0}, {s, s, s}, 360 * unit(random));
     }
     for (int i = 0; i < static_cast<int>(area / 400); ++i) {  // barrels
-        map.AddShape(CollisionShape::Capsule(0.4f, 1.2f), {place(random), 0.6f, place(random)}, Quaternion::Identity());
+        map.AddShape(CollisionShape::Capsule(0.4f, 1.2f), {place(random), 0.6f, place(random)},
+                     Quaternion::Identity());
     }
     for (int i = 0; i < static_cast<int>(area / 2000); ++i) {  // platforms with a ramp up
         const Vector3 at{place(random), 0, place(random)};
@@ -70,10 +87,19 @@ NavMeshGeometry BuildSyntheticMap(int size) {
     return map;
 }
 
-struct Fixture {
-    NavMeshGeometry geometry;
-    fs::path cacheFile;
-};
+// The solids and settings of a map file, as the game's loader builds the scene.
+bool LoadMapFile(const std::string& mapId, MapFixture& fixture) {
+    Engine engine;
+    ComponentRegistry registry;
+    RegisterPlatformComponentTypes(registry);
+    ObjectFileLoader loader(engine, registry);
+    if (loader.LoadIntoScene("Maps/" + mapId).empty()) return false;
+    const auto* surface = engine.FindObjectOfType<NavMeshSurface>();
+    if (!surface) return false;
+    fixture.settings = surface->bakeSettings();
+    fixture.geometry = CollectWalkableSolids(engine);
+    return true;
+}
 
 fs::path& CacheFolder() {
     static fs::path folder = [] {
@@ -84,53 +110,55 @@ fs::path& CacheFolder() {
     return folder;
 }
 
-const Fixture& FixtureOf(int size) {
-    static std::map<int, std::unique_ptr<Fixture>> fixtures;
-    auto& fixture = fixtures[size];
-    if (!fixture) {
-        fixture = std::make_unique<Fixture>();
-        fixture->geometry = BuildSyntheticMap(size);
-        NavMeshCache cache(CacheFolder());
-        const NavMeshBakeSettings settings;
-        if (!cache.LoadOrBake(fixture->geometry, settings).mesh) std::abort();
-        fixture->cacheFile = cache.FileFor(NavMeshKeyOf(fixture->geometry, settings));
+// Bakes once into the bench's cache folder, so the cache benchmarks find the file.
+bool Prepare(MapFixture& fixture) {
+    float low[2] = {1e30f, 1e30f}, high[2] = {-1e30f, -1e30f};
+    for (std::size_t i = 0; i + 2 < fixture.geometry.vertices.size(); i += 3) {
+        low[0] = std::min(low[0], fixture.geometry.vertices[i]);
+        high[0] = std::max(high[0], fixture.geometry.vertices[i]);
+        low[1] = std::min(low[1], fixture.geometry.vertices[i + 2]);
+        high[1] = std::max(high[1], fixture.geometry.vertices[i + 2]);
     }
-    return *fixture;
+    fixture.across = std::max(high[0] - low[0], high[1] - low[1]);
+    NavMeshCache cache(CacheFolder(), 1000);
+    const NavMeshLoad load = cache.LoadOrBake(fixture.geometry, fixture.settings);
+    if (!load.mesh) {
+        std::fprintf(stderr, "%s: %s\n", fixture.name.c_str(), load.error.c_str());
+        return false;
+    }
+    fixture.cacheFile = cache.FileFor(NavMeshKeyOf(fixture.geometry, fixture.settings));
+    return true;
 }
 
-void ReadCacheFile(benchmark::State& state) {
-    const Fixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
+void ReadCacheFile(benchmark::State& state, const MapFixture* fixture) {
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const auto file = ReadSmallFile(fixture.cacheFile, std::size_t{256} << 20);
+        const auto file = ReadSmallFile(fixture->cacheFile, std::size_t{256} << 20);
         bytes = file ? file->size() : 0;
         benchmark::DoNotOptimize(file);
     }
     state.counters["file KiB"] = static_cast<double>(bytes) / 1024;
 }
 
-void Bake(benchmark::State& state, int workers) {
-    const Fixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
+void Bake(benchmark::State& state, const MapFixture* fixture, int workers) {
     int tiles = 0;
     for (auto _ : state) {
-        const NavMeshBakeResult result = BakeNavMesh(fixture.geometry, NavMeshBakeSettings{}, workers);
+        const NavMeshBakeResult result = BakeNavMesh(fixture->geometry, fixture->settings, workers);
         if (!result.mesh) {
             state.SkipWithError(result.error.c_str());
             return;
         }
         tiles = static_cast<int>(result.mesh->tiles.size());
     }
-    state.counters["triangles"] = fixture.geometry.triangleCount();
+    state.counters["triangles"] = fixture->geometry.triangleCount();
     state.counters["tiles"] = tiles;
+    state.counters["m across"] = fixture->across;
 }
-void BakeCold(benchmark::State& state) { Bake(state, 0); }
-void BakeColdOneThread(benchmark::State& state) { Bake(state, 1); }
 
-void LoadFromCache(benchmark::State& state) {
-    const Fixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
-    NavMeshCache cache(CacheFolder());
+void LoadFromCache(benchmark::State& state, const MapFixture* fixture) {
+    NavMeshCache cache(CacheFolder(), 1000);
     for (auto _ : state) {
-        NavMeshLoad load = cache.LoadOrBake(fixture.geometry, NavMeshBakeSettings{});
+        NavMeshLoad load = cache.LoadOrBake(fixture->geometry, fixture->settings);
         auto navigation = load.mesh ? DetourNavigation::Create(*load.mesh) : nullptr;
         if (!navigation || load.wasBaked) {
             state.SkipWithError("the cache was not used");
@@ -140,17 +168,28 @@ void LoadFromCache(benchmark::State& state) {
     }
 }
 
-void PathQuery(benchmark::State& state) {
-    const Fixture& fixture = FixtureOf(static_cast<int>(state.range(0)));
-    NavMeshCache cache(CacheFolder());
-    const auto navigation = DetourNavigation::Create(*cache.LoadOrBake(fixture.geometry, NavMeshBakeSettings{}).mesh);
-    // Random walkable pairs, as zombies chasing a player from all over the map ask.
+void PathQuery(benchmark::State& state, const MapFixture* fixture) {
+    NavMeshCache cache(CacheFolder(), 1000);
+    const auto navigation =
+        DetourNavigation::Create(*cache.LoadOrBake(fixture->geometry, fixture->settings).mesh);
+    // Random walkable pairs over the map's footprint, as zombies chasing a player from all over the map ask.
+    float low[3], high[3];
+    low[0] = low[1] = low[2] = 1e30f;
+    high[0] = high[1] = high[2] = -1e30f;
+    for (std::size_t i = 0; i < fixture->geometry.vertices.size(); ++i) {
+        low[i % 3] = std::min(low[i % 3], fixture->geometry.vertices[i]);
+        high[i % 3] = std::max(high[i % 3], fixture->geometry.vertices[i]);
+    }
     std::mt19937 random(3);
-    const float half = static_cast<float>(state.range(0)) / 2 - 4;
-    std::uniform_real_distribution<float> place(-half, half);
+    std::uniform_real_distribution<float> x(low[0], high[0]), y(low[1], high[1]), z(low[2], high[2]);
     std::vector<Vector3> points;
-    while (points.size() < 512) {
-        if (const auto hit = navigation->SamplePosition({place(random), 0, place(random)}, 1)) points.push_back(hit->position);
+    for (int attempt = 0; points.size() < 512 && attempt < 200'000; ++attempt) {
+        if (const auto hit = navigation->SamplePosition({x(random), y(random), z(random)}, 1))
+            points.push_back(hit->position);
+    }
+    if (points.size() < 2) {
+        state.SkipWithError("no walkable points found");
+        return;
     }
     std::size_t next = 0;
     long complete = 0, corners = 0;
@@ -168,38 +207,81 @@ void PathQuery(benchmark::State& state) {
     state.counters["corners"] = static_cast<double>(corners) / count;
 }
 
-void Sizes(benchmark::internal::Benchmark* benchmark) {
-    for (const int size : kMapSizes) benchmark->Arg(size);
+std::vector<std::unique_ptr<MapFixture>>& Fixtures() {
+    static std::vector<std::unique_ptr<MapFixture>> fixtures;
+    return fixtures;
 }
 
-BENCHMARK(ReadCacheFile)->Apply(Sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BakeCold)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BakeColdOneThread)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(LoadFromCache)->Apply(Sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(PathQuery)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+void RegisterMap(std::unique_ptr<MapFixture> fixture) {
+    if (!Prepare(*fixture)) return;
+    const MapFixture* map = fixture.get();
+    const std::string& name = map->name;
+    benchmark::RegisterBenchmark(("ReadCacheFile/" + name).c_str(), ReadCacheFile, map)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BakeCold/" + name).c_str(), Bake, map, 0)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(kBakeIterations);
+    benchmark::RegisterBenchmark(("BakeColdOneThread/" + name).c_str(), Bake, map, 1)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(kOneThreadIterations);
+    benchmark::RegisterBenchmark(("LoadFromCache/" + name).c_str(), LoadFromCache, map)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("PathQuery/" + name).c_str(), PathQuery, map)
+        ->Unit(benchmark::kMicrosecond);
+    Fixtures().push_back(std::move(fixture));
+}
+
+void RegisterMaps() {
+    for (const int size : {100, 300}) {
+        auto fixture = std::make_unique<MapFixture>();
+        fixture->name = "synthetic_" + std::to_string(size) + "m";
+        fixture->geometry = BuildSyntheticMap(size);
+        RegisterMap(std::move(fixture));
+    }
+    std::vector<std::string> mapIds;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::path(SQUADFALL_DATA_DIR) / "Maps", error)) {
+        if (entry.path().extension() == ".json") mapIds.push_back(entry.path().stem().string());
+    }
+    std::sort(mapIds.begin(), mapIds.end());
+    for (const std::string& mapId : mapIds) {
+        auto fixture = std::make_unique<MapFixture>();
+        fixture->name = mapId;
+        if (LoadMapFile(mapId, *fixture))
+            RegisterMap(std::move(fixture));
+        else
+            std::fprintf(stderr, "%s: the map did not load\n", mapId.c_str());
+    }
+}
+
+void PrintRatios(const BenchmarkTimes& times) {
+    const std::string bake = "/iterations:" + std::to_string(kBakeIterations);
+    const std::string oneThread = "/iterations:" + std::to_string(kOneThreadIterations);
+    std::printf("\n%-16s %6s %9s %10s %16s %16s %15s %12s\n", "map", "across", "triangles", "read ms",
+                "bake ms (x read)", "1 thread (x read)", "cache ms (x read)", "paths/s");
+    for (const auto& fixture : Fixtures()) {
+        const std::string& name = fixture->name;
+        const double read = times.Of("ReadCacheFile/" + name);
+        if (read <= 0) continue;
+        const double baked = times.Of("BakeCold/" + name + bake);
+        const double single = times.Of("BakeColdOneThread/" + name + oneThread);
+        const double cached = times.Of("LoadFromCache/" + name);
+        const double path = times.Of("PathQuery/" + name);
+        std::printf("%-16s %5.0fm %9d %10.3f %7.1f (%5.0fx) %7.1f (%5.0fx) %7.2f (%4.1fx) %12.0f\n",
+                    name.c_str(), fixture->across, fixture->geometry.triangleCount(), read, baked,
+                    baked / read, single, single / read, cached, cached / read, path > 0 ? 1e6 / path : 0.0);
+    }
+}
 
 }  // namespace
 }  // namespace sf
 
 int main(int argc, char** argv) {
+    sf::RegisterMaps();
     const auto times = sf::RunBenchmarks(argc, argv);
     std::error_code ignored;
     std::filesystem::remove_all(sf::CacheFolder(), ignored);
     if (!times) return 1;
-    for (const int size : sf::kMapSizes) {
-        const std::string suffix = "/" + std::to_string(size);
-        const double read = times->Of("ReadCacheFile" + suffix);
-        if (read <= 0) continue;
-        const std::pair<const char*, const char*> runs[] = {
-            {"BakeCold", "/iterations:3"}, {"BakeColdOneThread", "/iterations:2"}, {"LoadFromCache", ""}};
-        for (const auto& [name, iterations] : runs) {
-            const double measured = times->Of(name + suffix + iterations);
-            if (measured > 0)
-                std::printf("%d m map, %s: %.1f ms, %.1fx reading the cache file (%.2f ms)\n", size, name, measured,
-                            measured / read, read);
-        }
-        if (const double path = times->Of("PathQuery" + suffix); path > 0)
-            std::printf("%d m map, path query: %.1f us (%.0f paths/s)\n", size, path, 1e6 / path);
-    }
+    sf::PrintRatios(*times);
     return 0;
 }

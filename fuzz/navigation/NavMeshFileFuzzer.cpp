@@ -34,7 +34,8 @@ void* GuardedAlloc(std::size_t size, dtAllocHint) {
     const std::size_t rounded = (size + 7) & ~std::size_t{7};
     const std::size_t header = sizeof(GuardedBlock);
     const std::size_t usable = ((rounded + header + page - 1) / page) * page;
-    void* mapping = ::mmap(nullptr, usable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapping =
+        ::mmap(nullptr, usable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) return nullptr;
     auto* base = static_cast<std::uint8_t*>(mapping);
     ::mprotect(base + usable, page, PROT_NONE);

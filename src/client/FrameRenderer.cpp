@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/graphics/GraphicsSettings.h"
@@ -51,9 +52,12 @@ void FrameRenderer::Draw(Engine& engine, Vector2 drawableSize, const GraphicsSet
     glClearColor(kBackdropBottom.r, kBackdropBottom.g, kBackdropBottom.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     quality = RenderQualityOf(settings, width, height);
+    // Rigs are posed only where a frame is drawn: headless runs need no bone turned.
+    for (Animator* animator : engine.FindObjectsOfType<Animator>()) animator->ApplyPose();
     // Read once a frame: collecting the meshes and finding the camera walk every object.
     sceneRenderer->Collect(engine);
-    const SceneView view = sceneRenderer->ViewOf(engine, static_cast<float>(width) / static_cast<float>(height));
+    const SceneView view =
+        sceneRenderer->ViewOf(engine, static_cast<float>(width) / static_cast<float>(height));
     const bool hasScene = view.hasCamera;
     if (hasScene) DrawScene(view, width, height);
     if (hasScene && (!hasQuality || quality != drawnQuality)) {

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <cmath>
+#include <map>
 
 #include "platform/engine/Engine.h"
 
 namespace sf {
 namespace {
 
-constexpr int kCapsuleRatioSteps = 20;        // twentieths of the diameter
+constexpr int kCapsuleRatioSteps = 20;         // twentieths of the diameter
 constexpr int kLongestCapsuleRatio = 20 * 20;  // twenty diameters tall
 
 bool IsUsableSize(Vector3 size) {
@@ -27,7 +27,8 @@ std::uint8_t ColorByte(float channel) {
 Vector3 ColumnOf(const Matrix4& m, int column) { return {m.at(0, column), m.at(1, column), m.at(2, column)}; }
 
 float RadiusOf(const Matrix4& box) {
-    return 0.5f * (ColumnOf(box, 0).Magnitude() + ColumnOf(box, 1).Magnitude() + ColumnOf(box, 2).Magnitude());
+    return 0.5f *
+           (ColumnOf(box, 0).Magnitude() + ColumnOf(box, 1).Magnitude() + ColumnOf(box, 2).Magnitude());
 }
 
 Vector3 CenterOf(const Matrix4& box) { return ColumnOf(box, 3); }
@@ -41,8 +42,9 @@ bool IsInBatch(const InstanceBatch& batch, const MeshInstance& instance) {
 CornerMesh UnitMeshOf(MeshShape shape) {
     const float ratio = static_cast<float>(shape.capsuleRatio) / kCapsuleRatioSteps;
     const PrimitiveGeometry geometry =
-        shape.kind == PrimitiveKind::Capsule ? BuildPrimitive(PrimitiveKind::Capsule, {1, std::max(ratio, 1.0f), 1})
-                                             : BuildPrimitive(shape.kind, Vector3::One());
+        shape.kind == PrimitiveKind::Capsule
+            ? BuildPrimitive(PrimitiveKind::Capsule, {1, std::max(ratio, 1.0f), 1})
+            : BuildPrimitive(shape.kind, Vector3::One());
     CornerMesh mesh;
     // Corners are equal only when built from the same arithmetic, so exact comparison merges them.
     std::map<std::array<float, 3>, std::uint32_t> corners;
@@ -80,14 +82,15 @@ std::optional<MeshInstance> InstanceOf(const MeshRenderer& renderer) {
     const Vector3 size{std::abs(renderer.size.x), std::abs(renderer.size.y), std::abs(renderer.size.z)};
     MeshInstance instance;
     const Matrix4 world = WorldMatrixOf(renderer.transform());
-    instance.bounds = world * Matrix4::TranslationRotationScale(renderer.center, Quaternion::Identity(), size);
+    instance.bounds =
+        world * Matrix4::TranslationRotationScale(renderer.center, Quaternion::Identity(), size);
     instance.shape.kind = renderer.mesh;
     instance.model = instance.bounds;
     if (renderer.mesh == PrimitiveKind::Capsule) {
         const float diameter = std::min(size.x, size.z);
         instance.shape.capsuleRatio =
-            std::clamp(static_cast<int>(std::lround(size.y / diameter * kCapsuleRatioSteps)), kCapsuleRatioSteps,
-                       kLongestCapsuleRatio);
+            std::clamp(static_cast<int>(std::lround(size.y / diameter * kCapsuleRatioSteps)),
+                       kCapsuleRatioSteps, kLongestCapsuleRatio);
         const float ratio = static_cast<float>(instance.shape.capsuleRatio) / kCapsuleRatioSteps;
         // Round across, and stretched along y by at most half a step so the height is exact.
         instance.model = world * Matrix4::TranslationRotationScale(renderer.center, Quaternion::Identity(),
@@ -99,14 +102,16 @@ std::optional<MeshInstance> InstanceOf(const MeshRenderer& renderer) {
                                                                 : material.pattern;
     instance.isEmissive = material.isEmissive;
     instance.castsShadows = renderer.castsShadows;
-    instance.isMirrored = Dot(Cross(ColumnOf(instance.model, 0), ColumnOf(instance.model, 1)), ColumnOf(instance.model, 2)) < 0;
+    instance.isMirrored =
+        Dot(Cross(ColumnOf(instance.model, 0), ColumnOf(instance.model, 1)), ColumnOf(instance.model, 2)) < 0;
     return instance;
 }
 
 PackedInstance Pack(const MeshInstance& instance) {
     PackedInstance packed;
     for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 4; ++column) packed.rows[row * 4 + column] = instance.model.at(row, column);
+        for (int column = 0; column < 4; ++column)
+            packed.rows[row * 4 + column] = instance.model.at(row, column);
     }
     packed.color[0] = ColorByte(instance.color.r);
     packed.color[1] = ColorByte(instance.color.g);
@@ -139,7 +144,8 @@ void DrawList::AddBatchedByShape(const std::vector<MeshInstance>& instances, Ins
         const MeshInstance& instance = instances[index];
         std::size_t slot = firstBatch;
         while (slot < instanceBatches.size() && !IsInBatch(instanceBatches[slot], instance)) ++slot;
-        if (slot == instanceBatches.size()) instanceBatches.push_back({pass, instance.shape, instance.isMirrored, 0, 0});
+        if (slot == instanceBatches.size())
+            instanceBatches.push_back({pass, instance.shape, instance.isMirrored, 0, 0});
         ++instanceBatches[slot].count;
         slots.push_back(slot);
     }
@@ -180,8 +186,8 @@ void DrawList::AddView(const std::vector<MeshInstance>& instances, const ViewPla
         const MeshInstance& instance = instances[index];
         if (instanceBatches.empty() || instanceBatches.back().pass != InstanceBatch::Pass::Transparent ||
             !IsInBatch(instanceBatches.back(), instance)) {
-            instanceBatches.push_back(
-                {InstanceBatch::Pass::Transparent, instance.shape, instance.isMirrored, packedInstances.size(), 0});
+            instanceBatches.push_back({InstanceBatch::Pass::Transparent, instance.shape, instance.isMirrored,
+                                       packedInstances.size(), 0});
         }
         packedInstances.push_back(Pack(instance));
         ++instanceBatches.back().count;

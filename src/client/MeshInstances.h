@@ -90,7 +90,8 @@ public:
     void Clear();
     // The instances in view and nearer than reach from the eye: the opaque ones
     // one batch per shape, then those with some transparency from far to near.
-    void AddView(const std::vector<MeshInstance>& instances, const ViewPlanes& view, Vector3 eye, float reach);
+    void AddView(const std::vector<MeshInstance>& instances, const ViewPlanes& view, Vector3 eye,
+                 float reach);
     // The shadow casters inside the sun's box, one batch per shape.
     void AddCasters(const std::vector<MeshInstance>& instances, const ViewPlanes& lightBox);
 
@@ -104,8 +105,8 @@ private:
 
     std::vector<PackedInstance> packedInstances;
     std::vector<InstanceBatch> instanceBatches;
-    std::vector<std::uint32_t> chosen;  // indices of the instances being batched
-    std::vector<std::size_t> slots;     // the batch of each chosen instance
+    std::vector<std::uint32_t> chosen;                         // indices of the instances being batched
+    std::vector<std::size_t> slots;                            // the batch of each chosen instance
     std::vector<std::pair<float, std::uint32_t>> transparent;  // distance, index
     std::size_t viewInstances = 0;
 };

@@ -24,7 +24,8 @@ SceneLook SceneLook::Of(const SceneEnvironment& environment) {
     look.sunColor = environment.sunColor;
     look.ambient = std::isfinite(environment.ambient) ? std::clamp(environment.ambient, 0.0f, 1.0f) : 0.35f;
     const Vector3 sun = environment.sunDirection;
-    look.sunDirection = IsFinite(sun) && sun.SqrMagnitude() > 1e-8f ? sun.Normalized() : kDaylightSun.Normalized();
+    look.sunDirection =
+        IsFinite(sun) && sun.SqrMagnitude() > 1e-8f ? sun.Normalized() : kDaylightSun.Normalized();
     // A fog that ends before it starts (or never) hides nothing.
     const float start = std::isfinite(environment.fogStart) ? std::max(environment.fogStart, 0.0f) : 0.0f;
     const bool hasFog = std::isfinite(environment.fogEnd) && environment.fogEnd > start;

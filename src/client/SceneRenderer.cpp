@@ -80,15 +80,15 @@ float Line(float cells, float halfWidth, float footprint) {
 float Detail(float cellsPerPixel) { return 1.0 - smoothstep(0.12, 0.35, cellsPerPixel); }
 
 vec3 Planks(vec3 base, vec2 uv, vec2 footprint) {
-    vec2 size = vec2(2.4, 0.3);  // boards run along u
+    vec2 size = vec2(4.0, 0.3);  // boards run along u
     vec2 cells = uv / size;
     vec2 per = footprint / size;
     float row = floor(cells.y);
     float along = cells.x + Hash(vec2(row, 7.0));
     float tint = 0.9 + 0.14 * Hash(vec2(floor(along), row));
-    float seam = max(Line(cells.y, 0.035, per.y), Line(along, 0.006, per.x));
+    float seam = max(Line(cells.y, 0.035, per.y), Line(along, 0.004, per.x));
     float grain = 1.0 + 0.05 * (Noise(vec2(uv.x * 1.5, uv.y * 20.0)) - 0.5) * Detail(footprint.y * 20.0);
-    return base * mix(1.0, tint * grain * (1.0 - 0.32 * seam), Detail(per.y));
+    return base * mix(1.0, tint * grain * (1.0 - 0.28 * seam), Detail(per.y));
 }
 
 vec3 Bricks(vec3 base, vec2 uv, vec2 footprint) {
@@ -123,9 +123,9 @@ vec3 Tiles(vec3 base, vec2 uv, vec2 footprint) {
     vec2 cells = uv / size;
     vec2 per = footprint / size;
     vec2 cell = floor(cells);
-    float tint = 0.94 + 0.06 * mod(cell.x + cell.y, 2.0) + 0.04 * Hash(cell);
-    float grout = max(Line(cells.x, 0.025, per.x), Line(cells.y, 0.025, per.y));
-    return mix(base, base * tint * (1.0 - 0.3 * grout), Detail(max(per.x, per.y)));
+    float tint = 0.96 + 0.04 * mod(cell.x + cell.y, 2.0) + 0.03 * Hash(cell);
+    float grout = max(Line(cells.x, 0.015, per.x), Line(cells.y, 0.015, per.y));
+    return mix(base, base * tint * (1.0 - 0.15 * grout), Detail(max(per.x, per.y)));
 }
 
 vec3 Grain(vec3 base, vec2 uv, vec2 footprint) {
@@ -190,8 +190,8 @@ void main() {
     }
     float diffuse = max(dot(normal, -lightDirection), 0.0);
     if (diffuse > 0.0) diffuse *= Sunlight(normal);
-    // Sky light from above keeps the shaded sides readable.
-    vec3 lit = base * (ambient * (1.0 + 0.45 * normal.y) + sunColor * (0.75 * diffuse));
+    // Sky light, strongest from above, keeps the shaded sides readable on a small screen.
+    vec3 lit = base * (ambient * (1.3 + 0.4 * normal.y) + sunColor * (0.7 * diffuse));
     float fog = clamp((length(toEye) - fogRange.x) / (fogRange.y - fogRange.x), 0.0, 1.0);
     fragment = vec4(mix(lit, fogColor, fog), surfaceColor.a);
 }
@@ -238,9 +238,9 @@ void SetColor(GLint location, Color color) { glUniform3f(location, color.r, colo
 // Points the instance attributes of the bound vertex array at the batch starting at byte offset.
 void PointInstancesAt(std::size_t offset) {
     for (GLuint row = 0; row < 3; ++row) {
-        glVertexAttribPointer(1 + row, 4, GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<const void*>(offset + offsetof(PackedInstance, rows) +
-                                                            row * 4 * sizeof(float)));
+        glVertexAttribPointer(
+            1 + row, 4, GL_FLOAT, GL_FALSE, kStride,
+            reinterpret_cast<const void*>(offset + offsetof(PackedInstance, rows) + row * 4 * sizeof(float)));
     }
     glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
                           reinterpret_cast<const void*>(offset + offsetof(PackedInstance, color)));
@@ -336,7 +336,8 @@ const GlMesh& SceneRenderer::MeshOf(MeshShape shape) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry.positions.size() * sizeof(Vector3)),
                  geometry.positions.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry.indices.size() * sizeof(std::uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(geometry.indices.size() * sizeof(std::uint32_t)),
                  geometry.indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
@@ -374,8 +375,8 @@ void SceneRenderer::DrawBatches(InstanceBatch::Pass pass) {
     glBindVertexArray(0);
 }
 
-void SceneRenderer::SetLitUniforms(const SceneView& view, const Matrix4& lightViewProjection, const ShadowMap* map,
-                                   const ShadowQuality& shadows) const {
+void SceneRenderer::SetLitUniforms(const SceneView& view, const Matrix4& lightViewProjection,
+                                   const ShadowMap* map, const ShadowQuality& shadows) const {
     const Matrix4 viewProjection = view.projection * view.view;
     glUniformMatrix4fv(viewProjectionLocation, 1, GL_FALSE, viewProjection.values.data());
     glUniform3f(eyeLocation, view.frustum.eye.x, view.frustum.eye.y, view.frustum.eye.z);
@@ -391,9 +392,9 @@ void SceneRenderer::SetLitUniforms(const SceneView& view, const Matrix4& lightVi
     const float texel = map ? 1.0f / static_cast<float>(map->size()) : 0.0f;
     glUniform2f(shadowTexelLocation, texel, texel);
     // The wider the filter, the farther its taps reach across a sloped surface.
-    const float normalOffset =
-        map ? ShadowMap::TexelWorldSize(view.frustum, shadows.distance, map->size()) * (1.5f + static_cast<float>(filter))
-            : 0.0f;
+    const float normalOffset = map ? ShadowMap::TexelWorldSize(view.frustum, shadows.distance, map->size()) *
+                                         (1.5f + static_cast<float>(filter))
+                                   : 0.0f;
     glUniform1f(normalOffsetLocation, normalOffset);
     glUniform1f(shadowDistanceLocation, std::max(shadows.distance, 0.1f));
 }
@@ -411,15 +412,16 @@ int SceneRenderer::Draw(const SceneView& view, const ShadowQuality& shadows) {
     Matrix4 lightViewProjection;
     ShadowMap* map = shadows.isOn && !instances.empty() ? ShadowMapOfSize(shadows.mapSize) : nullptr;
     if (map) {
-        lightViewProjection = ShadowMap::FitLight(view.frustum, sceneLook.sunDirection, shadows.distance, map->size());
+        lightViewProjection =
+            ShadowMap::FitLight(view.frustum, sceneLook.sunDirection, shadows.distance, map->size());
         drawList.AddCasters(instances, ViewPlanes::Of(lightViewProjection));
     }
     stats.drawn = static_cast<int>(drawList.viewCount());
     const std::vector<PackedInstance>& packed = drawList.packed();
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     // A fresh store each frame lets the driver keep the one the last frame still reads.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(PackedInstance)), packed.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(PackedInstance)),
+                 packed.data(), GL_STREAM_DRAW);
 
     // The primitives wind clockwise on screen seen from outside (the world is left-handed).
     glEnable(GL_CULL_FACE);

@@ -84,9 +84,10 @@ private:
     std::unique_ptr<GlProgram> depthProgram;
     std::unique_ptr<SkyRenderer> sky;
     GLint viewProjectionLocation = -1, eyeLocation = -1, lightLocation = -1, sunColorLocation = -1,
-          ambientLocation = -1, fogColorLocation = -1, fogRangeLocation = -1, lightViewProjectionLocation = -1,
-          normalOffsetLocation = -1, shadowMapLocation = -1, shadowFilterLocation = -1, shadowTexelLocation = -1,
-          shadowDistanceLocation = -1, depthLightViewProjectionLocation = -1;
+          ambientLocation = -1, fogColorLocation = -1, fogRangeLocation = -1,
+          lightViewProjectionLocation = -1, normalOffsetLocation = -1, shadowMapLocation = -1,
+          shadowFilterLocation = -1, shadowTexelLocation = -1, shadowDistanceLocation = -1,
+          depthLightViewProjectionLocation = -1;
     GLuint instanceBuffer = 0;
     std::vector<ShapeMesh> meshes;
     std::vector<MeshInstance> instances;

@@ -6,7 +6,9 @@ namespace sf {
 
 ViewPlanes ViewPlanes::Of(const Matrix4& m) {
     // A point is inside when row3 . p is at least |rowN . p| for rows 0 to 2.
-    const auto row = [&m](int r) { return std::array<float, 4>{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
+    const auto row = [&m](int r) {
+        return std::array<float, 4>{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)};
+    };
     const std::array<float, 4> w = row(3);
     ViewPlanes result;
     std::size_t next = 0;
@@ -27,8 +29,9 @@ bool ViewPlanes::ContainsBox(const Matrix4& box) const {
                              {box.at(0, 2), box.at(1, 2), box.at(2, 2)}};
     for (const ViewPlane& plane : planes) {
         // How far the box reaches toward the plane's normal from its centre.
-        const float reach = 0.5f * (std::abs(Dot(plane.normal, axes[0])) + std::abs(Dot(plane.normal, axes[1])) +
-                                    std::abs(Dot(plane.normal, axes[2])));
+        const float reach =
+            0.5f * (std::abs(Dot(plane.normal, axes[0])) + std::abs(Dot(plane.normal, axes[1])) +
+                    std::abs(Dot(plane.normal, axes[2])));
         if (Dot(plane.normal, center) + plane.offset < -reach) return false;
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include "cloud/UserProfileInfo.h"
 #include "platform/core/Log.h"
+#include "platform/http/Url.h"
 #include "session/GameMaster.h"
 
 namespace sf {
@@ -47,6 +48,7 @@ void UserCreation::RaiseCounter(std::int64_t counter, int attempt, UserCreationC
     database.Send({HttpMethod::Put, database.paths().LastUserId(), {}, std::to_string(counter + 1), {}},
                   [this, counter, attempt, onDone = std::move(onDone)](const HttpResponse& response) {
                       if (response.IsSuccess()) {
+                          claim = FindHeader(response.headers, "X-Cloud-Claim");
                           const int suffix = std::uniform_int_distribution<int>(0, 99)(random);
                           CreateNewUserData(std::to_string(counter * 100 + suffix), onDone);
                           return;
@@ -77,7 +79,9 @@ void UserCreation::CreateNewUserData(std::string userId, UserCreationCallback on
                                  prefs->GetString(kGcUserId.key, kGcUserId.defaultValue), 1, 0, 100,
                                  kUserFsAtCreation, 0, 0, 0, 0, "", "");
     const std::string body = record.ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    database.Send({HttpMethod::Put, database.paths().User(userId), {}, body, {}},
+    std::string url = database.paths().User(userId);
+    if (!claim.empty()) url += "?claim=" + PercentEncode(std::exchange(claim, {}));
+    database.Send({HttpMethod::Put, std::move(url), {}, body, {}},
                   [this, userId, name, onDone = std::move(onDone)](const HttpResponse& response) {
                       if (!response.IsSuccess()) {
                           Log("Error when CreateNewUserData: " + response.error);

@@ -2,8 +2,9 @@
 // + a random number from 0 to 99) and writes the new record and the local identity.
 // The counter is raised with a PUT of value + 1 that the database takes only when
 // the counter still holds value, so two devices never draw from one counter value:
-// the one refused reads the counter again. A creation never replaces an existing
-// record (the database refuses it, and the device asks for a new id).
+// the one refused reads the counter again. The raise answers a short-lived claim
+// ("X-Cloud-Claim"), which the record's PUT carries as its "claim" parameter: the
+// database creates a record only at an id its creator allocated, and never replaces one.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,7 @@ private:
     CloudDatabase& database;
     const std::string deviceId;
     std::mt19937 random;
+    std::string claim;  // from the latest counter raise, spent by the next creation
 };
 
 }  // namespace sf

@@ -4,17 +4,19 @@
 
 #include "combat/CombatMatch.h"
 #include "combat/CombatNetwork.h"
+#include "combat/PeerFaults.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Services.h"
 
 namespace sf {
 namespace {
 
-// Reads the call's argument `index` as an int; false (logged) when it is not one.
+// Reads the call's argument `index` as an int; false (counted against the sender) when it is not one.
 bool ReadInt(const RoomCall& call, std::size_t index, std::int32_t& value) {
     if (index >= call.args.size() || !call.args[index].IsInt()) {
-        LogError("Remote call \"" + call.name + "\" to view " + std::to_string(call.viewId) +
-                 " ignored: argument " + std::to_string(index + 1) + " is not an int");
+        PeerFaults::Shared().Report(call.senderActorNumber, "remote call \"" + call.name + "\" to view " +
+                                                                std::to_string(call.viewId) + ": argument " +
+                                                                std::to_string(index + 1) + " is not an int");
         return false;
     }
     value = call.args[index].AsInt();
@@ -24,8 +26,9 @@ bool ReadInt(const RoomCall& call, std::size_t index, std::int32_t& value) {
 // The owner's reports (death, healed hit points) count only from the owner.
 bool IsFromOwner(const RoomCall& call) {
     if (call.senderActorNumber == call.viewId / kViewIdsPerPlayer) return true;
-    LogError("Remote call \"" + call.name + "\" to view " + std::to_string(call.viewId) +
-             " ignored: sent by player " + std::to_string(call.senderActorNumber) + ", not by its owner");
+    PeerFaults::Shared().Report(
+        call.senderActorNumber,
+        "remote call \"" + call.name + "\" to view " + std::to_string(call.viewId) + ", not by its owner");
     return false;
 }
 
@@ -50,16 +53,33 @@ void BasePlayerController::SetPlayerId(std::int32_t id) {
     CombatNetwork* network = Network();
     if (!network || id <= 0) return;
     registeredViewId = id;
-    network->RegisterView(id, [self = ref(), body = this](const RoomCall& call) {
-        // Copied first: a death inside the call unregisters the view, which may
-        // destroy this handler while it runs.
-        const ObjectRef<Component> alive = self;
-        BasePlayerController* const target = body;
-        if (!alive) return;  // the body is gone
-        if (!target->HandleRemoteCall(call))
-            LogWarning("Player body " + std::to_string(call.viewId) + " has no remote call \"" + call.name +
-                       "\"");
-    });
+    ViewStream stream;
+    stream.write = [self = ref(), body = this](ValueList& values) {
+        if (self) body->WriteState(values);
+    };
+    stream.read = [self = ref(), body = this, id](const ValueList& values, std::int32_t sender) {
+        if (!self) return;
+        if (sender != id / kViewIdsPerPlayer) {
+            PeerFaults::Shared().Report(
+                sender, "state update for view " + std::to_string(id) + ", which it does not own");
+            return;
+        }
+        body->ReadState(values);
+    };
+    network->RegisterView(
+        id,
+        [self = ref(), body = this](const RoomCall& call) {
+            // Copied first: a death inside the call unregisters the view, which may
+            // destroy this handler while it runs.
+            const ObjectRef<Component> alive = self;
+            BasePlayerController* const target = body;
+            if (!alive) return;  // the body is gone
+            if (!target->HandleRemoteCall(call))
+                PeerFaults::Shared().Report(call.senderActorNumber,
+                                            "unknown remote call \"" + PeerFaults::Clip(call.name) +
+                                                "\" to player body " + std::to_string(call.viewId));
+        },
+        std::move(stream));
 }
 
 void BasePlayerController::DetachFromNetwork() {
@@ -79,7 +99,14 @@ bool BasePlayerController::HandleRemoteCall(const RoomCall& call) {
     std::int32_t first = 0;
     std::int32_t second = 0;
     if (call.name == kGetShotCall) {
-        if (ReadInt(call, 0, first) && ReadInt(call, 1, second)) GetShot(first, second);
+        if (!ReadInt(call, 0, first) || !ReadInt(call, 1, second)) return true;
+        if (first < 0) {
+            // A negative hit would heal the victim on every device but its owner's.
+            PeerFaults::Shared().Report(call.senderActorNumber,
+                                        "\"GetShot\" with negative damage " + std::to_string(first));
+            return true;
+        }
+        GetShot(first, second);
         return true;
     }
     if (call.name == kDestroyOnNetworkCall) {

@@ -67,12 +67,18 @@ public:
 
     void OnDestroy() override;
 
+    // Stops answering remote calls and stream updates (a dead remote body switches
+    // its view off; a body the match drops leaves its id free at once).
+    void DetachFromNetwork();
+
 protected:
     // Runs a remote call addressed to this body; false when the name is not one
     // of this body's calls. Derived bodies add theirs and fall back to this one.
     virtual bool HandleRemoteCall(const RoomCall& call);
-    // Stops answering remote calls (a dead remote body switches its view off).
-    void DetachFromNetwork();
+    // The body's state stream: the owner writes it, the other devices read it.
+    // Reads come only from the body's owner; the base body streams nothing.
+    virtual void WriteState(ValueList& values) { (void)values; }
+    virtual void ReadState(const ValueList& values) { (void)values; }
     static CombatMatch* Match();
     static CombatNetwork* Network();
 

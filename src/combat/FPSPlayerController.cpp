@@ -5,6 +5,7 @@
 #include "combat/CombatMatch.h"
 #include "combat/CombatNetwork.h"
 #include "combat/FirstPersonMatch.h"
+#include "combat/PlayerStateStream.h"
 #include "combat/WeaponBehaviour.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/character/CharacterController.h"
@@ -101,6 +102,14 @@ void FPSPlayerController::TakeAmmunitionBox(GameObject& box) {
 void FPSPlayerController::SendToOthers(const std::string& name, ValueList args) {
     if (CombatNetwork* network = Network())
         network->SendCall(playerId, name, ReceiverGroup::Others, std::move(args));
+}
+
+void FPSPlayerController::WriteState(ValueList& values) {
+    if (state == kStateDead) return;
+    PlayerState{moveState, weaponType, moveJoystick, hp}.Write(values);
+    const Vector3 velocity = rigi ? rigi->velocity() : Vector3{};
+    values.push_back(
+        CompactPose::Pack(transform().position(), transform().rotation(), velocity, m_CurrentTurnSpeed));
 }
 
 void FPSPlayerController::FeedTransformView() {

@@ -73,6 +73,8 @@ protected:
     void SendToOthers(const std::string& name, ValueList args) override;
     void FeedTransformView() override;
     void LinkWeapon(std::int32_t slot, WeaponBehaviour& weapon) override;
+    // The owner's state stream: stance, weapon class, joystick, hp, then the pose.
+    void WriteState(ValueList& values) override;
 
 private:
     void LeaveNetwork(std::int32_t enemyId);

@@ -12,8 +12,24 @@ void InProcessCombatNetwork::SetMine(std::int32_t viewId, bool isMine) {
     }
 }
 
-void InProcessCombatNetwork::RegisterView(std::int32_t viewId, RemoteCallHandler handler) {
+void InProcessCombatNetwork::RegisterView(std::int32_t viewId, RemoteCallHandler handler, ViewStream stream) {
     handlers[viewId] = std::move(handler);
+    streams[viewId] = std::move(stream);
+}
+
+ValueList InProcessCombatNetwork::WriteState(std::int32_t viewId) const {
+    ValueList values;
+    const auto found = streams.find(viewId);
+    if (found != streams.end() && found->second.write) found->second.write(values);
+    return values;
+}
+
+bool InProcessCombatNetwork::DeliverState(std::int32_t viewId, const ValueList& values, std::int32_t sender) {
+    const auto found = streams.find(viewId);
+    if (found == streams.end() || !found->second.read) return false;
+    const auto read = found->second.read;
+    read(values, sender);
+    return true;
 }
 
 bool InProcessCombatNetwork::SendCall(std::int32_t viewId, const std::string& name, ReceiverGroup receivers,

@@ -24,14 +24,22 @@ public:
     void SetMine(std::int32_t viewId, bool isMine);
 
     bool IsMine(std::int32_t viewId) const override { return ownViews.count(viewId) != 0; }
-    void RegisterView(std::int32_t viewId, RemoteCallHandler handler) override;
-    void UnregisterView(std::int32_t viewId) override { handlers.erase(viewId); }
+    void RegisterView(std::int32_t viewId, RemoteCallHandler handler, ViewStream stream = {}) override;
+    void UnregisterView(std::int32_t viewId) override {
+        handlers.erase(viewId);
+        streams.erase(viewId);
+    }
     bool SendCall(std::int32_t viewId, const std::string& name, ReceiverGroup receivers,
                   ValueList args) override;
     bool RemoveOwnBufferedCalls() override;
 
     // Runs a call as if it arrived from another device; false when no view has the id.
     bool Deliver(std::int32_t viewId, const std::string& name, ValueList args, std::int32_t sender = 0);
+
+    // The owner's next state update of a view (empty when it has no writer).
+    ValueList WriteState(std::int32_t viewId) const;
+    // Hands a state update to a view as if it came from `sender`; false when no view reads it.
+    bool DeliverState(std::int32_t viewId, const ValueList& values, std::int32_t sender);
 
     const std::vector<SentCall>& sent() const { return sentCalls; }
     std::vector<SentCall> SentNamed(const std::string& name) const;
@@ -42,6 +50,7 @@ public:
 private:
     std::set<std::int32_t> ownViews;
     std::map<std::int32_t, RemoteCallHandler> handlers;
+    std::map<std::int32_t, ViewStream> streams;
     std::vector<SentCall> sentCalls;
     int bufferRemovalCount = 0;
 };

@@ -7,9 +7,11 @@ bool RoomCombatNetwork::IsMine(std::int32_t viewId) const {
     return actor > 0 && viewId / kViewIdsPerPlayer == actor;
 }
 
-void RoomCombatNetwork::RegisterView(std::int32_t viewId, RemoteCallHandler handler) {
+void RoomCombatNetwork::RegisterView(std::int32_t viewId, RemoteCallHandler handler, ViewStream stream) {
     RoomViewHandlers handlers;
     handlers.onCall = std::move(handler);
+    handlers.writeState = std::move(stream.write);
+    handlers.readState = std::move(stream.read);
     room.RegisterView(viewId, std::move(handlers));
 }
 

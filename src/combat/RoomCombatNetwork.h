@@ -13,7 +13,7 @@ public:
     explicit RoomCombatNetwork(RoomService& room) : room(room) {}
 
     bool IsMine(std::int32_t viewId) const override;
-    void RegisterView(std::int32_t viewId, RemoteCallHandler handler) override;
+    void RegisterView(std::int32_t viewId, RemoteCallHandler handler, ViewStream stream = {}) override;
     void UnregisterView(std::int32_t viewId) override;
     bool SendCall(std::int32_t viewId, const std::string& name, ReceiverGroup receivers,
                   ValueList args) override;

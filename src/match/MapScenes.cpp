@@ -5,6 +5,7 @@
 #include <string>
 
 #include "match/BattleMaps.h"
+#include "match/MatchScene.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
@@ -14,9 +15,14 @@ namespace {
 
 constexpr std::array<const char*, 3> kZombieMapIds = {"Map_Zombie_01", "Map_Zombie_02", "Map_Zombie_03"};
 
-void AddMapScene(Engine& engine, const std::string& mapId) {
+void AddMapScene(Engine& engine, const std::string& mapId, bool isOnline) {
     if (engine.SceneIndexOf(mapId) >= 0) return;
-    engine.AddScene(SceneDefinition{mapId, [mapId](Engine& built) { BuildMapScene(built, mapId); }, 1});
+    engine.AddScene(SceneDefinition{mapId,
+                                    [mapId, isOnline](Engine& built) {
+                                        // A match runs on an online map once its objects stand.
+                                        if (BuildMapScene(built, mapId) && isOnline) AddGameController(built);
+                                    },
+                                    1});
 }
 
 }  // namespace
@@ -50,8 +56,8 @@ bool BuildMapScene(Engine& engine, std::string_view mapId) {
 }
 
 void RegisterMapScenes(Engine& engine) {
-    for (const BattleMapInfo& map : BattleMaps::All()) AddMapScene(engine, map.mapId);
-    for (const char* mapId : kZombieMapIds) AddMapScene(engine, mapId);
+    for (const BattleMapInfo& map : BattleMaps::All()) AddMapScene(engine, map.mapId, true);
+    for (const char* mapId : kZombieMapIds) AddMapScene(engine, mapId, false);
 }
 
 }  // namespace sf

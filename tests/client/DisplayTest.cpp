@@ -18,12 +18,12 @@
 #include "OffscreenContext.h"
 #include "ReadWholeFile.h"
 #include "TemporaryFolder.h"
-#include "platform/graphics/Camera.h"
 #include "client/OffscreenTarget.h"
 #include "client/PngFile.h"
 #include "client/SceneRenderer.h"
 #include "client/UiRenderer.h"
 #include "platform/engine/Engine.h"
+#include "platform/graphics/Camera.h"
 #include "platform/graphics/MeshRenderer.h"
 
 namespace sf::test {
@@ -235,7 +235,8 @@ TEST_F(Offscreen, ABoxInFrontOfTheCameraFillsTheMiddleInItsColourAndTheSkyTheRes
     EXPECT_GT(middle[0], middle[2] + 20);
     EXPECT_GT(middle[0], 40);
     const std::uint8_t* corner = pixel(2, 2);
-    EXPECT_GT(corner[2], corner[0] + 40) << "the box spans about a third of the view; the sky is blue around it";
+    EXPECT_GT(corner[2], corner[0] + 40)
+        << "the box spans about a third of the view; the sky is blue around it";
 }
 
 }  // namespace

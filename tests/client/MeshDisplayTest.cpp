@@ -45,7 +45,8 @@ public:
     }
 
     SceneEnvironment& Environment() {
-        if (!environment) environment = engine.CreateGameObject("Environment").AddComponent<SceneEnvironment>();
+        if (!environment)
+            environment = engine.CreateGameObject("Environment").AddComponent<SceneEnvironment>();
         return *environment;
     }
 
@@ -82,15 +83,47 @@ struct Solid {
 
 // A yard: ground, a brick wall, a crate, a container, a ramp and a barrel, each its own colour.
 const Solid kYard[] = {
-    {"Ground", "Ground", PrimitiveKind::Box, {80, 0.2f, 80}, {0, -0.1f, 0}, {0.36f, 0.5f, 0.3f, 1}, {-3, 0, -6}},
-    {"Wall", "Brick", PrimitiveKind::Box, {6, 3, 0.4f}, {-4, 1.5f, 4}, {0.7f, 0.28f, 0.22f, 1}, {-5, 2, 3.8f}},
-    {"Crate", "Wood", PrimitiveKind::Box, {1.5f, 1.5f, 1.5f}, {0.5f, 0.75f, 0}, {0.62f, 0.45f, 0.25f, 1},
+    {"Ground",
+     "Ground",
+     PrimitiveKind::Box,
+     {80, 0.2f, 80},
+     {0, -0.1f, 0},
+     {0.36f, 0.5f, 0.3f, 1},
+     {-3, 0, -6}},
+    {"Wall",
+     "Brick",
+     PrimitiveKind::Box,
+     {6, 3, 0.4f},
+     {-4, 1.5f, 4},
+     {0.7f, 0.28f, 0.22f, 1},
+     {-5, 2, 3.8f}},
+    {"Crate",
+     "Wood",
+     PrimitiveKind::Box,
+     {1.5f, 1.5f, 1.5f},
+     {0.5f, 0.75f, 0},
+     {0.62f, 0.45f, 0.25f, 1},
      {0.5f, 0.75f, -0.75f}},
-    {"Container", "Metal", PrimitiveKind::Box, {2.5f, 2.5f, 5}, {4.5f, 1.25f, 3}, {0.25f, 0.42f, 0.72f, 1},
+    {"Container",
+     "Metal",
+     PrimitiveKind::Box,
+     {2.5f, 2.5f, 5},
+     {4.5f, 1.25f, 3},
+     {0.25f, 0.42f, 0.72f, 1},
      {4.5f, 1.25f, 0.5f}},
-    {"Ramp", "Untagged", PrimitiveKind::Wedge, {3, 1, 3}, {-2.5f, 0.5f, -3}, {0.85f, 0.75f, 0.2f, 1},
+    {"Ramp",
+     "Untagged",
+     PrimitiveKind::Wedge,
+     {3, 1, 3},
+     {-2.5f, 0.5f, -3},
+     {0.85f, 0.75f, 0.2f, 1},
      {-2.5f, 0.5f, -3}},
-    {"Barrel", "Metal", PrimitiveKind::Cylinder, {1, 1.4f, 1}, {2.4f, 0.7f, -2}, {0.2f, 0.65f, 0.55f, 1},
+    {"Barrel",
+     "Metal",
+     PrimitiveKind::Cylinder,
+     {1, 1.4f, 1},
+     {2.4f, 0.7f, -2},
+     {0.2f, 0.65f, 0.55f, 1},
      {2.4f, 0.7f, -2.5f}},
 };
 
@@ -100,7 +133,8 @@ std::size_t NearestHue(Pixel pixel) {
         const float sum = std::max(r + g + b, 1e-3f);
         return Vector3{r / sum, g / sum, b / sum};
     };
-    const Vector3 seen = chroma(static_cast<float>(pixel.r), static_cast<float>(pixel.g), static_cast<float>(pixel.b));
+    const Vector3 seen =
+        chroma(static_cast<float>(pixel.r), static_cast<float>(pixel.g), static_cast<float>(pixel.b));
     std::size_t nearest = 0;
     float best = 1e9f;
     for (std::size_t i = 0; i < std::size(kYard); ++i) {
@@ -116,7 +150,8 @@ std::size_t NearestHue(Pixel pixel) {
 
 TEST_F(Offscreen, EverySolidOfTheYardShowsInItsOwnColourUnderShadows) {
     MeshScene scene;
-    for (const Solid& solid : kYard) scene.Add(solid.name, solid.tag, solid.kind, solid.size, solid.at, solid.color);
+    for (const Solid& solid : kYard)
+        scene.Add(solid.name, solid.tag, solid.kind, solid.size, solid.at, solid.color);
     auto renderer = SceneRenderer::Create();
     ASSERT_NE(renderer, nullptr);
     const ScenePicture picture = scene.Draw(*renderer, {true, 2048, 1, 50});
@@ -130,23 +165,27 @@ TEST_F(Offscreen, EverySolidOfTheYardShowsInItsOwnColourUnderShadows) {
         const Vector3 clip = (scene.view.projection * scene.view.view).TransformPoint(kYard[i].probe);
         const int x = static_cast<int>((clip.x * 0.5f + 0.5f) * kWidth);
         const int y = static_cast<int>((0.5f - clip.y * 0.5f) * kHeight);
-        ASSERT_TRUE(x >= 3 && x < kWidth - 3 && y >= 3 && y < kHeight - 3) << kYard[i].name << " is out of view";
+        ASSERT_TRUE(x >= 3 && x < kWidth - 3 && y >= 3 && y < kHeight - 3)
+            << kYard[i].name << " is out of view";
         for (int dy = -3; dy <= 3; ++dy) {
             for (int dx = -3; dx <= 3; ++dx) ++votes[NearestHue(picture.AtPixel(x + dx, y + dy))];
         }
-        const auto winner = static_cast<std::size_t>(std::max_element(votes.begin(), votes.end()) - votes.begin());
+        const auto winner =
+            static_cast<std::size_t>(std::max_element(votes.begin(), votes.end()) - votes.begin());
         const Pixel seen = picture.AtPixel(x, y);
-        EXPECT_EQ(winner, i) << kYard[i].name << " looks like " << kYard[winner].name << " (" << seen.r << ", "
-                             << seen.g << ", " << seen.b << " in its middle)";
+        EXPECT_EQ(winner, i) << kYard[i].name << " looks like " << kYard[winner].name << " (" << seen.r
+                             << ", " << seen.g << ", " << seen.b << " in its middle)";
     }
 }
 
 TEST_F(Offscreen, OnlyWhatLiesInViewIsDrawn) {
     MeshScene scene;
-    for (const Solid& solid : kYard) scene.Add(solid.name, solid.tag, solid.kind, solid.size, solid.at, solid.color);
+    for (const Solid& solid : kYard)
+        scene.Add(solid.name, solid.tag, solid.kind, solid.size, solid.at, solid.color);
     scene.Add("Behind the eye", "Untagged", PrimitiveKind::Box, {2, 2, 2}, {0, 3, -20}, {1, 0, 0, 1});
     scene.Add("Far to the left", "Untagged", PrimitiveKind::Sphere, {2, 2, 2}, {-60, 1, 0}, {1, 0, 0, 1});
-    MeshRenderer& hidden = scene.Add("Switched off", "Untagged", PrimitiveKind::Box, {2, 2, 2}, {0, 1, 0}, {1, 0, 0, 1});
+    MeshRenderer& hidden =
+        scene.Add("Switched off", "Untagged", PrimitiveKind::Box, {2, 2, 2}, {0, 1, 0}, {1, 0, 0, 1});
     hidden.SetEnabled(false);
     auto renderer = SceneRenderer::Create();
     ASSERT_NE(renderer, nullptr);
@@ -178,9 +217,10 @@ TEST_F(Offscreen, FogHidesTheFarBoxMoreThanTheNearOneButNotAnEmissiveOne) {
     environment.fogEnd = 80;
     const Color blue{0.2f, 0.3f, 0.8f, 1};
     const Color glow{0.2f, 0.9f, 0.3f, 1};
-    for (MeshRenderer* box : {&scene.Add("Near", "Untagged", PrimitiveKind::Box, {2, 2, 2}, {-2, 1.5f, 10}, blue),
-                              &scene.Add("Far", "Untagged", PrimitiveKind::Box, {8, 8, 8}, {12, 1.5f, 60}, blue),
-                              &scene.Add("Lamp", "Untagged", PrimitiveKind::Box, {8, 8, 8}, {-30, 1.5f, 60}, glow)}) {
+    for (MeshRenderer* box :
+         {&scene.Add("Near", "Untagged", PrimitiveKind::Box, {2, 2, 2}, {-2, 1.5f, 10}, blue),
+          &scene.Add("Far", "Untagged", PrimitiveKind::Box, {8, 8, 8}, {12, 1.5f, 60}, blue),
+          &scene.Add("Lamp", "Untagged", PrimitiveKind::Box, {8, 8, 8}, {-30, 1.5f, 60}, glow)}) {
         box->material.pattern = SurfacePattern::Plain;
     }
     scene.engine.Find("Lamp")->GetComponent<MeshRenderer>()->material.isEmissive = true;
@@ -204,7 +244,8 @@ TEST_F(Offscreen, AnEmissiveBoxKeepsItsColourWhereALitOneIsInShade) {
     scene.Environment().sunDirection = {0, -0.3f, -1};
     const Color orange{0.9f, 0.5f, 0.1f, 1};
     MeshRenderer& lit = scene.Add("Lit", "Untagged", PrimitiveKind::Box, {2, 2, 2}, {-1.5f, 1.5f, 8}, orange);
-    MeshRenderer& lamp = scene.Add("Lamp", "Untagged", PrimitiveKind::Box, {2, 2, 2}, {1.5f, 1.5f, 8}, orange);
+    MeshRenderer& lamp =
+        scene.Add("Lamp", "Untagged", PrimitiveKind::Box, {2, 2, 2}, {1.5f, 1.5f, 8}, orange);
     lit.material.pattern = lamp.material.pattern = SurfacePattern::Plain;
     lamp.material.isEmissive = true;
     auto renderer = SceneRenderer::Create();
@@ -235,7 +276,8 @@ TEST_F(Offscreen, WithoutMeshesTheSkyFillsTheFrameFromTheFogBelowToTheTopAbove) 
     }
     // No pixel is left uncovered (the target was cleared to black).
     for (int y = 0; y < picture.height(); y += 4) {
-        for (int x = 0; x < picture.width(); x += 4) ASSERT_GT(picture.AtPixel(x, y).Sum(), 100) << x << ", " << y;
+        for (int x = 0; x < picture.width(); x += 4)
+            ASSERT_GT(picture.AtPixel(x, y).Sum(), 100) << x << ", " << y;
     }
 }
 

@@ -46,7 +46,8 @@ TEST(ViewPlanes, BoxesAreKeptUnlessWhollyOutsideOnePlane) {
         {"above the view", BoxAt({0, 30, 10}, {1, 1, 1}), false},
         {"around the eye", BoxAt({0, 0, 0}, {4, 4, 4}), true},
         // Its middle is far to the left, but it is long and turned to reach across the view.
-        {"a long wall turned into view", BoxAt({-60, 0, 20}, {80, 1, 1}, Quaternion::Euler({0, -45, 0})), true},
+        {"a long wall turned into view", BoxAt({-60, 0, 20}, {80, 1, 1}, Quaternion::Euler({0, -45, 0})),
+         true},
         {"a wall along the left edge", BoxAt({-60, 0, 20}, {70, 1, 1}, Quaternion::Euler({0, 90, 0})), false},
     };
     for (const Case& entry : cases) EXPECT_EQ(view.ContainsBox(entry.box), entry.isKept) << entry.name;
@@ -73,7 +74,8 @@ TEST(MeshInstances, AnInstanceTakesTheWorldTransformWithScaleThenCentreThenSize)
     EXPECT_NEAR(Column(instance->bounds, 0).Magnitude(), 1 * 2, 1e-4f);
     EXPECT_NEAR(Column(instance->bounds, 1).Magnitude(), 2 * 2 * 3, 1e-4f);
     EXPECT_NEAR(Column(instance->bounds, 2).Magnitude(), 4 * 2, 1e-4f);
-    ExpectNear(Column(instance->bounds, 2).Normalized(), child.transform().forward(), "the size's z follows forward");
+    ExpectNear(Column(instance->bounds, 2).Normalized(), child.transform().forward(),
+               "the size's z follows forward");
     ExpectNear(Column(instance->model, 3), Column(instance->bounds, 3), "a box's mesh is its bounds");
     EXPECT_FALSE(instance->isMirrored);
     child.transform().SetLocalScale({1, 3, -1});
@@ -113,7 +115,8 @@ TEST(MeshInstances, UnitMeshesShareTheirCorners) {
     for (const MeshShape shape : {MeshShape{PrimitiveKind::Cylinder, 0}, MeshShape{PrimitiveKind::Sphere, 0},
                                   MeshShape{PrimitiveKind::Capsule, 40}}) {
         const CornerMesh mesh = UnitMeshOf(shape);
-        const PrimitiveGeometry flat = BuildPrimitive(shape.kind, {1, shape.kind == PrimitiveKind::Capsule ? 2.0f : 1, 1});
+        const PrimitiveGeometry flat =
+            BuildPrimitive(shape.kind, {1, shape.kind == PrimitiveKind::Capsule ? 2.0f : 1, 1});
         EXPECT_EQ(mesh.indices.size(), flat.indices.size()) << NameOf(shape.kind);
         EXPECT_LT(mesh.positions.size() * 3, flat.positions.size()) << NameOf(shape.kind);
         for (const std::uint32_t index : mesh.indices) ASSERT_LT(index, mesh.positions.size());
@@ -128,10 +131,14 @@ TEST(MeshInstances, PatternsComeFromTheTagOnlyWhenAuto) {
         SurfacePattern drawn;
     };
     const Case cases[] = {
-        {"Wood", SurfacePattern::Auto, SurfacePattern::Planks},   {"Brick", SurfacePattern::Auto, SurfacePattern::Bricks},
-        {"Metal", SurfacePattern::Auto, SurfacePattern::Plates},  {"Sand", SurfacePattern::Auto, SurfacePattern::Grain},
-        {"Ground", SurfacePattern::Auto, SurfacePattern::Grain},  {"Glass", SurfacePattern::Auto, SurfacePattern::Plain},
-        {"Player", SurfacePattern::Auto, SurfacePattern::Plain},  {"Wood", SurfacePattern::Plain, SurfacePattern::Plain},
+        {"Wood", SurfacePattern::Auto, SurfacePattern::Planks},
+        {"Brick", SurfacePattern::Auto, SurfacePattern::Bricks},
+        {"Metal", SurfacePattern::Auto, SurfacePattern::Plates},
+        {"Sand", SurfacePattern::Auto, SurfacePattern::Grain},
+        {"Ground", SurfacePattern::Auto, SurfacePattern::Grain},
+        {"Glass", SurfacePattern::Auto, SurfacePattern::Plain},
+        {"Player", SurfacePattern::Auto, SurfacePattern::Plain},
+        {"Wood", SurfacePattern::Plain, SurfacePattern::Plain},
         {"Metal", SurfacePattern::Stripes, SurfacePattern::Stripes},
     };
     for (const Case& entry : cases) {
@@ -139,7 +146,8 @@ TEST(MeshInstances, PatternsComeFromTheTagOnlyWhenAuto) {
         object.SetTag(entry.tag);
         MeshRenderer& mesh = *object.AddComponent<MeshRenderer>();
         mesh.material.pattern = entry.asked;
-        EXPECT_EQ(InstanceOf(mesh)->pattern, entry.drawn) << entry.tag << " " << static_cast<int>(entry.asked);
+        EXPECT_EQ(InstanceOf(mesh)->pattern, entry.drawn)
+            << entry.tag << " " << static_cast<int>(entry.asked);
     }
 }
 
@@ -175,11 +183,11 @@ TEST(DrawList, InViewInstancesArePackedOneBatchPerShapeAndTransparentOnesFarToNe
         return made;
     };
     std::vector<MeshInstance> instances{
-        instance(PrimitiveKind::Box, {0, 0, 10}),          instance(PrimitiveKind::Wedge, {1, 0, 10}),
-        instance(PrimitiveKind::Box, {0, 0, -10}),         // behind: culled
-        instance(PrimitiveKind::Box, {2, 0, 20}),          instance(PrimitiveKind::Box, {0, 0, 10}, 0.5f),
-        instance(PrimitiveKind::Box, {0, 0, 30}, 0.5f),    instance(PrimitiveKind::Sphere, {0, 0, 20}, 0.5f),
-        instance(PrimitiveKind::Box, {0, 0, 90}),          // beyond the reach
+        instance(PrimitiveKind::Box, {0, 0, 10}),       instance(PrimitiveKind::Wedge, {1, 0, 10}),
+        instance(PrimitiveKind::Box, {0, 0, -10}),  // behind: culled
+        instance(PrimitiveKind::Box, {2, 0, 20}),       instance(PrimitiveKind::Box, {0, 0, 10}, 0.5f),
+        instance(PrimitiveKind::Box, {0, 0, 30}, 0.5f), instance(PrimitiveKind::Sphere, {0, 0, 20}, 0.5f),
+        instance(PrimitiveKind::Box, {0, 0, 90}),  // beyond the reach
     };
     instances[1].isEmissive = true;
     instances.push_back(instance(PrimitiveKind::Box, {0, 1, 10}));
@@ -193,12 +201,11 @@ TEST(DrawList, InViewInstancesArePackedOneBatchPerShapeAndTransparentOnesFarToNe
         Pass pass;
         PrimitiveKind kind;
         std::size_t count;
-    } expected[] = {{Pass::Opaque, PrimitiveKind::Box, 2},
-                    {Pass::Opaque, PrimitiveKind::Wedge, 1},
-                    {Pass::Opaque, PrimitiveKind::Box, 1},  // mirrored
-                    {Pass::Transparent, PrimitiveKind::Box, 1},  // z 30
+    } expected[] = {{Pass::Opaque, PrimitiveKind::Box, 2},         {Pass::Opaque, PrimitiveKind::Wedge, 1},
+                    {Pass::Opaque, PrimitiveKind::Box, 1},          // mirrored
+                    {Pass::Transparent, PrimitiveKind::Box, 1},     // z 30
                     {Pass::Transparent, PrimitiveKind::Sphere, 1},  // z 20
-                    {Pass::Transparent, PrimitiveKind::Box, 1}};  // z 10
+                    {Pass::Transparent, PrimitiveKind::Box, 1}};    // z 10
     std::size_t next = 0;
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const InstanceBatch& batch = list.batches()[i];

@@ -42,8 +42,9 @@ TEST(PrimitiveMesh, EachShapeFillsItsSizeWithOutwardFlatTriangles) {
                           c = mesh.positions[mesh.indices[i + 2]];
             const Vector3 face = Cross(b - a, c - a);
             // Outward: away from a point inside (the origin is on a wedge's slope).
-            const Vector3 inside = entry.kind == PrimitiveKind::Wedge ? Vector3{0, -entry.half.y / 3, entry.half.z / 3}
-                                                                      : Vector3::Zero();
+            const Vector3 inside = entry.kind == PrimitiveKind::Wedge
+                                       ? Vector3{0, -entry.half.y / 3, entry.half.z / 3}
+                                       : Vector3::Zero();
             ASSERT_GT(Dot(face, (a + b + c) / 3 - inside), 0) << "triangle " << i / 3 << " faces inward";
             EXPECT_NEAR(Dot(face.Normalized(), mesh.normals[mesh.indices[i]]), 1, 1e-4f) << "flat normal";
         }

@@ -38,7 +38,8 @@ public:
         const Vector3 clip = (view.projection * view.view).TransformPoint(world);
         const int x = static_cast<int>((clip.x * 0.5f + 0.5f) * image.width);
         const int y = static_cast<int>((0.5f - clip.y * 0.5f) * image.height);
-        const bool isInside = x - radius >= 0 && x + radius < image.width && y - radius >= 0 && y + radius < image.height;
+        const bool isInside =
+            x - radius >= 0 && x + radius < image.width && y - radius >= 0 && y + radius < image.height;
         EXPECT_TRUE(isInside) << "point out of view";
         if (!isInside) return {};
         Pixel sum;

@@ -7,13 +7,13 @@
 
 #include "OffscreenContext.h"
 #include "ScenePicture.h"
-#include "platform/graphics/Camera.h"
 #include "client/FrameRenderer.h"
 #include "client/OffscreenTarget.h"
 #include "client/RenderQuality.h"
 #include "client/SceneLook.h"
 #include "client/SceneRenderer.h"
 #include "platform/engine/Engine.h"
+#include "platform/graphics/Camera.h"
 #include "platform/graphics/GraphicsSettings.h"
 #include "platform/graphics/MeshRenderer.h"
 

@@ -15,12 +15,14 @@ protected:
         ASSERT_NE(service, nullptr);
     }
 
-    // Creates a user record as a new device does (no token) and returns the token handed back.
+    // Creates a user record as a new device does (no token, a claim on the id's counter
+    // value) and returns the token handed back.
     std::string CreateUser(const std::string& id, const std::string& uuid, const std::string& name) {
         const std::string record = R"({"uuid": ")" + uuid + R"(", "name": ")" + name +
                                    R"(", "name_search": ")" + name +
                                    R"(", "level": 1, "push_token": "push-)" + id + R"("})";
-        const CloudResponse response = service->Handle(MakeRequest("PUT", "/users/" + id + ".json", record));
+        const std::string claim = ClaimIds(*service, std::stoll(id) / 100);
+        const CloudResponse response = service->Handle(MakeRequest("PUT", CreationTarget(id, claim), record));
         EXPECT_EQ(response.status, 200) << response.body;
         const auto token = response.headers.find(kTokenHeader);
         return token == response.headers.end() ? "" : token->second;
@@ -104,6 +106,61 @@ TEST_F(AccessRulesTest, TheDeviceIdLookupAnswersOneRecordAndItsToken) {
     // An empty device id is no lookup.
     EXPECT_EQ(service->Handle(MakeRequest("GET", "/users.json?orderBy=%22uuid%22&equalTo=%22%22")).status,
               401);
+}
+
+// Squatting: without its own raise of the counter nobody may create a user record, so
+// future ids cannot be taken before the devices that allocate them.
+TEST_F(AccessRulesTest, AUserRecordIsCreatedOnlyAtAnIdItsCreatorAllocatedAndOnlyOnce) {
+    const std::string record = R"({"uuid": "device-squat", "name": "squatter"})";
+    for (int id = 100000; id < 100500; id += 7) {
+        EXPECT_EQ(
+            service->Handle(MakeRequest("PUT", "/users/" + std::to_string(id) + ".json", record)).status,
+            401);
+        EXPECT_EQ(
+            service->Handle(MakeRequest("PUT", CreationTarget(std::to_string(id), "forged"), record)).status,
+            401);
+    }
+    const std::string squatter = CreateUser("99999", "device-squatter", "squatter");
+    ASSERT_FALSE(squatter.empty());
+    EXPECT_EQ(As(squatter, "PUT", "/users/100001.json", record).status, 403);
+    EXPECT_EQ(As(squatter, "PATCH", "/users.json", R"({"100002": {"name": "x"}})").status, 403);
+    EXPECT_EQ(As(squatter, "POST", "/users.json", record).status, 403);
+
+    // A raise of the counter from 1000 claims the ids 100000 to 100099, for one record.
+    const CloudResponse raised = service->Handle(MakeRequest("PUT", "/LastUserId.json", "1001"));
+    ASSERT_EQ(raised.status, 200);
+    const std::string claim = raised.headers.at(kClaimHeader);
+    ASSERT_EQ(claim.size(), 64u);
+    for (const std::string id : {"100100", "99999", "0100050", "1000", "100050a"}) {
+        EXPECT_NE(service->Handle(MakeRequest("PUT", CreationTarget(id, claim), record)).status, 200) << id;
+    }
+    EXPECT_EQ(service
+                  ->Handle(MakeRequest("PATCH", "/users.json?claim=" + claim,
+                                       R"({"100001": {"name": "a"}, "100002": {"name": "b"}})"))
+                  .status,
+              403);
+    const CloudResponse created =
+        service->Handle(MakeRequest("PUT", CreationTarget("100050", claim), record));
+    ASSERT_EQ(created.status, 200) << created.body;
+    EXPECT_EQ(created.headers.at(kTokenHeader).size(), 64u);
+    EXPECT_EQ(service->Handle(MakeRequest("PUT", CreationTarget("100051", claim), record)).status, 401);
+    // The record is not replaced by its own claim either.
+    EXPECT_EQ(service->Handle(MakeRequest("PUT", CreationTarget("100050", claim), R"({"name": "x"})")).status,
+              401);
+}
+
+TEST(ClaimLifetimeTest, AClaimExpires) {
+    TemporaryFolder directory{"cloudd-test"};
+    int64_t now = 1'700'000'000'000;
+    const std::unique_ptr<CloudService> service = OpenService(directory.Path(), DefaultRules(), &now);
+    ASSERT_NE(service, nullptr);
+    const std::string early = ClaimIds(*service, 2000);
+    const std::string late = ClaimIds(*service, 2001);
+    now += kClaimLifetimeMilliseconds;
+    const std::string record = R"({"name": "late"})";
+    EXPECT_EQ(service->Handle(MakeRequest("PUT", CreationTarget("200010", early), record)).status, 401);
+    now -= 1;
+    EXPECT_EQ(service->Handle(MakeRequest("PUT", CreationTarget("200110", late), record)).status, 200);
 }
 
 TEST_F(AccessRulesTest, TheUserIdCounterTakesOnlyTheNextNumber) {

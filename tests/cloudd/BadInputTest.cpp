@@ -1,7 +1,9 @@
 // Malformed requests answer 400/413 with a JSON error and leave the tree as it was.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "CloudTestSupport.h"
+#include "platform/core/Log.h"
 
 namespace sf::cloudd::test {
 namespace {
@@ -19,6 +21,12 @@ TEST(BadInputTest, RefusedRequestsChangeNothing) {
     const std::string longKey(kMaxKeyBytes + 1, 'k');
     std::string deepPath;
     for (size_t i = 0; i <= kMaxDepth; ++i) deepPath += "/d";
+    // Path and body that are each within the depth limit but not together.
+    std::string twentyDeep = "/users/1", thirtyOneDeep = "/users/1";
+    for (int i = 2; i < 20; ++i) twentyDeep += "/d" + std::to_string(i);
+    for (int i = 2; i < 31; ++i) thirtyOneDeep += "/d" + std::to_string(i);
+    std::string thirteenDeepBody = "1";
+    for (int i = 0; i < 13; ++i) thirteenDeepBody = "{\"n\": " + thirteenDeepBody + "}";
     struct Case {
         std::string method, target, body;
         int status;
@@ -39,6 +47,10 @@ TEST(BadInputTest, RefusedRequestsChangeNothing) {
         {"PUT", "/users//1.json", "1", 400},
         {"PUT", "/users/" + longKey + ".json", "1", 400},
         {"PUT", deepPath + ".json", "1", 400},
+        {"PUT", twentyDeep + ".json", thirteenDeepBody, 400},
+        {"PATCH", twentyDeep + ".json", R"({"a/b": )" + thirteenDeepBody + "}", 400},
+        {"POST", thirtyOneDeep + ".json", R"({"a": 1})", 400},
+        {"PATCH", thirtyOneDeep + ".json", R"({"x/y": 1})", 400},
         {"PUT", "/users/1", "1", 400},
         {"PATCH", "/users/1.json", "[1, 2]", 400},
         {"PATCH", "/users/1.json", R"({"name": "Bob", "list/../x": 1})", 400},
@@ -72,6 +84,41 @@ TEST(BadInputTest, RefusedRequestsChangeNothing) {
         EXPECT_TRUE(error.is_object() && error.contains("error")) << c.target.substr(0, 80) << response.body;
     }
     EXPECT_EQ(service->Handle(MakeRequest("GET", "/.json")).body, before);
+}
+
+// What the store cannot read back at start is refused at write time, and what is
+// stored is read back whole or the start fails naming the row.
+TEST(BadInputTest, EveryAcknowledgedWriteIsReadBackAtStart) {
+    TemporaryFolder directory{"cloudd-test"};
+    std::unique_ptr<CloudService> service = OpenService(directory.Path(), OpenRules());
+    ASSERT_NE(service, nullptr);
+    std::string path = "", longestKey(kMaxKeyBytes, 'k');
+    for (size_t i = 0; i < kMaxDepth / 2; ++i) path += "/" + longestKey;
+    std::string body = "\"leaf\"";
+    for (size_t i = 0; i < kMaxDepth / 2; ++i) body = "{\"" + longestKey + "\": " + body + "}";
+    ASSERT_EQ(service->Handle(MakeRequest("PUT", path + ".json", body)).status, 200);
+    ASSERT_EQ(
+        service->Handle(MakeRequest("POST", path.substr(0, path.size() - kMaxKeyBytes - 1) + ".json", "1"))
+            .status,
+        200);
+    ASSERT_EQ(service->Handle(MakeRequest("PUT", path + "/one-more.json", body)).status, 400);
+    const std::string before = service->Handle(MakeRequest("GET", "/.json")).body;
+    service.reset();
+    service = OpenService(directory.Path(), OpenRules());
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->Handle(MakeRequest("GET", "/.json")).body, before);
+    service.reset();
+
+    // A row the loader cannot read fails the start loudly instead of vanishing.
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open((directory.Path() / "cloud.sqlite").string().c_str(), &database), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(database, "INSERT INTO nodes(path, value) VALUES('a/b..c', '1')", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(database);
+    LogCapture log;
+    EXPECT_EQ(OpenService(directory.Path(), OpenRules()), nullptr);
+    EXPECT_TRUE(log.Contains("a/b..c")) << (log.Errors().empty() ? "" : log.Errors().front());
 }
 
 TEST(BadInputTest, RequestTargetsAreDecodedOnce) {

@@ -49,6 +49,20 @@ CloudRequest MakeAuthRequest(std::string method, std::string_view target, const 
     return request;
 }
 
+std::string ClaimIds(CloudService& service, int64_t counterValue) {
+    const std::string value = std::to_string(counterValue);
+    EXPECT_EQ(service.Handle(MakeAuthRequest("PUT", "/LastUserId.json", kOperatorToken, value)).status, 200);
+    const CloudResponse raised =
+        service.Handle(MakeRequest("PUT", "/LastUserId.json", std::to_string(counterValue + 1)));
+    EXPECT_EQ(raised.status, 200) << raised.body;
+    const auto claim = raised.headers.find(kClaimHeader);
+    return claim == raised.headers.end() ? "" : claim->second;
+}
+
+std::string CreationTarget(const std::string& id, const std::string& claim) {
+    return "/users/" + id + ".json?claim=" + claim;
+}
+
 std::unique_ptr<CloudServerProcess> StartServer(const std::filesystem::path& folder) {
     return std::make_unique<CloudServerProcess>(
         CLOUDD_BINARY, folder, kOperatorToken,

@@ -33,6 +33,12 @@ CloudRequest MakeRequest(std::string method, std::string_view target, std::strin
 CloudRequest MakeAuthRequest(std::string method, std::string_view target, const std::string& token,
                              std::string body = "");
 
+// The claim a device gets for the user ids of one counter value (value * 100 + 0..99):
+// the operator sets the counter to value, then an anonymous raise to value + 1 answers it.
+std::string ClaimIds(CloudService& service, int64_t counterValue);
+// The creation target for a user record at id with that claim.
+std::string CreationTarget(const std::string& id, const std::string& claim);
+
 using sf::test::CloudServerProcess;
 
 // The real cloudd binary over folder with the default rules and the test operator token.

@@ -26,6 +26,14 @@ protected:
         return client;
     }
     static std::string Auth(const std::string& token) { return "?auth=" + token; }
+    // Raises the id counter as a new device does; the claim answered for the next ids.
+    static std::string Claim(httplib::Client& client) {
+        const auto read = client.Get("/LastUserId.json");
+        if (!read || read->status != 200) return "";
+        const auto raised =
+            client.Put("/LastUserId.json", std::to_string(std::stoll(read->body) + 1), "application/json");
+        return raised && raised->status == 200 ? raised->get_header_value(kClaimHeader) : "";
+    }
 
     TemporaryFolder directory{"cloudd-test"};
     std::unique_ptr<CloudServerProcess> server;
@@ -34,8 +42,8 @@ protected:
 TEST_F(ServerProcessTest, ServesTheRequestFormsOfTheGame) {
     httplib::Client client = Connect();
     const auto created =
-        client.Put("/users/100042.json", R"({"uuid": "dev-42", "name": "Ann", "name_search": "ann"})",
-                   "application/json");
+        client.Put("/users/100042.json?claim=" + Claim(client),
+                   R"({"uuid": "dev-42", "name": "Ann", "name_search": "ann"})", "application/json");
     ASSERT_TRUE(created);
     EXPECT_EQ(created->status, 200);
     const std::string token = created->get_header_value(kTokenHeader);
@@ -125,18 +133,18 @@ TEST_F(ServerProcessTest, AcknowledgedWritesSurviveKillNine) {
     std::string token;
     {
         httplib::Client client = Connect();
-        const auto created =
-            client.Put("/users/7.json", R"({"uuid": "dev-7", "name": "Kim"})", "application/json");
+        const auto created = client.Put("/users/100007.json?claim=" + Claim(client),
+                                        R"({"uuid": "dev-7", "name": "Kim"})", "application/json");
         ASSERT_TRUE(created);
         token = created->get_header_value(kTokenHeader);
         for (int i = 0; i < 50; ++i) {
-            const auto posted =
-                client.Post("/messages/7.json" + Auth(token),
-                            R"({"friend_id": 7, "time": )" + std::to_string(i) + "}", "application/json");
+            const auto posted = client.Post("/messages/100007.json" + Auth(token),
+                                            R"({"friend_id": 100007, "time": )" + std::to_string(i) + "}",
+                                            "application/json");
             ASSERT_TRUE(posted);
             ASSERT_EQ(posted->status, 200);
         }
-        const auto patched = client.Post("/users/7.json" + Auth(token) + "&x-http-method-override=PATCH",
+        const auto patched = client.Post("/users/100007.json" + Auth(token) + "&x-http-method-override=PATCH",
                                          R"({"coin": 321})", "application/json");
         ASSERT_TRUE(patched);
         ASSERT_EQ(patched->status, 200);
@@ -146,11 +154,11 @@ TEST_F(ServerProcessTest, AcknowledgedWritesSurviveKillNine) {
     server = StartServer(directory.Path());
     ASSERT_TRUE(server->IsRunning());
     httplib::Client client = Connect();
-    const auto record = client.Get("/users/7.json" + Auth(token));
+    const auto record = client.Get("/users/100007.json" + Auth(token));
     ASSERT_TRUE(record);
     ASSERT_EQ(record->status, 200);  // the token survived too
     EXPECT_EQ(Json::parse(record->body).at("coin"), 321);
-    const auto messages = client.Get("/messages/7.json" + Auth(token) + "&orderBy=%22time%22&startAt=0");
+    const auto messages = client.Get("/messages/100007.json" + Auth(token) + "&orderBy=%22time%22&startAt=0");
     ASSERT_TRUE(messages);
     EXPECT_EQ(Json::parse(messages->body).size(), 50u);
 }
@@ -158,7 +166,8 @@ TEST_F(ServerProcessTest, AcknowledgedWritesSurviveKillNine) {
 TEST_F(ServerProcessTest, StopsCleanlyOnSigterm) {
     {
         httplib::Client client = Connect();
-        ASSERT_TRUE(client.Put("/users/8.json", R"({"uuid": "dev-8"})", "application/json"));
+        ASSERT_TRUE(client.Put("/users/100008.json?claim=" + Claim(client), R"({"uuid": "dev-8"})",
+                               "application/json"));
     }
     const int status = server->StopWith(SIGTERM);
     ASSERT_TRUE(WIFEXITED(status));

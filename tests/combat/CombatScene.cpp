@@ -1,6 +1,7 @@
 #include "CombatScene.h"
 
 #include "combat/BulletBehaviour.h"
+#include "combat/PeerFaults.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsScene.h"
 #include "platform/physics/Rigidbody.h"
@@ -42,6 +43,7 @@ ObjectTemplate ShellTemplate(std::string name) {
 
 CombatScene::CombatScene() {
     CombatRandom::Shared().Seed(1234);
+    PeerFaults::Shared().Clear();
     EffectTemplates& templates = match.effects.templates;
     templates.ownShotBullet = BulletTemplate<BulletController>("OwnBullet");
     templates.otherShotBullet = BulletTemplate<TPSBulletController>("OtherBullet");

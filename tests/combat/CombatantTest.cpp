@@ -8,6 +8,7 @@
 
 #include "CombatScene.h"
 #include "combat/FPSPlayerController.h"
+#include "combat/PeerFaults.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -212,7 +213,8 @@ TEST_F(CombatantTest, OwnerHitPointsReachRemoteBodiesAndStrangersAreIgnored) {
     scene.network.Deliver(kVictim, kDestroyOnNetworkCall, {Value(kOther)}, kOther / 1000);
     scene.network.Deliver(kVictim, kGetShotCall, {Value("lots"), Value(kOther)}, kOther / 1000);
     scene.network.Deliver(kVictim, kGetShotCall, {Value(10)}, kOther / 1000);
-    EXPECT_EQ(capture.Errors().size(), 4u);
+    EXPECT_EQ(capture.Errors().size(), 1u) << "one line for the first fault of a peer";
+    EXPECT_EQ(PeerFaults::Shared().Count(kOther / 1000), 4);
     EXPECT_EQ(body.Hp(), 90);
     EXPECT_EQ(body.State(), BasePlayerController::kStateAlive);
 }

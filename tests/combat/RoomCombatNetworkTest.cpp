@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "CombatScene.h"
+#include "combat/PeerFaults.h"
 #include "combat/RoomCombatNetwork.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/room/InProcessRoomClient.h"
@@ -15,6 +16,8 @@ namespace {
 
 class RoomCombatNetworkTest : public ::testing::Test {
 protected:
+    RoomCombatNetworkTest() { PeerFaults::Shared().Clear(); }
+
     std::unique_ptr<InProcessRoomClient> Join(bool isCreator) {
         auto client = std::make_unique<InProcessRoomClient>(
             hub, [this](std::function<void()> work) { queue.Post(std::move(work)); });

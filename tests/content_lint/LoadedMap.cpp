@@ -14,7 +14,8 @@ constexpr float kFrame = 0.02f;
 void Collect(GameObject& object, std::vector<GameObject*>& found) {
     found.push_back(&object);
     const Transform& transform = object.transform();
-    for (std::size_t i = 0; i < transform.childCount(); ++i) Collect(transform.GetChild(i)->gameObject(), found);
+    for (std::size_t i = 0; i < transform.childCount(); ++i)
+        Collect(transform.GetChild(i)->gameObject(), found);
 }
 
 }  // namespace

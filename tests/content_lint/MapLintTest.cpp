@@ -2,8 +2,8 @@
 // error, holds the objects the match or the mission looks up, its spawn and
 // pickup points stand on walkable ground with room for the player and reach
 // each other over the navigation mesh, its minimap disc lies on the playable
-// area, and its solids are static surfaces. A failure names the map and the
-// point or object.
+// area, its teams spawn apart and its solids are static surfaces; every map
+// the game loads has a row. A failure names the map and the point or object.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,8 @@
 #include "LoadedMap.h"
 #include "MapProbes.h"
 #include "MapRows.h"
+#include "match/BattleMaps.h"
+#include "match/MapScenes.h"
 #include "platform/character/CharacterController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -101,6 +103,32 @@ TEST_P(OnlineMapLint, HasBothSpawnGroupsAndThePickupPositions) {
     EXPECT_GE(map.ChildPoints("ListItemRestorePos").size(), std::size_t{MapRules::kMinimumPickupPoints});
 }
 
+TEST_P(OnlineMapLint, TheTeamsSpawnApartOnOppositeSides) {
+    LoadedMap map(GetParam().mapId, false);
+    const auto centroid = [](const std::vector<MapPoint>& points) {
+        Vector3 sum;
+        for (const MapPoint& point : points) sum = sum + point.position;
+        return points.empty() ? sum : sum / static_cast<float>(points.size());
+    };
+    const std::vector<MapPoint> team1 = map.ChildPoints("ListSpawPos1");
+    const std::vector<MapPoint> team2 = map.ChildPoints("ListSpawPos2");
+    ASSERT_FALSE(team1.empty());
+    ASSERT_FALSE(team2.empty());
+    // Half the map apart at least: the minimap disc's radius, or a fixed distance without one.
+    const float apart = GetParam().minimap ? GetParam().minimap->radius : MapRules::kTeamSpawnDistance;
+    EXPECT_GE((centroid(team1) - centroid(team2)).Magnitude(), apart);
+    // Two players spawned at neighbouring points must not overlap.
+    for (const std::vector<MapPoint>* team : {&team1, &team2}) {
+        for (std::size_t i = 0; i < team->size(); ++i) {
+            for (std::size_t j = i + 1; j < team->size(); ++j) {
+                EXPECT_GE(((*team)[i].position - (*team)[j].position).Magnitude(),
+                          2 * MapRules::kPlayerRadius)
+                    << (*team)[i].name << " and " << (*team)[j].name;
+            }
+        }
+    }
+}
+
 TEST_P(MapLint, EveryPointStandsOnWalkableGroundWithRoomForThePlayer) {
     LoadedMap map(GetParam().mapId);
     PhysicsScene* physics = map.physics();
@@ -114,11 +142,13 @@ TEST_P(MapLint, EveryPointStandsOnWalkableGroundWithRoomForThePlayer) {
         const auto ground = GroundUnder(*physics, point.position, MapRules::kGroundDistance);
         ASSERT_TRUE(ground.has_value()) << "no world solid within " << MapRules::kGroundDistance << " below";
         EXPECT_TRUE(kSurfaceTags.count(ground->gameObject->tag())) << ground->gameObject->name();
-        EXPECT_GT(ground->normal.y, std::cos(45.0f * 3.14159265f / 180)) << "stands on a slope too steep to walk";
+        EXPECT_GT(ground->normal.y, std::cos(45.0f * 3.14159265f / 180))
+            << "stands on a slope too steep to walk";
         EXPECT_TRUE(CapsuleFits(*physics, point.position, MapRules::kPlayerRadius, MapRules::kPlayerHeight))
             << "the player's capsule does not fit";
         const auto onMesh = navigation->SamplePosition(point.position, MapRules::kNavMeshDistance);
-        EXPECT_TRUE(onMesh.has_value()) << "further than " << MapRules::kNavMeshDistance << " from the nav mesh";
+        EXPECT_TRUE(onMesh.has_value())
+            << "further than " << MapRules::kNavMeshDistance << " from the nav mesh";
     }
 }
 
@@ -148,8 +178,8 @@ TEST_P(MapLint, EveryPointReachesEveryOtherOverTheNavMesh) {
         for (const MapPoint& to : points) {
             if (&from == &to) continue;
             EXPECT_TRUE(IsComplete(*navigation, from.position, to.position))
-                << "no complete path from " << from.name << " " << Describe(from.position) << " to " << to.name
-                << " " << Describe(to.position);
+                << "no complete path from " << from.name << " " << Describe(from.position) << " to "
+                << to.name << " " << Describe(to.position);
         }
     }
 }
@@ -179,7 +209,8 @@ TEST_P(OnlineMapLint, TheMinimapDiscLiesOnThePlayableArea) {
             const Vector3 at = rim + inward * depth;
             for (const Vector3& surface : SurfacesUnder(*physics, at.x, at.z, 100)) {
                 const auto walkable = navigation->SamplePosition(surface, MapRules::kNavMeshDistance);
-                if (walkable && IsComplete(*navigation, spawns.front().position, walkable->position)) isReached = true;
+                if (walkable && IsComplete(*navigation, spawns.front().position, walkable->position))
+                    isReached = true;
             }
         }
         EXPECT_TRUE(isReached) << "no ground reachable from " << spawns.front().name << " within "
@@ -225,7 +256,8 @@ TEST_P(MapLint, SolidsAreStaticSurfacesAndNothingElseSitsOnTheirLayers) {
         const auto colliders = object->GetComponents<Collider>();
         if (!colliders.empty()) {
             EXPECT_EQ(object->layer(), kGroundLayer) << "a collider off the world solids' layer";
-            EXPECT_TRUE(kSurfaceTags.count(object->tag())) << "tag '" << object->tag() << "' is no surface tag";
+            EXPECT_TRUE(kSurfaceTags.count(object->tag()))
+                << "tag '" << object->tag() << "' is no surface tag";
             EXPECT_EQ(object->GetComponentInParent<Rigidbody>(), nullptr) << "a solid must be static";
             const Vector3 scale = object->transform().lossyScale();
             EXPECT_TRUE(scale.x == 1 && scale.y == 1 && scale.z == 1) << "collider sizes ignore scale";
@@ -234,7 +266,8 @@ TEST_P(MapLint, SolidsAreStaticSurfacesAndNothingElseSitsOnTheirLayers) {
             const CollisionShape& shape = colliders.front()->shape();
             if (shape.kind == CollisionShape::Kind::Box) {
                 EXPECT_EQ(mesh->mesh, PrimitiveKind::Box);
-                EXPECT_LT((mesh->size - shape.halfExtents * 2).Magnitude(), 1e-3f) << "mesh and collider differ";
+                EXPECT_LT((mesh->size - shape.halfExtents * 2).Magnitude(), 1e-3f)
+                    << "mesh and collider differ";
                 EXPECT_LT((mesh->center - colliders.front()->center()).Magnitude(), 1e-3f);
             }
         } else {
@@ -248,12 +281,25 @@ TEST_P(MapLint, SolidsAreStaticSurfacesAndNothingElseSitsOnTheirLayers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, MapLint, ::testing::ValuesIn(MapRows()), RowName);
-INSTANTIATE_TEST_SUITE_P(Maps, OnlineMapLint,
-                         ::testing::ValuesIn(RowsWhere([](const MapRow& row) { return row.kind == MapKind::Online; })),
+INSTANTIATE_TEST_SUITE_P(Maps, OnlineMapLint, ::testing::ValuesIn(RowsWhere([](const MapRow& row) {
+                             return row.kind == MapKind::Online;
+                         })),
                          RowName);
-INSTANTIATE_TEST_SUITE_P(Maps, ZombieMapLint,
-                         ::testing::ValuesIn(RowsWhere([](const MapRow& row) { return row.kind == MapKind::Zombie; })),
+INSTANTIATE_TEST_SUITE_P(Maps, ZombieMapLint, ::testing::ValuesIn(RowsWhere([](const MapRow& row) {
+                             return row.kind == MapKind::Zombie;
+                         })),
                          RowName);
+
+TEST(MapContent, EveryMapTheGameLoadsHasARow) {
+    std::vector<std::string> mapIds;
+    for (const BattleMapInfo& map : BattleMaps::All()) mapIds.emplace_back(map.mapId);
+    for (const char* mapId : ZombieMapIds()) mapIds.emplace_back(mapId);
+    for (const std::string& mapId : mapIds) {
+        const bool hasRow = std::any_of(MapRows().begin(), MapRows().end(),
+                                        [&mapId](const MapRow& row) { return row.mapId == mapId; });
+        EXPECT_TRUE(hasRow) << mapId << " is loaded by the game but not linted";
+    }
+}
 
 TEST(MapContent, EverySurfaceTagIsUsedBySomeMap) {
     std::set<std::string> used;

@@ -14,7 +14,8 @@ constexpr float kFootClearance = 0.05f;
 }  // namespace
 
 std::optional<SceneRaycastHit> GroundUnder(const PhysicsScene& physics, Vector3 feet, float within) {
-    return physics.Raycast(feet + Vector3{0, kRayLift, 0}, -Vector3::Up(), within + kRayLift, kGroundLayerMask);
+    return physics.Raycast(feet + Vector3{0, kRayLift, 0}, -Vector3::Up(), within + kRayLift,
+                           kGroundLayerMask);
 }
 
 bool CapsuleFits(PhysicsScene& physics, Vector3 feet, float radius, float height) {
@@ -22,7 +23,8 @@ bool CapsuleFits(PhysicsScene& physics, Vector3 feet, float radius, float height
     QueryFilter filter;
     filter.layerMask = kGroundLayerMask;
     const Vector3 center = feet + Vector3{0, kFootClearance + height / 2, 0};
-    return physics.world().OverlapShape(CollisionShape::Capsule(radius, height), center, Quaternion::Identity(), filter)
+    return physics.world()
+        .OverlapShape(CollisionShape::Capsule(radius, height), center, Quaternion::Identity(), filter)
         .empty();
 }
 

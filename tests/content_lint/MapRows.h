@@ -59,6 +59,7 @@ struct MapRules {
     static constexpr float kNavMeshDistance = 0.5f;     // and at most this far from the nav mesh
     static constexpr float kPlayerRadius = 0.4f;        // the capsule that must fit above each point
     static constexpr float kPlayerHeight = 1.8f;
+    static constexpr float kTeamSpawnDistance = 25.0f;  // between the two spawn groups' middles
 };
 
 }  // namespace sf::test

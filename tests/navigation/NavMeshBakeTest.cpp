@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "NavigationFixture.h"
 #include "platform/core/Log.h"
@@ -67,9 +68,8 @@ TEST_F(NavMeshBakeTest, PathClimbsTheRampOntoThePlatform) {
     EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
     EXPECT_NEAR(path.corners.back().y, 1.5f, 0.25f);
     // It walks up the ramp (x 8..12, south of the platform), not up the platform's side.
-    const bool usesRamp = std::any_of(path.corners.begin(), path.corners.end(), [](Vector3 c) {
-        return c.z < -10.5f && c.x > 7.5f && c.x < 12.5f;
-    });
+    const bool usesRamp = std::any_of(path.corners.begin(), path.corners.end(),
+                                      [](Vector3 c) { return c.z < -10.5f && c.x > 7.5f && c.x < 12.5f; });
     EXPECT_TRUE(usesRamp);
 }
 
@@ -126,6 +126,14 @@ TEST_F(NavMeshBakeTest, RaycastStopsAtTheWall) {
     ASSERT_TRUE(open);
     EXPECT_FALSE(open->hit);
     EXPECT_NEAR(open->position.z, 5, 0.05f);
+
+    // Tiles are 25.6 m from the floor's corner (-20, -20): these cross a tile edge at 5.6.
+    for (const auto& [from, to] : {std::pair{Vector3{-5, 0, -15}, Vector3{-5, 0, 15}},
+                                   std::pair{Vector3{2, 0, -18}, Vector3{18, 0, -18}}}) {
+        const auto across = navigation->Raycast(from, to);
+        ASSERT_TRUE(across);
+        EXPECT_FALSE(across->hit) << across->position.x << "," << across->position.z;
+    }
 }
 
 TEST_F(NavMeshBakeTest, DestroyingTheSurfaceWithdrawsTheNavigation) {

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <DetourNavMesh.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -141,18 +140,46 @@ TEST(NavMeshFileTest, TileWithIndicesOutOfRangeIsRefused) {
         return DecodeNavMeshFile(EncodeNavMeshFile(key, mesh), key);
     };
     const auto firstPolygon = [](std::uint8_t* data, const dtMeshHeader& header) {
-        return reinterpret_cast<dtPoly*>(data + ((sizeof(dtMeshHeader) + 3) & ~3u) + ((12 * header.vertCount + 3) & ~3));
+        return reinterpret_cast<dtPoly*>(data + ((sizeof(dtMeshHeader) + 3) & ~3u) +
+                                         ((12 * header.vertCount + 3) & ~3));
     };
-    EXPECT_NE(damaged([](dtMeshHeader& h, std::uint8_t*) { h.maxLinkCount += 1; }).error.find("size does not match"),
+    EXPECT_NE(damaged([](dtMeshHeader& h, std::uint8_t*) {
+                  h.maxLinkCount += 1;
+              }).error.find("size does not match"),
               std::string::npos);
-    EXPECT_NE(damaged([](dtMeshHeader& h, std::uint8_t*) { h.x += 1; }).error.find("wrong place"), std::string::npos);
-    EXPECT_NE(damaged([&](dtMeshHeader& h, std::uint8_t* data) { firstPolygon(data, h)->verts[1] = 0xfff0; })
-                  .error.find("corner out of range"),
+    EXPECT_NE(damaged([](dtMeshHeader& h, std::uint8_t*) { h.x += 1; }).error.find("wrong place"),
+              std::string::npos);
+    EXPECT_NE(damaged([&](dtMeshHeader& h, std::uint8_t* data) {
+                  firstPolygon(data, h)->verts[1] = 0xfff0;
+              }).error.find("corner out of range"),
               std::string::npos);
     EXPECT_NE(damaged([&](dtMeshHeader& h, std::uint8_t* data) {
                   dtPoly* poly = firstPolygon(data, h);
                   poly->neis[0] = static_cast<unsigned short>(h.polyCount + 5);
               }).error.find("neighbour out of range"),
+              std::string::npos);
+
+    // Shapes Detour's queries cannot survive although every index is in range (found by fuzzing).
+    const auto align = [](std::size_t size) { return (size + 3) & ~std::size_t{3}; };
+    const auto detailAt = [&](const dtMeshHeader& h) {
+        return align(sizeof(dtMeshHeader)) + align(12 * std::size_t(h.vertCount)) +
+               align(sizeof(dtPoly) * std::size_t(h.polyCount)) +
+               align(sizeof(dtLink) * std::size_t(h.maxLinkCount));
+    };
+    EXPECT_NE(damaged([&](dtMeshHeader& h, std::uint8_t* data) {
+                  reinterpret_cast<dtPolyDetail*>(data + detailAt(h))->triCount = 0;
+              }).error.find("without detail triangles"),
+              std::string::npos);
+    EXPECT_NE(damaged([&](dtMeshHeader& h, std::uint8_t* data) {
+                  std::uint8_t* triangles = data + detailAt(h) +
+                                            align(sizeof(dtPolyDetail) * std::size_t(h.polyCount)) +
+                                            align(12 * std::size_t(h.detailVertCount));
+                  for (int i = 0; i < h.detailTriCount; ++i) triangles[i * 4 + 3] = 0;
+              }).error.find("no outline"),
+              std::string::npos);
+    NavMeshData tinyTiles = *baked.mesh;
+    tinyTiles.tileWidth = 1e-20f;  // a query box would span billions of grid cells
+    EXPECT_NE(DecodeNavMeshFile(EncodeNavMeshFile(key, tinyTiles), key).error.find("tile size out of range"),
               std::string::npos);
 }
 

@@ -44,7 +44,8 @@ inline NavMeshSurface& BuildFixtureScene(Engine& engine, FixtureOptions options 
     AddSolid(engine, "WallNorth", {0, 1.5f, (gapHigh + 20) / 2}, Box({0.4f, 3, 20 - gapHigh}));
     // Ramp from z = -16 at the floor to z = -10 at 1.5 m, wound so its face looks up.
     AddSolid(engine, "Ramp", {10, 0, -13},
-             CollisionShape::TriangleMesh({{-2, 0, -3}, {2, 0, -3}, {2, 1.5f, 3}, {-2, 1.5f, 3}}, {0, 2, 1, 0, 3, 2}));
+             CollisionShape::TriangleMesh({{-2, 0, -3}, {2, 0, -3}, {2, 1.5f, 3}, {-2, 1.5f, 3}},
+                                          {0, 2, 1, 0, 3, 2}));
     AddSolid(engine, "Platform", {10, 0.75f, -7}, Box({4, 1.5f, 6}));
     AddSolid(engine, "Block", {-12, 1, 12}, Box({4, 2, 4}));
     // Not walkable: a trigger, a solid on another layer and a body with a Rigidbody never enter the bake.

@@ -42,7 +42,8 @@ std::optional<Expression> ParseExpression(const Json& value, std::string& error)
         Conjunction conditions = Split(alternative, "&&");
         for (const std::string& condition : conditions) {
             const bool isKnown = condition == "true" || condition == "false" || condition == "auth" ||
-                                 condition == "absent" || (condition.size() > 1 && condition[0] == '$');
+                                 condition == "absent" || condition == "claim" ||
+                                 (condition.size() > 1 && condition[0] == '$');
             if (!isKnown) {
                 error = "unknown rule condition \"" + condition + "\"";
                 return std::nullopt;
@@ -58,7 +59,7 @@ std::optional<Expression> ParseExpression(const Json& value, std::string& error)
 struct AccessRules::Level {
     std::optional<Expression> read, write;
     std::vector<NodePath> indexOn;
-    std::string tokenVariable, lookupChild, senderChild;
+    std::string tokenVariable, lookupChild, senderChild, claimCounter;
     bool isCounter = false;
     std::optional<Json> initial;
     std::map<std::string, Level> children;
@@ -102,14 +103,15 @@ bool ParseLevel(const Json& object, Level& level, std::string& error) {
                 if (!child || child->IsRoot()) return false;
                 level.indexOn.push_back(std::move(*child));
             }
-        } else if (key == ".token" || key == ".lookup" || key == ".sender") {
+        } else if (key == ".token" || key == ".lookup" || key == ".sender" || key == ".claim") {
             if (!value.is_string()) {
                 error = key + " takes a text";
                 return false;
             }
             (key == ".token"    ? level.tokenVariable
              : key == ".lookup" ? level.lookupChild
-                                : level.senderChild) = value.get<std::string>();
+             : key == ".sender" ? level.senderChild
+                                : level.claimCounter) = value.get<std::string>();
         } else if (key == ".counter") {
             level.isCounter = value.is_boolean() && value.get<bool>();
         } else if (key == ".initial") {
@@ -130,6 +132,26 @@ bool ParseLevel(const Json& object, Level& level, std::string& error) {
     return true;
 }
 
+// The canonical decimal a key reads as ("120", not "0120" or "+120"), if any.
+std::optional<int64_t> ParseCanonicalCount(const std::string& key) {
+    if (key.empty() || key.size() > 18 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
+    int64_t value = 0;
+    for (const char c : key) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool IsClaimed(const AccessRules::Match& match, size_t depth, const Requester& requester,
+               const NodePath& path) {
+    const Level* level = match.At(depth);
+    if (level == nullptr || level->claimCounter.empty() || !requester.claim || depth == 0) return false;
+    if (requester.claim->counter != level->claimCounter) return false;
+    const std::optional<int64_t> key = ParseCanonicalCount(path.Segments()[depth - 1]);
+    return key && *key / kKeysPerCounterValue == requester.claim->value;
+}
+
 bool Evaluate(const Expression& expression, const AccessRules::Match& match, size_t depth,
               const Requester& requester, const NodePath& path, const IsAbsentFunction* isAbsent) {
     for (const Conjunction& conditions : expression) {
@@ -142,6 +164,8 @@ bool Evaluate(const Expression& expression, const AccessRules::Match& match, siz
                 isMet = requester.userId.has_value();
             else if (condition == "absent")
                 isMet = isAbsent != nullptr && (*isAbsent)(path.Prefix(depth));
+            else if (condition == "claim")
+                isMet = IsClaimed(match, depth, requester, path);
             else {
                 const auto variable = match.variables.find(condition.substr(1));
                 isMet = requester.userId && variable != match.variables.end() &&
@@ -171,11 +195,40 @@ void RedactBelow(const Level& level, Json& value, AccessRules::Match& match, con
             isVisible = Evaluate(*child->read, match, childPath.Depth(), requester, childPath, nullptr);
         if (isVisible) RedactBelow(*child, it.value(), match, childPath, requester);
         if (isWildcard) match.variables.erase(level.wildcardName);
-        if (isVisible)
+        // An object left empty is absent, as the tree itself never holds an empty one.
+        if (isVisible && !(it.value().is_object() && it.value().empty()))
             ++it;
         else
             it = value.erase(it);
     }
+}
+
+// Whether value (the node at `at`, ruled by level) keeps anything once RedactBelow runs over it.
+bool HasVisibleContent(const Level& level, const Json& value, AccessRules::Match& match, const NodePath& at,
+                       const Requester& requester) {
+    if (!level.hasReadBelow || !value.is_object()) return true;
+    for (const auto& [key, member] : value.items()) {
+        const Level* child = level.ChildFor(key);
+        if (child == nullptr || (!child->read && !child->hasReadBelow)) return true;
+        const NodePath childPath = at.Child(key);
+        const bool isWildcard = child == level.wildcard.get();
+        if (isWildcard) match.variables[level.wildcardName] = key;
+        const bool isVisible = (!child->read || Evaluate(*child->read, match, childPath.Depth(), requester,
+                                                         childPath, nullptr)) &&
+                               HasVisibleContent(*child, member, match, childPath, requester);
+        if (isWildcard) match.variables.erase(level.wildcardName);
+        if (isVisible) return true;
+    }
+    return false;
+}
+
+// Calls visit with every level that rules some child of level (its named children and its wildcard).
+template <class Visit>
+bool AnyChildLevel(const Level& level, Visit visit) {
+    for (const auto& [key, child] : level.children) {
+        if (visit(child)) return true;
+    }
+    return level.wildcard && visit(*level.wildcard);
 }
 
 void CollectIndexes(const Level& level, std::vector<std::string>& location,
@@ -266,7 +319,28 @@ void AccessRules::Redact(const NodePath& path, Json& value, const Requester& req
     if (requester.isOperator) return;
     Match match = MatchPath(path);
     const Level* level = match.At(path.Depth());
-    if (level != nullptr) RedactBelow(*level, value, match, path, requester);
+    if (level == nullptr) return;
+    RedactBelow(*level, value, match, path, requester);
+}
+
+std::optional<ChildFilter> AccessRules::VisibleChildFilter(const NodePath& path,
+                                                           const Requester& requester) const {
+    if (requester.isOperator) return std::nullopt;
+    const Match match = MatchPath(path);
+    const Level* level = match.At(path.Depth());
+    if (level == nullptr || !level->hasReadBelow) return std::nullopt;
+    return [this, match, level, path, requester](const std::string& key, const Json& child) {
+        const Level* childLevel = level->ChildFor(key);
+        if (childLevel == nullptr || (!childLevel->read && !childLevel->hasReadBelow)) return true;
+        Match childMatch = match;
+        if (childLevel == level->wildcard.get()) childMatch.variables[level->wildcardName] = key;
+        const NodePath childPath = path.Child(key);
+        if (childLevel->read &&
+            !Evaluate(*childLevel->read, childMatch, childPath.Depth(), requester, childPath, nullptr)) {
+            return false;
+        }
+        return HasVisibleContent(*childLevel, child, childMatch, childPath, requester);
+    };
 }
 
 bool AccessRules::IsChildHidden(const NodePath& location, const NodePath& orderChild,
@@ -274,14 +348,32 @@ bool AccessRules::IsChildHidden(const NodePath& location, const NodePath& orderC
     if (requester.isOperator) return false;
     const Match match = MatchPath(location);
     const Level* level = match.At(location.Depth());
-    if (level == nullptr || !level->wildcard) return false;
-    level = level->wildcard.get();
-    for (const std::string& key : orderChild.Segments()) {
-        level = level->ChildFor(key);
-        if (level == nullptr) return false;
-        if (level->read) return true;  // its answer depends on whose record it is; treat as private
-    }
-    return false;
+    if (level == nullptr) return false;
+    // Any level with its own ".read" on the way answers differently for different
+    // records, so ordering by what lies below it is refused for every record.
+    return AnyChildLevel(*level, [&orderChild](const Level& child) {
+        const Level* at = &child;
+        for (const std::string& key : orderChild.Segments()) {
+            at = at->ChildFor(key);
+            if (at == nullptr) return false;
+            if (at->read) return true;
+        }
+        return false;
+    });
+}
+
+bool AccessRules::MayRedactOrderingValue(const NodePath& location, const NodePath& orderChild) const {
+    const Match match = MatchPath(location);
+    const Level* level = match.At(location.Depth());
+    if (level == nullptr) return false;
+    return AnyChildLevel(*level, [&orderChild](const Level& child) {
+        const Level* at = &child;
+        for (const std::string& key : orderChild.Segments()) {
+            at = at->ChildFor(key);
+            if (at == nullptr) return false;
+        }
+        return at->hasReadBelow;
+    });
 }
 
 std::string AccessRules::TokenVariableAt(const Match& match, size_t depth) const {
@@ -304,6 +396,11 @@ std::string AccessRules::SenderChildAt(const Match& match, size_t depth) const {
 bool AccessRules::IsCounterAt(const Match& match, size_t depth) const {
     const Level* level = match.At(depth);
     return level != nullptr && level->isCounter;
+}
+
+std::string AccessRules::ClaimCounterAt(const Match& match, size_t depth) const {
+    const Level* level = match.At(depth);
+    return level ? level->claimCounter : "";
 }
 
 bool AccessRules::IsCreatedWholeAt(const Match& match, size_t depth) const {

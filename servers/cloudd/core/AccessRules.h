@@ -3,20 +3,24 @@
 // and a level may hold:
 //   ".read" / ".write"  an expression: alternatives joined by "||" of conditions
 //                       joined by "&&", each true, false, auth (any known device),
-//                       absent (this node does not exist yet) or $variable (the
-//                       device's user is the key that variable matched); JSON
-//                       true/false also work.
+//                       absent (this node does not exist yet), claim (the request
+//                       carries a live claim covering this node's key, see ".claim")
+//                       or $variable (the device's user is the key that variable
+//                       matched); JSON true/false also work.
 //   ".indexOn"          child names (or ".value") to keep the children ordered by
 //   ".token"            "$variable": creating this node hands the device a token for that user
 //   ".lookup"           a child that anyone may query with equalTo (the account lookup)
 //   ".sender"           a child every written value must hold the writer's user id in
 //   ".counter"          true: a write must raise the number by exactly one
+//   ".claim"            the path of a counter ("LastUserId"): the key here is covered by a
+//                       claim on that counter's value v when it reads v * 100 + 0..99
 //   ".initial"          the value a node takes at start when it is absent (no variables on its path)
 // The nearest level at or above a node that says ".read" (".write") decides;
 // nothing said means refused. Below a node that may be read, a level whose own
 // ".read" refuses is left out of the answer. The operator passes every rule.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,9 +32,20 @@
 
 namespace sf::cloudd {
 
+// What one raise of a counter hands its writer: the right to create one node keyed
+// value * 100 + 0..99 at a level whose ".claim" names that counter.
+struct Claim {
+    std::string counter;  // the counter's path text
+    int64_t value = 0;    // the counter value before the raise
+};
+
+// Keys covered by one counter value: a user id is the value * 100 + 0..99.
+inline constexpr int64_t kKeysPerCounterValue = 100;
+
 struct Requester {
     std::optional<std::string> userId;  // set when the request carried a known token
     bool isOperator = false;
+    std::optional<Claim> claim;  // set on writes that carried a live claim
 };
 
 using IsAbsentFunction = std::function<bool(const NodePath&)>;
@@ -54,16 +69,27 @@ public:
     Match MatchPath(const NodePath& path) const;
     bool CanRead(const NodePath& path, const Requester& requester) const;
     bool CanWrite(const NodePath& path, const Requester& requester, const IsAbsentFunction& isAbsent) const;
-    // Removes the parts of value (the answer for path) the requester may not see.
+    // Removes the parts of value (the answer for path) the requester may not see; objects
+    // left empty below value vanish, as they would from the tree.
     void Redact(const NodePath& path, Json& value, const Requester& requester) const;
-    // True when a level below location/$child/orderChild hides that child from the requester.
+    // Whether the child `key` of the node at path still exists once Redact has run over it:
+    // false when it is hidden itself or holds hidden parts only. Nothing (no test needed)
+    // when no level below path hides anything from the requester.
+    std::optional<ChildFilter> VisibleChildFilter(const NodePath& path, const Requester& requester) const;
+    // True when a level below location/<any child>/orderChild may hide that child from
+    // the requester: ordering by it would let bounds tell its value.
     bool IsChildHidden(const NodePath& location, const NodePath& orderChild,
                        const Requester& requester) const;
+    // True when redaction may change an ordering value at location/<any child>/orderChild
+    // (an object there could lose hidden members), so the query must run on a redacted copy.
+    bool MayRedactOrderingValue(const NodePath& location, const NodePath& orderChild) const;
 
     std::string TokenVariableAt(const Match& match, size_t depth) const;
     std::string LookupChildAt(const NodePath& path) const;
     std::string SenderChildAt(const Match& match, size_t depth) const;
     bool IsCounterAt(const Match& match, size_t depth) const;
+    // The counter path a level's ".claim" names; empty without one.
+    std::string ClaimCounterAt(const Match& match, size_t depth) const;
     // True when the level says ".token" or ".sender": such a node is only ever created whole.
     bool IsCreatedWholeAt(const Match& match, size_t depth) const;
 

@@ -31,15 +31,18 @@ Json OrderingValueOf(const Json& child, const NodePath& orderChild) {
 }
 
 void ChildIndex::Update(const std::string& key, const Json* child, const NodePath& orderChild) {
+    std::optional<Json> value;
+    if (child != nullptr) value = OrderingValueOf(*child, orderChild);
     const auto known = valueOfKey.find(key);
     if (known != valueOfKey.end()) {
+        // Most writes below a child leave its ordering value, and so its place, as they were.
+        if (value && *value == known->second) return;
         entries.erase(OrderedChild{known->second, key});
         valueOfKey.erase(known);
     }
-    if (child == nullptr) return;
-    Json value = OrderingValueOf(*child, orderChild);
-    entries.insert(OrderedChild{value, key});
-    valueOfKey.emplace(key, std::move(value));
+    if (!value) return;
+    entries.insert(OrderedChild{*value, key});
+    valueOfKey.emplace(key, std::move(*value));
 }
 
 }  // namespace sf::cloudd

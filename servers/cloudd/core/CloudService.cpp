@@ -18,11 +18,20 @@
 // value (and the ids value * 100 + 0..99); the other reads the counter again and retries.
 // A user record's creation is refused once the record exists, so no creation replaces one.
 //
+// Claims: the 200 answer to a counter raise carries a claim in the X-Cloud-Claim header, a
+// secret naming the counter and the value it held before the raise. A level whose
+// ".claim" names that counter lets the claim's holder (rule condition "claim") create one
+// node there, keyed value * 100 + 0..99, by sending the claim as the "claim" parameter;
+// the claim is then spent. Claims live ten minutes, in memory only (a restart spends them).
+// So a user record can only be created at an id its creator allocated itself.
+//
 // Tokens: a write that creates the node a rule marks ".token" (the user record) answers
 // the new user's token in the X-Cloud-Token header; so does the account lookup (GET of
 // users.json ordered by the ".lookup" child "uuid" with equalTo), for the first record it
 // finds, since only the device holding that secret id can ask for it.
 #include "cloudd/core/CloudService.h"
+
+#include <openssl/crypto.h>
 
 #include <chrono>
 #include <cstdint>
@@ -97,7 +106,12 @@ std::unique_ptr<CloudService> CloudService::Open(CloudSettings settings) {
 }
 
 CloudService::CloudService(CloudSettings settings)
-    : settings(std::move(settings)), keys(this->settings.keySeed) {}
+    : settings(std::move(settings)),
+      operatorTokenHash(
+          this->settings.operatorToken.empty() ? "" : TokenStore::HashToken(this->settings.operatorToken)),
+      keys(this->settings.keySeed) {}
+
+CloudService::~CloudService() { storage.reset(); }
 
 bool CloudService::LoadState() {
     tree = JsonTree();
@@ -117,6 +131,26 @@ bool CloudService::LoadState() {
 }
 
 CloudResponse CloudService::Handle(const CloudRequest& request) {
+    Outcome outcome = DispatchSafely(request);
+    if (!outcome.isPending) return std::move(outcome.response);
+    const bool isDurable = storage->WaitDurable(outcome.ticket);
+    return Complete(std::move(outcome), isDurable);
+}
+
+void CloudService::HandleAsync(const CloudRequest& request, ResponseCallback done) {
+    Outcome outcome = DispatchSafely(request);
+    if (!outcome.isPending) {
+        done(std::move(outcome.response));
+        return;
+    }
+    const uint64_t ticket = outcome.ticket;
+    auto pending = std::make_shared<Outcome>(std::move(outcome));
+    storage->WhenDurable(ticket, [this, pending, done = std::move(done)](bool isDurable) {
+        done(Complete(std::move(*pending), isDurable));
+    });
+}
+
+CloudService::Outcome CloudService::DispatchSafely(const CloudRequest& request) {
     try {
         return Dispatch(request);
     } catch (const std::exception& error) {
@@ -125,7 +159,17 @@ CloudResponse CloudService::Handle(const CloudRequest& request) {
     }
 }
 
-CloudResponse CloudService::Dispatch(const CloudRequest& request) {
+CloudResponse CloudService::Complete(Outcome outcome, bool isDurable) {
+    if (!isDurable) {
+        LogError("cloudd: a write could not be stored; reloading the tree from disk");
+        ReloadAfterFailure();
+        return ErrorResponse(500, "storage failed");
+    }
+    for (const StoredToken& stored : outcome.newTokens) tokens.Add(stored.hash, stored.userId);
+    return std::move(outcome.response);
+}
+
+CloudService::Outcome CloudService::Dispatch(const CloudRequest& request) {
     if (request.body.size() > kMaxBodyBytes) return ErrorResponse(413, "body is too large");
     if (EndsWith(request.path, "/getCurrTime") || request.path == "getCurrTime") {
         if (request.method != "GET") return ErrorResponse(400, "getCurrTime answers GET only");
@@ -157,10 +201,12 @@ CloudResponse CloudService::Dispatch(const CloudRequest& request) {
     const auto auth = request.parameters.find("auth");
     // An empty "auth" is a device that has no token yet, not a wrong one.
     if (auth != request.parameters.end() && !auth->second.empty()) {
-        if (!settings.operatorToken.empty() &&
-            TokenStore::AreEqualSecrets(auth->second, settings.operatorToken)) {
+        // One hash serves both: compared with the operator's (in constant time), then looked up.
+        const std::string hash = TokenStore::HashToken(auth->second);
+        if (!operatorTokenHash.empty() &&
+            CRYPTO_memcmp(hash.data(), operatorTokenHash.data(), operatorTokenHash.size()) == 0) {
             requester.isOperator = true;
-        } else if (std::optional<std::string> userId = tokens.FindUser(auth->second)) {
+        } else if (std::optional<std::string> userId = tokens.FindUserByHash(hash)) {
             requester.userId = std::move(userId);
         } else {
             return ErrorResponse(401, "unknown auth token");
@@ -168,7 +214,8 @@ CloudResponse CloudService::Dispatch(const CloudRequest& request) {
     }
 
     if (method == "GET") return Read(*path, *query, requester);
-    if (method == "DELETE") return Write({{*path, nullptr}}, requester, "null", query->isSilent);
+    const std::string claimText = FirstParameter(request.parameters, "claim");
+    if (method == "DELETE") return Write({{*path, nullptr}}, requester, "null", query->isSilent, claimText);
     if (method != "PUT" && method != "POST" && method != "PATCH") return ErrorResponse(400, "unknown method");
 
     if (method == "PATCH") {
@@ -184,7 +231,9 @@ CloudResponse CloudService::Dispatch(const CloudRequest& request) {
             std::vector<std::string> segments = path->Segments();
             segments.insert(segments.end(), relative->Segments().begin(), relative->Segments().end());
             if (segments.size() > kMaxDepth) return ErrorResponse(400, "path is too deep");
-            targets.push_back({NodePath(std::move(segments)), std::move(value)});
+            NodePath target(std::move(segments));
+            if (!FitsStoredLimits(target, value, error)) return ErrorResponse(400, error);
+            targets.push_back({std::move(target), std::move(value)});
         }
         // Members of one update may not overlap: their order would decide the result.
         for (size_t i = 0; i < targets.size(); ++i) {
@@ -195,22 +244,26 @@ CloudResponse CloudService::Dispatch(const CloudRequest& request) {
             }
         }
         Json answer = *body;
-        return Write(std::move(targets), requester, DumpJson(answer), query->isSilent);
+        return Write(std::move(targets), requester, DumpJson(answer), query->isSilent, claimText);
     }
 
     std::optional<Json> value = ParseBody(request.body, error);
     if (!value) return ErrorResponse(400, error);
     if (method == "PUT") {
+        if (!FitsStoredLimits(*path, *value, error)) return ErrorResponse(400, error);
         std::optional<Json> echoed = ParseJson(request.body, error);
-        return Write({{*path, std::move(*value)}}, requester, DumpJson(*echoed), query->isSilent);
+        return Write({{*path, std::move(*value)}}, requester, DumpJson(*echoed), query->isSilent, claimText);
     }
     if (path->Depth() + 1 > kMaxDepth) return ErrorResponse(400, "path is too deep");
     const std::string key = keys.CreateKey(settings.nowMilliseconds());
-    return Write({{path->Child(key), std::move(*value)}}, requester, DumpJson(Json{{"name", key}}),
-                 query->isSilent);
+    NodePath target = path->Child(key);
+    if (!FitsStoredLimits(target, *value, error)) return ErrorResponse(400, error);
+    return Write({{std::move(target), std::move(*value)}}, requester, DumpJson(Json{{"name", key}}),
+                 query->isSilent, claimText);
 }
 
-CloudResponse CloudService::Read(const NodePath& path, const Query& query, const Requester& requester) {
+CloudService::Outcome CloudService::Read(const NodePath& path, const Query& query,
+                                         const Requester& requester) {
     const std::string lookupChild = settings.rules.LookupChildAt(path);
     const bool isLookup = !requester.isOperator && !lookupChild.empty() &&
                           query.orderKind == OrderKind::Child && query.orderChild.Depth() == 1 &&
@@ -225,34 +278,51 @@ CloudResponse CloudService::Read(const NodePath& path, const Query& query, const
         settings.rules.IsChildHidden(path, query.orderChild, requester)) {
         return ErrorResponse(403, "cannot order by a private child");
     }
+    // Hidden children are taken out before any ordering, bound, limit or shallow listing
+    // looks at the node, so no answer tells a hidden value from an absent one.
+    const std::optional<ChildFilter> visible = settings.rules.VisibleChildFilter(path, requester);
+    const bool isRedactedFirst = visible && query.orderKind == OrderKind::Child &&
+                                 settings.rules.MayRedactOrderingValue(path, query.orderChild);
     Json answer;
     {
         std::shared_lock lock(treeMutex);
-        if (query.IsOrdered()) {
-            answer = tree.RunQuery(path, query);
-        } else if (const Json* node = tree.Find(path)) {
-            answer = query.isShallow ? ShallowOf(*node) : *node;
+        const Json* node = tree.Find(path);
+        if (isRedactedFirst || (visible && !query.IsOrdered() && node != nullptr)) {
+            if (node != nullptr) answer = *node;
+            settings.rules.Redact(path, answer, requester);
+            // A node holding hidden parts only reads as absent.
+            if (answer.is_object() && answer.empty()) answer = nullptr;
+            if (query.IsOrdered())
+                answer = JsonTree::RunQueryOn(answer, query);
+            else if (query.isShallow)
+                answer = ShallowOf(answer);
+        } else if (query.IsOrdered()) {
+            answer = tree.RunQuery(path, query, visible ? &*visible : nullptr);
+        } else if (node != nullptr) {
+            if (query.isShallow)
+                answer = ShallowOf(*node);
+            else if (!query.isSilent)
+                return JsonResponse(*node, query.isPretty);  // written straight from the tree, no copy
         }
     }
-    if (!query.isShallow && settings.rules.MayHideBelow(path)) settings.rules.Redact(path, answer, requester);
+    if (visible && query.IsOrdered() && !isRedactedFirst) settings.rules.Redact(path, answer, requester);
     if (query.isSilent) return CloudResponse{204, "", "application/json", {}};
     return JsonResponse(answer, query.isPretty);
 }
 
-CloudResponse CloudService::Lookup(const NodePath& path, const Query& query) {
+CloudService::Outcome CloudService::Lookup(const NodePath& path, const Query& query) {
     Json answer;
     {
         std::shared_lock lock(treeMutex);
         answer = tree.RunQuery(path, query);
     }
-    CloudResponse response = JsonResponse(answer, query.isPretty);
-    if (answer.empty()) return response;
-    std::vector<StoredToken> newTokens;
-    const std::string token = MintToken(answer.begin().key(), newTokens);
-    if (!storage->WaitDurable(storage->Enqueue({}, newTokens))) return ErrorResponse(500, "storage failed");
-    for (const StoredToken& stored : newTokens) tokens.Add(stored.hash, stored.userId);
-    response.headers[kTokenHeader] = token;
-    return response;
+    Outcome outcome = JsonResponse(answer, query.isPretty);
+    if (answer.empty()) return outcome;
+    const std::string token = MintToken(answer.begin().key(), outcome.newTokens);
+    outcome.response.headers[kTokenHeader] = token;
+    outcome.ticket = storage->Enqueue({}, outcome.newTokens);
+    outcome.isPending = true;
+    return outcome;
 }
 
 std::optional<CloudResponse> CloudService::CheckWrite(const WriteTarget& target,
@@ -303,8 +373,31 @@ bool CloudService::IsBlocked(const std::string& userId) const {
     return true;
 }
 
-CloudResponse CloudService::Write(std::vector<WriteTarget> targets, const Requester& requester,
-                                  std::string answer, bool isSilent) {
+std::optional<Claim> CloudService::FindClaim(const std::string& claimText) const {
+    if (claimText.empty()) return std::nullopt;
+    const auto found = claims.find(TokenStore::HashToken(claimText));
+    if (found == claims.end() || found->second.expiresAt <= settings.nowMilliseconds()) return std::nullopt;
+    return found->second.claim;
+}
+
+std::string CloudService::IssueClaim(const NodePath& counter, int64_t value) {
+    const int64_t now = settings.nowMilliseconds();
+    while (!claimOrder.empty()) {
+        const auto oldest = claims.find(claimOrder.front());
+        const bool isSpent = oldest == claims.end();
+        if (!isSpent && oldest->second.expiresAt > now && claims.size() < kMaxLiveClaims) break;
+        if (!isSpent) claims.erase(oldest);
+        claimOrder.pop_front();
+    }
+    std::string secret = TokenStore::CreateToken();
+    const std::string hash = TokenStore::HashToken(secret);
+    claims[hash] = {{counter.Text(), value}, now + kClaimLifetimeMilliseconds};
+    claimOrder.push_back(hash);
+    return secret;
+}
+
+CloudService::Outcome CloudService::Write(std::vector<WriteTarget> targets, const Requester& requester,
+                                          std::string answer, bool isSilent, const std::string& claimText) {
     CloudResponse response;
     std::vector<StoredChange> changes;
     std::vector<StoredToken> newTokens;
@@ -312,18 +405,36 @@ CloudResponse CloudService::Write(std::vector<WriteTarget> targets, const Reques
     {
         std::unique_lock lock(treeMutex);
         if (isStorageFailed) return ErrorResponse(500, "storage failed");
+        Requester writer = requester;
+        writer.claim = FindClaim(claimText);
+        size_t claimedCreations = 0;
         for (const WriteTarget& target : targets) {
-            if (std::optional<CloudResponse> refusal = CheckWrite(target, requester)) return *refusal;
+            if (std::optional<CloudResponse> refusal = CheckWrite(target, writer)) return *refusal;
+            const AccessRules::Match match = settings.rules.MatchPath(target.path);
+            claimedCreations +=
+                writer.claim && !target.value.is_null() && tree.Find(target.path) == nullptr &&
+                settings.rules.ClaimCounterAt(match, target.path.Depth()) == writer.claim->counter;
         }
+        if (claimedCreations > 1) return ErrorResponse(403, "a claim creates one node");
         for (WriteTarget& target : targets) {
             const AccessRules::Match match = settings.rules.MatchPath(target.path);
-            const std::string tokenUser = settings.rules.TokenVariableAt(match, target.path.Depth());
-            if (!tokenUser.empty() && !target.value.is_null() && tree.Find(target.path) == nullptr) {
+            const size_t depth = target.path.Depth();
+            const bool isCreated = !target.value.is_null() && tree.Find(target.path) == nullptr;
+            const std::string tokenUser = settings.rules.TokenVariableAt(match, depth);
+            if (!tokenUser.empty() && isCreated)
                 response.headers[kTokenHeader] = MintToken(tokenUser, newTokens);
+            // A claim creates one node, once.
+            if (writer.claim && isCreated &&
+                settings.rules.ClaimCounterAt(match, depth) == writer.claim->counter) {
+                claims.erase(TokenStore::HashToken(claimText));
+                writer.claim.reset();
+            }
+            if (settings.rules.IsCounterAt(match, depth) && target.value.is_number_integer()) {
+                response.headers[kClaimHeader] = IssueClaim(target.path, target.value.get<int64_t>() - 1);
             }
             StoredChange change{target.path, target.value, ShapeOf(tree.Find(target.path)), false};
-            for (size_t depth = 0; depth < target.path.Depth() && !change.isPrimitiveAbove; ++depth) {
-                const Json* above = tree.Find(target.path.Prefix(depth));
+            for (size_t level = 0; level < depth && !change.isPrimitiveAbove; ++level) {
+                const Json* above = tree.Find(target.path.Prefix(level));
                 change.isPrimitiveAbove = above != nullptr && !above->is_object();
             }
             tree.Set(target.path, std::move(target.value));
@@ -331,18 +442,16 @@ CloudResponse CloudService::Write(std::vector<WriteTarget> targets, const Reques
         }
         ticket = storage->Enqueue(std::move(changes), newTokens);
     }
-    if (!storage->WaitDurable(ticket)) {
-        LogError("cloudd: a write could not be stored; reloading the tree from disk");
-        ReloadAfterFailure();
-        return ErrorResponse(500, "storage failed");
-    }
-    for (const StoredToken& stored : newTokens) tokens.Add(stored.hash, stored.userId);
     if (isSilent) {
         response.status = 204;
-        return response;
+    } else {
+        response.body = std::move(answer);
     }
-    response.body = std::move(answer);
-    return response;
+    Outcome outcome(std::move(response));
+    outcome.isPending = true;
+    outcome.ticket = ticket;
+    outcome.newTokens = std::move(newTokens);
+    return outcome;
 }
 
 std::string CloudService::MintToken(const std::string& userId, std::vector<StoredToken>& newTokens) {
@@ -353,7 +462,7 @@ std::string CloudService::MintToken(const std::string& userId, std::vector<Store
 
 void CloudService::ReloadAfterFailure() {
     std::unique_lock lock(treeMutex);
-    if (isStorageFailed) return;
+    if (isStorageFailed || !storage) return;
     isStorageFailed = true;
     // The committer has stopped for good; from now on reads answer what the disk holds
     // and every write answers 500, so nothing unstored is ever shown as stored.

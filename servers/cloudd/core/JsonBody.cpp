@@ -1,6 +1,6 @@
 #include "cloudd/core/JsonBody.h"
 
-#include "cloudd/core/NodePath.h"
+#include <algorithm>
 
 namespace sf::cloudd {
 namespace {
@@ -27,7 +27,40 @@ bool IsNestingWithin(std::string_view text, size_t limit) {
     return true;
 }
 
+// The most segments and the most path bytes (with their "/") any leaf adds below value.
+struct LeafReach {
+    size_t depth = 0;
+    size_t bytes = 0;
+};
+
+LeafReach ReachOf(const Json& value) {
+    LeafReach reach;
+    if (!value.is_object()) return reach;
+    for (const auto& [key, child] : value.items()) {
+        const LeafReach below = ReachOf(child);
+        reach.depth = std::max(reach.depth, below.depth + 1);
+        reach.bytes = std::max(reach.bytes, below.bytes + key.size() + 1);
+    }
+    return reach;
+}
+
 }  // namespace
+
+bool FitsStoredLimits(const NodePath& path, const Json& value, std::string& error) {
+    const LeafReach reach = ReachOf(value);
+    // The root has no text of its own, so its children add no "/".
+    const size_t pathBytes =
+        path.Text().size() + (path.IsRoot() && reach.bytes > 0 ? reach.bytes - 1 : reach.bytes);
+    if (path.Depth() + reach.depth > kMaxDepth) {
+        error = "path and body together are nested too deeply";
+        return false;
+    }
+    if (pathBytes > kMaxPathBytes) {
+        error = "path and body together make a path that is too long";
+        return false;
+    }
+    return true;
+}
 
 bool NormalizeValue(Json& value, std::string& error) {
     if (value.is_array()) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cloudd/core/JsonValue.h"
+#include "cloudd/core/NodePath.h"
 
 namespace sf::cloudd {
 
@@ -16,6 +17,11 @@ std::optional<Json> ParseBody(std::string_view body, std::string& error);
 
 // The JSON text as written (nulls and lists kept), bounded in depth; nothing with error set.
 std::optional<Json> ParseJson(std::string_view body, std::string& error);
+
+// True when every leaf of value written at path keeps within kMaxDepth segments and
+// kMaxPathBytes of path text, the limits the stored tree is read back with at start;
+// otherwise error says which is exceeded.
+bool FitsStoredLimits(const NodePath& path, const Json& value, std::string& error);
 
 // Drops nulls and empty objects and turns lists into objects; returns false when a key is invalid.
 bool NormalizeValue(Json& value, std::string& error);

@@ -15,30 +15,77 @@ bool MatchesLocation(const std::vector<std::string>& location, const NodePath& p
     return true;
 }
 
-// Keeps the part of a sorted container the bounds and limits of the query select.
+// The part of a sorted container the bounds and limits of the query select, in order.
 // boundOf(value, isAfterKeys) finds a bound with the container's own search, so
-// only the answer is walked, never the whole node; isBefore orders two bound values.
-template <class Iterator, class BoundOf, class IsBefore>
-std::pair<Iterator, Iterator> SelectRange(Iterator begin, Iterator end, const Query& query, BoundOf boundOf,
-                                          IsBefore isBefore) {
+// only the answer is walked, never the whole node; isBefore orders two bound values;
+// isKept drops entries before the limits count them.
+template <class Iterator, class BoundOf, class IsBefore, class IsKept>
+std::vector<Iterator> SelectRange(Iterator begin, Iterator end, const Query& query, BoundOf boundOf,
+                                  IsBefore isBefore, IsKept isKept) {
     const std::optional<Json>& lower = query.equalTo ? query.equalTo : query.startAt;
     const std::optional<Json>& upper = query.equalTo ? query.equalTo : query.endAt;
+    std::vector<Iterator> selected;
     if (lower) begin = boundOf(*lower, false);
     if (upper) end = boundOf(*upper, true);
-    if (lower && upper && isBefore(*upper, *lower)) return {end, end};
-    if (query.limitToFirst) {
-        Iterator last = begin;
-        for (size_t taken = 0; taken < *query.limitToFirst && last != end; ++taken) ++last;
-        end = last;
-    } else if (query.limitToLast) {
-        Iterator first = end;
-        for (size_t taken = 0; taken < *query.limitToLast && first != begin; ++taken) --first;
-        begin = first;
+    if (lower && upper && isBefore(*upper, *lower)) return selected;
+    if (query.limitToLast) {
+        for (Iterator it = end; it != begin && selected.size() < *query.limitToLast;) {
+            --it;
+            if (isKept(it)) selected.push_back(it);
+        }
+        std::reverse(selected.begin(), selected.end());
+        return selected;
     }
-    return {begin, end};
+    const size_t limit = query.limitToFirst.value_or(SIZE_MAX);
+    for (Iterator it = begin; it != end && selected.size() < limit; ++it) {
+        if (isKept(it)) selected.push_back(it);
+    }
+    return selected;
 }
 
 bool IsValueBefore(const Json& left, const Json& right) { return CompareValues(left, right) < 0; }
+
+// An ordered query over the children of an object without an index: by key
+// through the object's own order, otherwise by sorting the ordering values.
+Json QueryChildren(const Json& node, const Query& query, const ChildFilter* filter) {
+    Json answer = Json::object();
+    const Json::object_t& children = node.get_ref<const Json::object_t&>();
+    if (query.orderKind == OrderKind::Key) {
+        const auto keyBound = [&children](const Json& bound, bool isAfterKeys) {
+            const std::string& key = bound.get_ref<const std::string&>();
+            return isAfterKeys ? children.upper_bound(key) : children.lower_bound(key);
+        };
+        const auto isKeyBefore = [](const Json& left, const Json& right) {
+            return KeyLess()(left.get_ref<const std::string&>(), right.get_ref<const std::string&>());
+        };
+        const auto isKept = [filter](Json::object_t::const_iterator it) {
+            return filter == nullptr || (*filter)(it->first, it->second);
+        };
+        for (const auto it :
+             SelectRange(children.begin(), children.end(), query, keyBound, isKeyBefore, isKept)) {
+            answer.emplace(it->first, it->second);
+        }
+        return answer;
+    }
+    const NodePath orderChild = query.orderKind == OrderKind::Value ? NodePath() : query.orderChild;
+    std::vector<OrderedChild> ordered;
+    ordered.reserve(children.size());
+    for (const auto& [key, child] : children) {
+        if (filter == nullptr || (*filter)(key, child))
+            ordered.push_back({OrderingValueOf(child, orderChild), key});
+    }
+    std::sort(ordered.begin(), ordered.end(), OrderedChildLess());
+    const auto childBound = [&ordered](const Json& bound, bool isAfterKeys) {
+        return std::lower_bound(ordered.begin(), ordered.end(), OrderBound{&bound, isAfterKeys},
+                                OrderedChildLess());
+    };
+    const auto isKept = [](std::vector<OrderedChild>::const_iterator) { return true; };
+    for (const auto it :
+         SelectRange(ordered.cbegin(), ordered.cend(), query, childBound, IsValueBefore, isKept)) {
+        answer.emplace(it->key, children.at(it->key));
+    }
+    return answer;
+}
 
 }  // namespace
 
@@ -160,49 +207,33 @@ bool JsonTree::HasIndex(const NodePath& location, OrderKind kind, const NodePath
     return FindIndex(location, kind == OrderKind::Value ? NodePath() : orderChild) != nullptr;
 }
 
-Json JsonTree::RunQuery(const NodePath& path, const Query& query) const {
-    Json answer = Json::object();
+Json JsonTree::RunQuery(const NodePath& path, const Query& query, const ChildFilter* filter) const {
     const Json* node = Find(path);
-    if (node == nullptr || !node->is_object()) return answer;
-    if (query.orderKind == OrderKind::Key) {
-        const Json::object_t& children = node->get_ref<const Json::object_t&>();
-        const auto keyBound = [&children](const Json& bound, bool isAfterKeys) {
-            const std::string& key = bound.get_ref<const std::string&>();
-            return isAfterKeys ? children.upper_bound(key) : children.lower_bound(key);
-        };
-        const auto isKeyBefore = [](const Json& left, const Json& right) {
-            return KeyLess()(left.get_ref<const std::string&>(), right.get_ref<const std::string&>());
-        };
-        const auto [begin, end] = SelectRange(children.begin(), children.end(), query, keyBound, isKeyBefore);
-        for (auto it = begin; it != end; ++it) answer.emplace(it->first, it->second);
-        return answer;
+    if (node == nullptr || !node->is_object()) return Json::object();
+    if (query.orderKind != OrderKind::Key) {
+        const NodePath orderChild = query.orderKind == OrderKind::Value ? NodePath() : query.orderChild;
+        if (const ChildIndex* index = FindIndex(path, orderChild)) {
+            Json answer = Json::object();
+            const ChildIndex::Entries& entries = index->Ordered();
+            const auto entryBound = [&entries](const Json& bound, bool isAfterKeys) {
+                return entries.lower_bound(OrderBound{&bound, isAfterKeys});
+            };
+            const auto isKept = [&](ChildIndex::Entries::const_iterator it) {
+                return filter == nullptr || (*filter)(it->key, *node->find(it->key));
+            };
+            for (const auto it :
+                 SelectRange(entries.begin(), entries.end(), query, entryBound, IsValueBefore, isKept)) {
+                answer.emplace(it->key, *node->find(it->key));
+            }
+            return answer;
+        }
     }
-    const NodePath orderChild = query.orderKind == OrderKind::Value ? NodePath() : query.orderChild;
-    auto copyChildren = [&](auto begin, auto end) {
-        for (auto it = begin; it != end; ++it) answer.emplace(it->key, *node->find(it->key));
-    };
-    if (const ChildIndex* index = FindIndex(path, orderChild)) {
-        const ChildIndex::Entries& entries = index->Ordered();
-        const auto entryBound = [&entries](const Json& bound, bool isAfterKeys) {
-            return entries.lower_bound(OrderBound{&bound, isAfterKeys});
-        };
-        const auto [begin, end] =
-            SelectRange(entries.begin(), entries.end(), query, entryBound, IsValueBefore);
-        copyChildren(begin, end);
-        return answer;
-    }
-    std::vector<OrderedChild> children;
-    children.reserve(node->size());
-    for (const auto& [key, child] : node->items())
-        children.push_back({OrderingValueOf(child, orderChild), key});
-    std::sort(children.begin(), children.end(), OrderedChildLess());
-    const auto childBound = [&children](const Json& bound, bool isAfterKeys) {
-        return std::lower_bound(children.begin(), children.end(), OrderBound{&bound, isAfterKeys},
-                                OrderedChildLess());
-    };
-    const auto [begin, end] = SelectRange(children.begin(), children.end(), query, childBound, IsValueBefore);
-    copyChildren(begin, end);
-    return answer;
+    return QueryChildren(*node, query, filter);
+}
+
+Json JsonTree::RunQueryOn(const Json& node, const Query& query) {
+    if (!node.is_object()) return Json::object();
+    return QueryChildren(node, query, nullptr);
 }
 
 }  // namespace sf::cloudd

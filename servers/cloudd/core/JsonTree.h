@@ -4,6 +4,7 @@
 // Not locked: the owner serialises writers against readers.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -18,6 +19,9 @@ namespace sf::cloudd {
 
 // Where an index lives: location segments ("$..." matches any key) and the ordering child
 // (empty for ".value").
+// Whether a child (its key and value) takes part in a query; the others are as if absent.
+using ChildFilter = std::function<bool(const std::string& key, const Json& child)>;
+
 struct IndexPattern {
     std::vector<std::string> location;
     NodePath orderChild;
@@ -35,8 +39,11 @@ public:
     void DeclareIndex(IndexPattern pattern);
     bool HasIndex(const NodePath& location, OrderKind kind, const NodePath& orderChild) const;
 
-    // The children of the node at path that the ordered query keeps, as an object.
-    Json RunQuery(const NodePath& path, const Query& query) const;
+    // The children of the node at path that the ordered query keeps, as an object. With a
+    // filter, the children it refuses are treated as absent before any bound or limit applies.
+    Json RunQuery(const NodePath& path, const Query& query, const ChildFilter* filter = nullptr) const;
+    // The same query over a node that is not in the tree (sorting its children).
+    static Json RunQueryOn(const Json& node, const Query& query);
 
 private:
     void RefreshIndexes(const NodePath& path);

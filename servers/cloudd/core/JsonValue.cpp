@@ -16,6 +16,11 @@ std::optional<int32_t> ParseIntegerKey(std::string_view key) {
 }
 
 bool KeyLess::operator()(std::string_view left, std::string_view right) const {
+    // Most keys are names; only a key starting with a digit or '-' can read as an integer.
+    const auto mayBeInteger = [](std::string_view key) {
+        return !key.empty() && ((key[0] >= '0' && key[0] <= '9') || key[0] == '-');
+    };
+    if (!mayBeInteger(left) && !mayBeInteger(right)) return left < right;
     const std::optional<int32_t> leftNumber = ParseIntegerKey(left);
     const std::optional<int32_t> rightNumber = ParseIntegerKey(right);
     if (leftNumber && rightNumber) return *leftNumber < *rightNumber;

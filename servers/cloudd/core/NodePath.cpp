@@ -52,7 +52,7 @@ bool IsValidKey(std::string_view key) {
 NodePath::NodePath(std::vector<std::string> segments) : segments(std::move(segments)) {}
 
 std::optional<NodePath> NodePath::Parse(std::string_view path, std::string& error) {
-    if (path.size() > kMaxDepth * (kMaxKeyBytes + 1)) {
+    if (path.size() > kMaxPathBytes) {
         error = "path is too long";
         return std::nullopt;
     }

@@ -12,6 +12,8 @@ namespace sf::cloudd {
 
 constexpr size_t kMaxKeyBytes = 768;
 constexpr size_t kMaxDepth = 32;
+// The longest path text (segments joined by "/") that can hold kMaxDepth keys.
+constexpr size_t kMaxPathBytes = kMaxDepth * (kMaxKeyBytes + 1);
 
 bool IsValidKey(std::string_view key);
 

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 
 #include "platform/core/Log.h"
 
@@ -56,6 +59,8 @@ std::unique_ptr<Storage> Storage::Open(const std::string& directory, StorageSett
     const bool isReady =
         storage->Execute("PRAGMA journal_mode=WAL") && storage->Execute("PRAGMA synchronous=FULL") &&
         storage->Execute("PRAGMA busy_timeout=10000") &&
+        // The committer finds the pages it changes in its own cache instead of reading them back.
+        storage->Execute("PRAGMA cache_size=-65536") &&
         storage->Execute(
             "CREATE TABLE IF NOT EXISTS nodes(path TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID") &&
         storage->Execute(
@@ -143,8 +148,15 @@ bool Storage::LoadTree(JsonTree& tree) {
         const std::optional<NodePath> path = NodePath::Parse(pathText ? pathText : "", error);
         Json value = Json::parse(valueText ? valueText : "", nullptr, false);
         if (!path || value.is_discarded() || value.is_object() || value.is_array()) {
-            LogError(std::string("cloudd: skipping unreadable row ") + (pathText ? pathText : ""));
-            continue;
+            // Dropping the row would silently lose an acknowledged write; refuse to start instead.
+            const std::string shown = pathText ? std::string(pathText).substr(0, 300) : "";
+            LogError("cloudd: cannot load the stored row \"" + shown + "\"" +
+                     (pathText && shown.size() < std::strlen(pathText)
+                          ? "... (" + std::to_string(std::strlen(pathText)) + " bytes)"
+                          : "") +
+                     ": " + (!path ? error : "its value is not a JSON leaf") +
+                     "; fix or remove it in nodes of cloud.sqlite before starting again");
+            return false;
         }
         tree.Set(*path, std::move(value));
     }
@@ -185,6 +197,17 @@ bool Storage::WaitDurable(uint64_t ticket) {
     return committedTicket >= ticket;
 }
 
+void Storage::WhenDurable(uint64_t ticket, std::function<void(bool)> done) {
+    std::unique_lock lock(mutex);
+    if (ticket != 0 && committedTicket < ticket && !isFailed) {
+        waiters.emplace_back(ticket, std::move(done));
+        return;
+    }
+    const bool isDurable = ticket != 0 && committedTicket >= ticket;
+    lock.unlock();
+    done(isDurable);
+}
+
 void Storage::RunCommitter() {
     std::unique_lock lock(mutex);
     while (true) {
@@ -203,6 +226,17 @@ void Storage::RunCommitter() {
             pending.clear();
         }
         committed.notify_all();
+        std::vector<std::pair<uint64_t, std::function<void(bool)>>> answered;
+        const auto isAnswered = [&](const auto& waiter) {
+            return isFailed || waiter.first <= committedTicket;
+        };
+        const auto firstLeft = std::stable_partition(waiters.begin(), waiters.end(), isAnswered);
+        std::move(waiters.begin(), firstLeft, std::back_inserter(answered));
+        waiters.erase(waiters.begin(), firstLeft);
+        const bool isDurable = !isFailed;
+        lock.unlock();
+        for (auto& [ticket, done] : answered) done(isDurable);
+        lock.lock();
         if (isFailed) return;
         if (logFrames >= settings.logFramesLimit) {
             lock.unlock();

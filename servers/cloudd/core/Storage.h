@@ -15,6 +15,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,8 +48,11 @@ struct StoredToken {
 };
 
 struct StorageSettings {
-    int checkpointFrames = 1000;  // log length (pages) that wakes the background checkpoint
-    int logFramesLimit = 16000;   // log length at which the committer restarts the log itself
+    // Log length (pages) that wakes the background checkpoint: under load every commit
+    // logs the pages it touched again, so a longer log copies each hot page back once
+    // for many commits.
+    int checkpointFrames = 10000;
+    int logFramesLimit = 80000;  // log length at which the committer restarts the log itself
 };
 
 class Storage {
@@ -59,6 +63,7 @@ public:
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
+    // False, with a logged error naming the row, when any stored row cannot be read back.
     bool LoadTree(JsonTree& tree);
     bool LoadTokens(std::vector<StoredToken>& tokens);
 
@@ -66,6 +71,9 @@ public:
     uint64_t Enqueue(std::vector<StoredChange> changes, std::vector<StoredToken> tokens);
     // True once the ticket's transaction committed; false when committing failed.
     bool WaitDurable(uint64_t ticket);
+    // Calls done(the same answer) once the ticket's transaction committed or failed: at once
+    // when that is known, otherwise on the committer thread, which must not be held up.
+    void WhenDurable(uint64_t ticket, std::function<void(bool)> done);
 
 private:
     struct Batch {
@@ -91,6 +99,7 @@ private:
     std::mutex mutex;
     std::condition_variable queued, committed;
     std::vector<Batch> pending;
+    std::vector<std::pair<uint64_t, std::function<void(bool)>>> waiters;
     uint64_t lastTicket = 0;
     uint64_t committedTicket = 0;
     bool isFailed = false;

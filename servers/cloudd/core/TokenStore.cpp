@@ -1,6 +1,5 @@
 #include "cloudd/core/TokenStore.h"
 
-#include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -36,18 +35,12 @@ std::string TokenStore::HashToken(std::string_view token) {
     return ToHex(digest, sizeof digest);
 }
 
-bool TokenStore::AreEqualSecrets(std::string_view left, std::string_view right) {
-    const std::string leftHash = HashToken(left), rightHash = HashToken(right);
-    return CRYPTO_memcmp(leftHash.data(), rightHash.data(), leftHash.size()) == 0;
-}
-
 void TokenStore::Add(const std::string& hash, const std::string& userId) {
     std::unique_lock lock(mutex);
     userOfHash[hash] = userId;
 }
 
-std::optional<std::string> TokenStore::FindUser(std::string_view token) const {
-    const std::string hash = HashToken(token);
+std::optional<std::string> TokenStore::FindUserByHash(const std::string& hash) const {
     std::shared_lock lock(mutex);
     const auto found = userOfHash.find(hash);
     if (found == userOfHash.end()) return std::nullopt;

@@ -15,11 +15,10 @@ public:
     // 64 hex digits from the system's cryptographic random source.
     static std::string CreateToken();
     static std::string HashToken(std::string_view token);
-    // True when both texts are equal, taking the same time wherever they differ.
-    static bool AreEqualSecrets(std::string_view left, std::string_view right);
 
     void Add(const std::string& hash, const std::string& userId);
-    std::optional<std::string> FindUser(std::string_view token) const;
+    // The user of a token, given its hash (HashToken).
+    std::optional<std::string> FindUserByHash(const std::string& hash) const;
 
 private:
     mutable std::shared_mutex mutex;

@@ -2,9 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 #include "platform/core/Log.h"
 
 namespace sf::cloudd {
+namespace {
+
+constexpr std::chrono::milliseconds kCheckpointSpacing{250};
+
+}  // namespace
 
 std::unique_ptr<WalCheckpointer> WalCheckpointer::Open(const std::string& file, int checkpointFrames) {
     sqlite3* database = nullptr;
@@ -64,6 +71,10 @@ void WalCheckpointer::Run() {
             LogError(std::string("cloudd: checkpoint failed: ") + sqlite3_errmsg(database));
         }
         lock.lock();
+        // Under unbroken load the log never empties, so checkpoints would follow each other
+        // and copy every logged page; spaced out, a page logged by many commits meanwhile
+        // is copied once.
+        wanted.wait_for(lock, kCheckpointSpacing, [&] { return isStopping; });
     }
 }
 

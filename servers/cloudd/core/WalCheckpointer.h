@@ -1,7 +1,8 @@
 // Copies the write-ahead log back into the database file on a connection and a
 // thread of its own, so no commit waits for it: SQLite's own checkpoint runs
 // inside the commit that crosses its threshold and stalls every write queued
-// behind that commit. A checkpoint here never blocks the writer (passive mode).
+// behind that commit. A checkpoint here never blocks the writer (passive mode), and
+// checkpoints are spaced a quarter second apart, so a page many commits log is copied once.
 #pragma once
 
 #include <condition_variable>

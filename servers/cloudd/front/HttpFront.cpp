@@ -1,144 +1,402 @@
+// The only file that includes Boost.Beast and Boost.Asio: they are heavy to compile.
 #include "cloudd/front/HttpFront.h"
 
-#include <dirent.h>
-#include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <algorithm>
-#include <cstdlib>
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/core/Log.h"
 
 namespace sf::cloudd {
 namespace {
 
-// Answers above this size are sent in pieces of this size.
-constexpr size_t kChunkBytes = 64 * 1024;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Request = http::request<http::string_body>;
+using Response = http::response<http::string_body>;
+using Parser = http::request_parser<http::string_body>;
 
-std::string ErrorBody(std::string_view message) { return DumpJson(Json{{"error", std::string(message)}}); }
+// Bytes asked of the socket at once while waiting for a request to start.
+constexpr size_t kReadChunk = 4096;
+// After refusing a request, what the peer still sends is read and dropped for this
+// long (or up to this much), so closing does not reset the connection before the
+// peer has read the refusal.
+constexpr std::chrono::milliseconds kDrainTime{2000};
+constexpr size_t kDrainBytes = 2 * kMaxBodyBytes;
+// A refused accept (no descriptors left) is tried again after this pause.
+constexpr std::chrono::milliseconds kAcceptPause{100};
 
-// cpp-httplib listens with a backlog of 5, so a burst of new connections (every phone
-// after a network change, or 64 load-test clients) overflows it and the refused
-// handshakes stall for seconds. Listening again on the bound socket raises the backlog;
-// the library keeps the socket to itself, so find it among our descriptors by its port.
-void RaiseListenBacklog(int port) {
-    DIR* descriptors = opendir("/proc/self/fd");
-    if (descriptors == nullptr) return;
-    while (const dirent* entry = readdir(descriptors)) {
-        const int descriptor = std::atoi(entry->d_name);
-        if (descriptor <= 2 || descriptor == dirfd(descriptors)) continue;
-        int isListening = 0;
-        socklen_t length = sizeof isListening;
-        if (getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &isListening, &length) != 0 || !isListening) {
-            continue;
-        }
-        sockaddr_storage address{};
-        socklen_t addressLength = sizeof address;
-        if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0) continue;
-        int boundPort = -1;
-        if (address.ss_family == AF_INET)
-            boundPort = ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-        if (address.ss_family == AF_INET6)
-            boundPort = ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
-        if (boundPort == port) listen(descriptor, SOMAXCONN);
+CloudResponse ErrorAnswer(int status, std::string_view message) {
+    CloudResponse answer;
+    answer.status = status;
+    answer.body = DumpJson(Json{{"error", std::string(message)}});
+    return answer;
+}
+
+// The answer to a request the parser refused; the connection closes after it.
+CloudResponse ParseErrorAnswer(const beast::error_code& error) {
+    if (error == http::error::body_limit) return ErrorAnswer(413, "body is too large");
+    if (error == http::error::header_limit) return ErrorAnswer(431, "headers are too large");
+    return ErrorAnswer(400, "bad request");
+}
+
+Parser& ResetParser(std::optional<Parser>& parser, const HttpFrontSettings& settings) {
+    parser.emplace();
+    parser->header_limit(static_cast<std::uint32_t>(settings.maxHeaderBytes));
+    parser->body_limit(kMaxBodyBytes);
+    return *parser;
+}
+
+CloudRequest ToCloudRequest(Request& request) {
+    CloudRequest cloudRequest;
+    cloudRequest.method = std::string(request.method_string());
+    const beast::string_view target = request.target();
+    ParseRequestTarget(std::string_view(target.data(), target.size()), cloudRequest.path,
+                       cloudRequest.parameters);
+    cloudRequest.body = std::move(request.body());
+    const auto override = request.find("X-HTTP-Method-Override");
+    if (override != request.end()) cloudRequest.methodOverride = std::string(override->value());
+    return cloudRequest;
+}
+
+Response MakeResponse(CloudResponse answer, unsigned version, bool isKeptAlive) {
+    Response response{static_cast<http::status>(answer.status), version};
+    response.set(http::field::content_type, answer.contentType);
+    for (const auto& [name, value] : answer.headers) response.set(name, value);
+    response.keep_alive(isKeptAlive);
+    if (answer.status != 204) {
+        response.body() = std::move(answer.body);
+        response.prepare_payload();
     }
-    closedir(descriptors);
+    return response;
+}
+
+bool IsExpectingContinue(const Parser& parser) {
+    const auto& header = parser.get();
+    const auto expect = header.find(http::field::expect);
+    return header.version() >= 11 && expect != header.end() &&
+           beast::iequals(expect->value(), "100-continue");
+}
+
+bool IsQuietEnd(const beast::error_code& error) {
+    return error == http::error::end_of_stream || error == http::error::partial_message ||
+           error == beast::error::timeout || error == asio::error::eof ||
+           error == asio::error::operation_aborted || error == asio::error::connection_reset ||
+           error == asio::error::broken_pipe;
 }
 
 }  // namespace
 
-HttpFront::HttpFront(CloudService& service, HttpFrontSettings settings)
-    : service(service), settings(settings), server(std::make_unique<httplib::Server>()) {
-    const size_t threadCount = std::max<size_t>(1, settings.threadCount);
-    server->new_task_queue = [threadCount] { return new httplib::ThreadPool(threadCount); };
-    server->set_payload_max_length(kMaxBodyBytes);
-    server->set_keep_alive_max_count(100000);
-    // An idle connection is closed after this long; stopping waits for it at most that long.
-    server->set_keep_alive_timeout(5);
-    // Answers are written in several pieces; without this each waits for the peer's delayed ACK.
-    server->set_tcp_nodelay(true);
-
-    const auto handle = [this](const httplib::Request& request, httplib::Response& response) {
-        CloudRequest cloudRequest;
-        cloudRequest.method = request.method;
-        if (!request.target.empty()) {
-            ParseRequestTarget(request.target, cloudRequest.path, cloudRequest.parameters);
-        } else {
-            cloudRequest.path = request.path;
-            for (const auto& [name, value] : request.params) cloudRequest.parameters.emplace(name, value);
+// The loops, the listening socket and what every connection shares.
+class HttpFront::Loops {
+public:
+    Loops(CloudService& service, HttpFrontSettings settings) : service(service), settings(settings) {
+        const size_t count = std::max<size_t>(1, settings.loopCount);
+        for (size_t i = 0; i < count; ++i) {
+            contexts.push_back(std::make_unique<asio::io_context>(1));
+            guards.emplace_back(contexts.back()->get_executor());
         }
-        cloudRequest.body = request.body;
-        cloudRequest.methodOverride = request.get_header_value("X-HTTP-Method-Override");
-        CloudResponse answer = this->service.Handle(cloudRequest);
-        response.status = answer.status;
-        for (const auto& [name, value] : answer.headers) response.set_header(name, value);
-        if (answer.status == 204) return;
-        if (answer.body.size() <= kChunkBytes) {
-            response.set_content(std::move(answer.body), answer.contentType.c_str());
+        acceptor.emplace(*contexts.front());
+    }
+
+    int Bind(const std::string& host, int port) {
+        beast::error_code error;
+        const asio::ip::address address = asio::ip::make_address(host, error);
+        if (error) return -1;
+        const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+        acceptor->open(endpoint.protocol(), error);
+        if (!error) acceptor->set_option(asio::socket_base::reuse_address(true), error);
+        if (!error) acceptor->bind(endpoint, error);
+        if (!error) acceptor->listen(asio::socket_base::max_listen_connections, error);
+        if (error) return -1;
+        return acceptor->local_endpoint().port();
+    }
+
+    bool Run() {
+        if (!acceptor->is_open()) return false;
+        Accept();
+        std::vector<std::thread> threads;
+        for (size_t i = 1; i < contexts.size(); ++i) threads.emplace_back([this, i] { contexts[i]->run(); });
+        contexts.front()->run();
+        for (std::thread& thread : threads) thread.join();
+        return true;
+    }
+
+    void Stop() {
+        asio::post(*contexts.front(), [this] {
+            beast::error_code ignored;
+            acceptor->close(ignored);
+        });
+        for (auto& guard : guards) guard.reset();
+        for (auto& context : contexts) context->stop();
+    }
+
+    // Answers still owed by the service: the loops must outlive their callbacks.
+    void WaitForCallbacks() {
+        while (pendingCallbacks.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // False when the address or the server already holds as many connections as allowed.
+    bool Admit(const std::string& address) {
+        std::lock_guard lock(countMutex);
+        if (connectionCount >= settings.maxConnections) return false;
+        size_t& count = connectionsOfAddress[address];
+        if (count >= settings.maxConnectionsPerAddress) {
+            if (count == 0) connectionsOfAddress.erase(address);
+            return false;
+        }
+        ++count;
+        ++connectionCount;
+        return true;
+    }
+    void Release(const std::string& address) {
+        std::lock_guard lock(countMutex);
+        const auto found = connectionsOfAddress.find(address);
+        if (found != connectionsOfAddress.end() && --found->second == 0) connectionsOfAddress.erase(found);
+        --connectionCount;
+    }
+
+    CloudService& service;
+    const HttpFrontSettings settings;
+    std::atomic<int64_t> pendingCallbacks{0};
+
+private:
+    void Accept();
+
+    std::mutex countMutex;
+    std::unordered_map<std::string, size_t> connectionsOfAddress;
+    size_t connectionCount = 0;
+    // Destroyed before the counts above, so connections still queued in a loop release theirs.
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+    std::optional<tcp::acceptor> acceptor;
+    std::optional<asio::steady_timer> acceptPause;
+    size_t nextLoop = 0;
+};
+
+namespace {
+
+// One connection: reads a request, has it answered, writes the answer, and again.
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket socket, HttpFront::Loops& loops, std::string address)
+        : stream(std::move(socket)), loops(loops), settings(loops.settings), address(std::move(address)) {}
+    ~Session() { loops.Release(address); }
+
+    void Start() { ReadRequest(); }
+    asio::any_io_executor Executor() { return stream.get_executor(); }
+
+private:
+    void ReadRequest() {
+        ResetParser(parser, settings);
+        if (buffer.size() > 0) {
+            ReadHeader();  // a pipelined request is already here
             return;
         }
-        auto body = std::make_shared<std::string>(std::move(answer.body));
-        response.set_content_provider(body->size(), answer.contentType.c_str(),
-                                      [body](size_t offset, size_t length, httplib::DataSink& sink) {
-                                          sink.write(body->data() + offset, std::min(length, kChunkBytes));
-                                          return true;
-                                      });
-    };
-    // Body-less requests are answered before routing, which saves the regex match the
-    // routes cost; the others need routing, which is where the body is read.
-    server->set_pre_routing_handler([handle](const httplib::Request& request, httplib::Response& response) {
-        if (request.method != "GET" && request.method != "DELETE") {
-            // Every body is JSON whatever type it declares; left as a form (curl's default),
-            // cpp-httplib would parse it as one and refuse anything above 8 KiB.
-            auto& headers = const_cast<httplib::Request&>(request).headers;
-            const auto type = headers.find("Content-Type");
-            if (type != headers.end() && type->second.rfind("application/x-www-form-urlencoded", 0) == 0) {
-                type->second = "application/json";
-            }
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        handle(request, response);
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    server->Put(".*", handle);
-    server->Post(".*", handle);
-    server->Patch(".*", handle);
+        stream.expires_after(settings.idleTimeout);
+        stream.async_read_some(buffer.prepare(kReadChunk),
+                               [self = shared_from_this()](beast::error_code error, size_t bytes) {
+                                   if (error) return self->Close();
+                                   self->buffer.commit(bytes);
+                                   self->ReadHeader();
+                               });
+    }
 
-    // Errors found before routing (bad request line, oversized body, unknown method) answer JSON too.
-    const httplib::Server::HandlerWithResponse fillError = [](const httplib::Request&,
-                                                              httplib::Response& response) {
-        if (!response.body.empty() || response.content_length_ > 0) {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        const std::string message = response.status == 413   ? "body is too large"
-                                    : response.status == 404 ? "not found"
-                                    : response.status == 414 ? "address is too long"
-                                                             : "bad request";
-        response.set_content(ErrorBody(message), "application/json");
-        return httplib::Server::HandlerResponse::Handled;
-    };
-    server->set_error_handler(fillError);
-    if (settings.isLoggingRequests) {
-        server->set_logger([](const httplib::Request& request, const httplib::Response& response) {
-            const size_t bytes = response.body.empty() ? response.content_length_ : response.body.size();
-            Log("cloudd: " + request.method + " " + request.path + " " + std::to_string(response.status) +
-                " " + std::to_string(bytes));
+    void ReadHeader() {
+        stream.expires_after(settings.headerTimeout);
+        http::async_read_header(stream, buffer, *parser,
+                                [self = shared_from_this()](beast::error_code error, size_t) {
+                                    if (error) return self->Refuse(error);
+                                    self->OnHeader();
+                                });
+    }
+
+    void OnHeader() {
+        if (parser->is_done()) return Handle();
+        if (!IsExpectingContinue(*parser)) return ReadBody();
+        // Clients that ask (curl does for bodies above 1 KiB) wait for this before sending the body.
+        continueResponse.emplace(http::status::continue_, 11);
+        stream.expires_after(settings.bodyTimeout);
+        http::async_write(stream, *continueResponse,
+                          [self = shared_from_this()](beast::error_code error, size_t) {
+                              if (error) return self->Close();
+                              self->ReadBody();
+                          });
+    }
+
+    void ReadBody() {
+        stream.expires_after(settings.bodyTimeout);
+        http::async_read(stream, buffer, *parser,
+                         [self = shared_from_this()](beast::error_code error, size_t) {
+                             if (error) return self->Refuse(error);
+                             self->Handle();
+                         });
+    }
+
+    void Handle() {
+        stream.expires_never();
+        Request request = parser->release();
+        isKeptAlive = request.keep_alive();
+        version = request.version();
+        CloudRequest cloudRequest = ToCloudRequest(request);
+        if (settings.isLoggingRequests)
+            logStart = "cloudd: " + cloudRequest.method + " " + cloudRequest.path + " ";
+        ++loops.pendingCallbacks;
+        loops.service.HandleAsync(cloudRequest, [self = shared_from_this()](CloudResponse answer) mutable {
+            HttpFront::Loops& owner = self->loops;
+            const auto executor = self->stream.get_executor();
+            // Runs at once on this loop, or later on the storage's committer thread. The
+            // connection moves into the handler, so once the count drops this callback
+            // holds nothing of the loops any more.
+            asio::dispatch(executor, [self = std::move(self), answer = std::move(answer)]() mutable {
+                self->Answer(std::move(answer), self->isKeptAlive);
+            });
+            --owner.pendingCallbacks;
         });
     }
+
+    void Answer(CloudResponse answer, bool isKept) {
+        if (settings.isLoggingRequests) {
+            Log(logStart + std::to_string(answer.status) + " " + std::to_string(answer.body.size()));
+        }
+        response = MakeResponse(std::move(answer), version, isKept);
+        stream.expires_after(settings.bodyTimeout);
+        http::async_write(stream, response,
+                          [self = shared_from_this(), isKept](beast::error_code error, size_t) {
+                              if (error) return self->Close();
+                              if (isKept)
+                                  self->ReadRequest();
+                              else
+                                  self->Drain();
+                          });
+    }
+
+    // A request that cannot be read: timeouts and closed peers end quietly, the rest get their refusal.
+    void Refuse(const beast::error_code& error) {
+        if (IsQuietEnd(error)) return Close();
+        if (settings.isLoggingRequests) logStart = "cloudd: refused request ";
+        version = 11;
+        Answer(ParseErrorAnswer(error), false);
+    }
+
+    void Drain() {
+        beast::error_code ignored;
+        stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        if (drained == 0) stream.expires_after(kDrainTime);
+        buffer.clear();
+        stream.async_read_some(buffer.prepare(kReadChunk),
+                               [self = shared_from_this()](beast::error_code error, size_t bytes) {
+                                   self->drained += bytes;
+                                   if (error || self->drained > kDrainBytes) return self->Close();
+                                   self->Drain();
+                               });
+    }
+
+    void Close() {
+        beast::error_code ignored;
+        stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream.close();
+    }
+
+    beast::tcp_stream stream;
+    HttpFront::Loops& loops;
+    const HttpFrontSettings& settings;
+    const std::string address;
+    beast::flat_buffer buffer;
+    std::optional<Parser> parser;
+    std::optional<http::response<http::empty_body>> continueResponse;
+    Response response;
+    bool isKeptAlive = true;
+    unsigned version = 11;
+    std::string logStart;
+    size_t drained = 0;
+};
+
+}  // namespace
+
+void HttpFront::Loops::Accept() {
+    asio::io_context& loop = *contexts[nextLoop];
+    nextLoop = (nextLoop + 1) % contexts.size();
+    acceptor->async_accept(loop, [this](beast::error_code error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted || !acceptor->is_open()) return;
+        if (error) {
+            // Out of descriptors or a connection reset before it was taken: pause, then go on.
+            if (error != asio::error::connection_aborted)
+                LogError("cloudd: accept failed: " + error.message());
+            acceptPause.emplace(*contexts.front(), kAcceptPause);
+            acceptPause->async_wait([this](beast::error_code) { Accept(); });
+            return;
+        }
+        beast::error_code ignored;
+        const tcp::endpoint peer = socket.remote_endpoint(ignored);
+        std::string peerAddress = peer.address().to_string();
+        if (!ignored && Admit(peerAddress)) {
+            socket.set_option(tcp::no_delay(true), ignored);
+            auto session = std::make_shared<Session>(std::move(socket), *this, std::move(peerAddress));
+            asio::post(session->Executor(), [session] { session->Start(); });
+        } else {
+            socket.close(ignored);
+        }
+        Accept();
+    });
 }
 
-HttpFront::~HttpFront() { Stop(); }
+HttpFront::HttpFront(CloudService& service, HttpFrontSettings settings)
+    : loops(std::make_unique<Loops>(service, settings)) {}
 
-int HttpFront::Bind(const std::string& host, int port) {
-    const int bound =
-        port == 0 ? server->bind_to_any_port(host) : (server->bind_to_port(host, port) ? port : -1);
-    if (bound > 0) RaiseListenBacklog(bound);
-    return bound;
+HttpFront::~HttpFront() {
+    Stop();
+    loops->WaitForCallbacks();
 }
 
-bool HttpFront::Run() { return server->listen_after_bind(); }
+int HttpFront::Bind(const std::string& host, int port) { return loops->Bind(host, port); }
 
-void HttpFront::Stop() { server->stop(); }
+bool HttpFront::Run() { return loops->Run(); }
+
+void HttpFront::Stop() { loops->Stop(); }
+
+std::string AnswerHttpBytes(CloudService& service, std::string_view bytes,
+                            const HttpFrontSettings& settings) {
+    beast::flat_buffer buffer;
+    buffer.commit(asio::buffer_copy(buffer.prepare(bytes.size()), asio::buffer(bytes.data(), bytes.size())));
+    std::ostringstream answers;
+    std::optional<Parser> parser;
+    while (buffer.size() > 0) {
+        Parser& current = ResetParser(parser, settings);
+        current.eager(true);
+        beast::error_code error;
+        while (!current.is_done() && !error) {
+            const size_t used = current.put(buffer.data(), error);
+            buffer.consume(used);
+            if (error == http::error::need_more) {
+                // Nothing more will arrive: the connection has closed.
+                error = {};
+                current.put_eof(error);
+                if (!current.is_done() && !error) error = http::error::partial_message;
+            }
+        }
+        if (error == http::error::partial_message) break;  // a request cut short is dropped, as on a socket
+        if (error) {
+            answers << MakeResponse(ParseErrorAnswer(error), 11, false);
+            break;
+        }
+        Request request = current.release();
+        const bool isKeptAlive = request.keep_alive();
+        const unsigned version = request.version();
+        CloudRequest cloudRequest = ToCloudRequest(request);
+        answers << MakeResponse(service.Handle(cloudRequest), version, isKeptAlive);
+        if (!isKeptAlive) break;
+    }
+    return answers.str();
+}
 
 }  // namespace sf::cloudd

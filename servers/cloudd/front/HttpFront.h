@@ -1,23 +1,34 @@
-// The network face of cloudd: a cpp-httplib server on a thread pool that turns
-// each HTTP request into a CloudRequest for the CloudService and writes its
-// answer back, large answers in chunks. One log line per request (method, path,
-// status, bytes; never the query, which holds tokens and device ids).
+// The network face of cloudd: HTTP/1.1 on Boost.Beast over one Asio event loop per
+// thread. Connections are handed to the loops in turn; each reads one request at a
+// time (keep-alive and pipelined requests are answered in order), hands it to the
+// CloudService and writes the answer once the service calls back, so a write waiting
+// for its group commit holds no thread. Headers and bodies are bounded, a connection
+// gets an idle, a header and a body timeout, and each peer address a connection cap,
+// so slow or idle clients cannot starve the others. One log line per request
+// (method, path, status, bytes; never the query, which holds tokens and device ids).
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "cloudd/core/CloudService.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace sf::cloudd {
 
 struct HttpFrontSettings {
-    size_t threadCount = 64;  // keep-alive connections each hold a thread while open
+    size_t loopCount = 1;  // event loops, each on its own thread
     bool isLoggingRequests = true;
+    // Waiting for the first byte of a request (a new connection, or after an answer).
+    std::chrono::milliseconds idleTimeout{15000};
+    // From the first byte of a request until its headers are complete.
+    std::chrono::milliseconds headerTimeout{10000};
+    // From the end of the headers until the body is complete; also bounds writing an answer.
+    std::chrono::milliseconds bodyTimeout{30000};
+    size_t maxHeaderBytes = 16 * 1024;  // request line and headers
+    size_t maxConnectionsPerAddress = 256;
+    size_t maxConnections = 50000;
 };
 
 class HttpFront {
@@ -34,10 +45,16 @@ public:
     // Safe from any thread, also before Run.
     void Stop();
 
+    class Loops;
+
 private:
-    CloudService& service;
-    HttpFrontSettings settings;
-    std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<Loops> loops;
 };
+
+// What the front answers to these bytes arriving on one connection that then closes:
+// every complete request in them, parsed with the front's limits, answered by the
+// service (waiting for writes), the answers serialised one after another. Runs
+// without sockets, for fuzzing the front.
+std::string AnswerHttpBytes(CloudService& service, std::string_view bytes, const HttpFrontSettings& settings);
 
 }  // namespace sf::cloudd

@@ -1,10 +1,17 @@
-// cloudd --port P --data DIR [--rules FILE] [--operator-token-file FILE] [--host H] [--threads N] [--quiet]
-// Serves the cloud database on H (default 127.0.0.1) port P (0 picks a free port),
-// prints "cloudd listening on H:PORT" once it accepts connections, and stops
-// cleanly on SIGTERM or SIGINT after every acknowledged write is on disk.
+// cloudd --port P --data DIR [--rules FILE] [--operator-token-file FILE] [--host H] [--threads N]
+//        [--idle-timeout S] [--header-timeout S] [--body-timeout S] [--max-connections-per-address N]
+//        [--max-connections N] [--quiet]
+// Serves the cloud database on H (default 127.0.0.1) port P (0 picks a free port) with
+// N event loops (default: one per core it may run on), prints "cloudd listening on
+// H:PORT" once it accepts connections, and stops cleanly on SIGTERM or SIGINT after
+// every acknowledged write is on disk.
+#include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -26,21 +33,49 @@ struct Options {
     std::string dataDirectory;
     std::string rulesFile = std::string(SQUADFALL_DATA_DIR) + "/Cloud/rules.json";
     std::string operatorTokenFile;
-    size_t threadCount = 64;
-    bool isQuiet = false;
+    sf::cloudd::HttpFrontSettings front;
 };
 
 void PrintUsage() {
     std::cerr << "usage: cloudd --port P --data DIR [--rules FILE] [--operator-token-file FILE] [--host H]"
-                 " [--threads N] [--quiet]\n";
+                 " [--threads N] [--idle-timeout S] [--header-timeout S] [--body-timeout S]"
+                 " [--max-connections-per-address N] [--max-connections N] [--quiet]\n";
+}
+
+// The cores this process may run on: one event loop each.
+size_t UsableCores() {
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::chrono::milliseconds ParseSeconds(const std::string& value) {
+    const double seconds = std::stod(value);
+    if (!(seconds > 0) || seconds > 86400) throw std::invalid_argument("out of range");
+    return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+}
+
+size_t ParseCount(const std::string& value) {
+    const unsigned long count = std::stoul(value);
+    if (count == 0) throw std::invalid_argument("out of range");
+    return count;
+}
+
+// Every held connection is a descriptor; take all the system allows this process.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
     Options options;
+    options.front.loopCount = UsableCores();
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--quiet") {
-            options.isQuiet = true;
+            options.front.isLoggingRequests = false;
             continue;
         }
         if (i + 1 >= argc) {
@@ -60,13 +95,23 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             else if (name == "--host")
                 options.host = value;
             else if (name == "--threads")
-                options.threadCount = std::stoul(value);
+                options.front.loopCount = ParseCount(value);
+            else if (name == "--idle-timeout")
+                options.front.idleTimeout = ParseSeconds(value);
+            else if (name == "--header-timeout")
+                options.front.headerTimeout = ParseSeconds(value);
+            else if (name == "--body-timeout")
+                options.front.bodyTimeout = ParseSeconds(value);
+            else if (name == "--max-connections-per-address")
+                options.front.maxConnectionsPerAddress = ParseCount(value);
+            else if (name == "--max-connections")
+                options.front.maxConnections = ParseCount(value);
             else {
                 std::cerr << "cloudd: unknown option " << name << "\n";
                 return std::nullopt;
             }
         } catch (const std::exception&) {
-            std::cerr << "cloudd: " << name << " takes a number\n";
+            std::cerr << "cloudd: " << name << " takes a positive number\n";
             return std::nullopt;
         }
     }
@@ -105,6 +150,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    RaiseDescriptorLimit();
 
     std::optional<sf::cloudd::AccessRules> rules = sf::cloudd::AccessRules::Load(options->rulesFile);
     if (!rules) return 1;
@@ -122,8 +168,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<sf::cloudd::CloudService> service = sf::cloudd::CloudService::Open(std::move(settings));
     if (!service) return 1;
 
-    sf::cloudd::HttpFront front(*service, {options->threadCount, !options->isQuiet});
-    const int port = front.Bind(options->host, options->port);
+    auto front = std::make_unique<sf::cloudd::HttpFront>(*service, options->front);
+    const int port = front->Bind(options->host, options->port);
     if (port < 0) {
         sf::LogError("cloudd: cannot listen on " + options->host + ":" + std::to_string(options->port));
         return 1;
@@ -132,14 +178,16 @@ int main(int argc, char** argv) {
         int received = 0;
         sigwait(&stopSignals, &received);
         sf::Log(std::string("cloudd: stopping on ") + (received == SIGTERM ? "SIGTERM" : "SIGINT"));
-        front.Stop();
+        front->Stop();
     });
     std::printf("cloudd listening on %s:%d\n", options->host.c_str(), port);
     std::fflush(stdout);
-    const bool isServed = front.Run();
+    const bool isServed = front->Run();
     // Run also ends when listening fails; wake the waiter so it can be joined.
     if (!isServed) kill(getpid(), SIGTERM);
     signalWaiter.join();
+    // The front first: it waits for the answers still owed for writes being stored.
+    front.reset();
     service.reset();
     sf::Log("cloudd: stopped");
     return isServed ? 0 : 1;

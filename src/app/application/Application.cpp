@@ -15,6 +15,8 @@
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Services.h"
+#include "platform/navigation/NavMeshCache.h"
 #include "session/StartUpServices.h"
 
 namespace sf {
@@ -64,8 +66,12 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
         presenter = openPresenter(engine, options);
         if (!presenter) return 1;
     }
+    // A walked map keeps its baked navigation where the game does, so walking it again loads it.
+    std::unique_ptr<NavMeshCache> walkNavMeshCache;
     if (!options.mapId.empty()) {
         Log("Walking map " + options.mapId);
+        walkNavMeshCache = std::make_unique<NavMeshCache>(options.dataDir / "navmesh");
+        Services::Set<NavMeshCache>(walkNavMeshCache.get());
         engine.SetBuildList({MapWalkScene(options.mapId)});
     } else {
         services = StartUpServices::Create(engine, {options.dataDir, !hasWindow});
@@ -82,6 +88,7 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
     Log(std::string("Squadfall stopped (") + FrameLoopStopName(reason) + ") after " +
         std::to_string(engine.time().frameCount) + " frames and " +
         std::to_string(engine.time().unscaledTime) + " s");
+    if (walkNavMeshCache) Services::Set<NavMeshCache>(nullptr);
     if (presenter && !presenter->Finish()) return 1;
     return 0;
 }

@@ -130,7 +130,8 @@ PrimitiveGeometry BuildPrimitive(PrimitiveKind kind, Vector3 size, int segments)
     segments = std::max(6, segments);
     const Vector3 half = size * 0.5f;
     // The wedge's middle of mass: a third of the way from its bottom and from its back.
-    TriangleList out(geometry, kind == PrimitiveKind::Wedge ? Vector3{0, -half.y / 3, half.z / 3} : Vector3::Zero());
+    TriangleList out(geometry,
+                     kind == PrimitiveKind::Wedge ? Vector3{0, -half.y / 3, half.z / 3} : Vector3::Zero());
     switch (kind) {
         case PrimitiveKind::Box: BuildBox(out, half); break;
         case PrimitiveKind::Wedge: BuildWedge(out, half); break;

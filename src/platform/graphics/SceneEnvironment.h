@@ -19,7 +19,7 @@ public:
     // The way the sunlight travels (need not be normalised; zero means the default).
     Vector3 sunDirection{};
     Color sunColor{1, 0.97f, 0.9f, 1};
-    float ambient = 0.35f;  // share of light that reaches faces turned away from the sun
+    float ambient = 0.35f;  // sky light on faces turned away from the sun (more from above, less from below)
 };
 
 }  // namespace sf

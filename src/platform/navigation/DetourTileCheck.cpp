@@ -15,7 +15,8 @@ constexpr int kMaxCount = 1 << 20;
 // (an infinite distance leaves its closest-edge search without an edge to return).
 constexpr float kMaxCoordinate = 1e6f;
 // A detail triangle's fourth byte holds two flag bits per edge; the low one marks the polygon's outline.
-constexpr std::uint8_t kAnyOutlineEdge = DT_DETAIL_EDGE_BOUNDARY | (DT_DETAIL_EDGE_BOUNDARY << 2) | (DT_DETAIL_EDGE_BOUNDARY << 4);
+constexpr std::uint8_t kAnyOutlineEdge =
+    DT_DETAIL_EDGE_BOUNDARY | (DT_DETAIL_EDGE_BOUNDARY << 2) | (DT_DETAIL_EDGE_BOUNDARY << 4);
 
 std::uint64_t Aligned(std::uint64_t size) { return (size + 3) & ~std::uint64_t{3}; }
 
@@ -49,20 +50,24 @@ std::string CheckDetourTile(const std::uint8_t* data, std::size_t size, const De
     const auto header = ReadAt<dtMeshHeader>(data, 0);
     if (header.magic != DT_NAVMESH_MAGIC) return "tile has the wrong magic";
     if (header.version != DT_NAVMESH_VERSION) return "tile has the wrong version";
-    if (header.x != limits.x || header.y != limits.y || header.layer != 0) return "tile sits at the wrong place";
-    for (const int count : {header.polyCount, header.vertCount, header.maxLinkCount, header.detailMeshCount,
-                            header.detailVertCount, header.detailTriCount, header.bvNodeCount,
-                            header.offMeshConCount}) {
+    if (header.x != limits.x || header.y != limits.y || header.layer != 0)
+        return "tile sits at the wrong place";
+    for (const int count :
+         {header.polyCount, header.vertCount, header.maxLinkCount, header.detailMeshCount,
+          header.detailVertCount, header.detailTriCount, header.bvNodeCount, header.offMeshConCount}) {
         if (count < 0 || count > kMaxCount) return "tile has a count out of range";
     }
-    if (header.polyCount < 1 || header.polyCount > limits.maxPolysPerTile) return "tile has too many polygons";
+    if (header.polyCount < 1 || header.polyCount > limits.maxPolysPerTile)
+        return "tile has too many polygons";
     // Detour builds its link free list from the last link down, so it needs one.
     if (header.maxLinkCount < 1) return "tile has no links";
-    if (header.offMeshConCount != 0 || header.offMeshBase != header.polyCount) return "tile has off-mesh links";
+    if (header.offMeshConCount != 0 || header.offMeshBase != header.polyCount)
+        return "tile has off-mesh links";
     if (header.detailMeshCount != header.polyCount) return "tile's detail meshes do not match its polygons";
-    if (!AreCoordinates(header.bmin, 3) || !AreCoordinates(header.bmax, 3) || !IsCoordinate(header.walkableHeight) ||
-        !IsCoordinate(header.walkableRadius) || !IsCoordinate(header.walkableClimb) ||
-        !IsCoordinate(header.bvQuantFactor) || header.bvQuantFactor <= 0)
+    if (!AreCoordinates(header.bmin, 3) || !AreCoordinates(header.bmax, 3) ||
+        !IsCoordinate(header.walkableHeight) || !IsCoordinate(header.walkableRadius) ||
+        !IsCoordinate(header.walkableClimb) || !IsCoordinate(header.bvQuantFactor) ||
+        header.bvQuantFactor <= 0)
         return "tile has a number out of range";
     // Queries quantise points inside the bounds to 16 bits.
     for (int axis = 0; axis < 3; ++axis) {
@@ -74,8 +79,10 @@ std::string CheckDetourTile(const std::uint8_t* data, std::size_t size, const De
     const std::uint64_t polysAt = vertsAt + Aligned(sizeof(float) * 3 * std::uint64_t(header.vertCount));
     const std::uint64_t linksAt = polysAt + Aligned(sizeof(dtPoly) * std::uint64_t(header.polyCount));
     const std::uint64_t detailAt = linksAt + Aligned(sizeof(dtLink) * std::uint64_t(header.maxLinkCount));
-    const std::uint64_t detailVertsAt = detailAt + Aligned(sizeof(dtPolyDetail) * std::uint64_t(header.detailMeshCount));
-    const std::uint64_t detailTrisAt = detailVertsAt + Aligned(sizeof(float) * 3 * std::uint64_t(header.detailVertCount));
+    const std::uint64_t detailVertsAt =
+        detailAt + Aligned(sizeof(dtPolyDetail) * std::uint64_t(header.detailMeshCount));
+    const std::uint64_t detailTrisAt =
+        detailVertsAt + Aligned(sizeof(float) * 3 * std::uint64_t(header.detailVertCount));
     const std::uint64_t bvAt = detailTrisAt + Aligned(4 * std::uint64_t(header.detailTriCount));
     const std::uint64_t offMeshAt = bvAt + Aligned(sizeof(dtBVNode) * std::uint64_t(header.bvNodeCount));
     if (offMeshAt != size) return "tile size does not match its counts";
@@ -87,7 +94,8 @@ std::string CheckDetourTile(const std::uint8_t* data, std::size_t size, const De
     for (int i = 0; i < header.polyCount; ++i) {
         const auto poly = ReadAt<dtPoly>(data, polysAt + sizeof(dtPoly) * std::uint64_t(i));
         if (poly.getType() != DT_POLYTYPE_GROUND) return "tile has a polygon of an unknown type";
-        if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON) return "tile has a polygon with a bad corner count";
+        if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON)
+            return "tile has a polygon with a bad corner count";
         for (int j = 0; j < poly.vertCount; ++j) {
             if (poly.verts[j] >= header.vertCount) return "tile has a polygon corner out of range";
             const unsigned short neighbour = poly.neis[j];
@@ -107,7 +115,8 @@ std::string CheckDetourTile(const std::uint8_t* data, std::size_t size, const De
         for (int t = 0; t < detail.triCount; ++t) {
             const std::uint8_t* corners = data + detailTrisAt + 4 * (std::uint64_t(detail.triBase) + t);
             for (int k = 0; k < 3; ++k) {
-                if (corners[k] >= poly.vertCount + detail.vertCount) return "tile has a detail triangle out of range";
+                if (corners[k] >= poly.vertCount + detail.vertCount)
+                    return "tile has a detail triangle out of range";
             }
             hasOutline = hasOutline || (corners[3] & kAnyOutlineEdge) != 0;
         }

@@ -46,7 +46,8 @@ int InProcessNavigation::RectangleAt(Vector3 point) const {
     for (std::size_t i = 0; i < rectangles.size(); ++i) {
         const WalkableRectangle& r = rectangles[i];
         const float height = std::abs(point.y - r.y);
-        if (point.x >= r.minX && point.x <= r.maxX && point.z >= r.minZ && point.z <= r.maxZ && height <= bestHeight) {
+        if (point.x >= r.minX && point.x <= r.maxX && point.z >= r.minZ && point.z <= r.maxZ &&
+            height <= bestHeight) {
             best = static_cast<int>(i);
             bestHeight = height;
         }
@@ -91,7 +92,8 @@ std::optional<NavMeshHit> InProcessNavigation::SamplePosition(Vector3 position, 
     for (const WalkableRectangle& r : rectangles) {
         const Vector3 candidate = Clamped(r, position);
         const float distance = Distance(candidate, position);
-        if (distance <= maxDistance && (!best || distance < best->distance)) best = NavMeshHit{candidate, distance, true};
+        if (distance <= maxDistance && (!best || distance < best->distance))
+            best = NavMeshHit{candidate, distance, true};
     }
     return best;
 }
@@ -109,7 +111,8 @@ std::optional<NavMeshHit> InProcessNavigation::Raycast(Vector3 source, Vector3 t
         Vector3 at = start + flat * (static_cast<float>(i) / static_cast<float>(steps));
         at.y = last.y;
         const int on = RectangleAt(at);
-        if (on < 0 || areaOf[static_cast<std::size_t>(on)] != area) return NavMeshHit{last, Distance(start, last), true};
+        if (on < 0 || areaOf[static_cast<std::size_t>(on)] != area)
+            return NavMeshHit{last, Distance(start, last), true};
         last = {at.x, rectangles[static_cast<std::size_t>(on)].y, at.z};
     }
     return NavMeshHit{last, Distance(start, last), false};

@@ -14,7 +14,8 @@ std::string NavMeshBakeSettings::Validate() const {
     if (!std::isfinite(agentMaxSlope) || agentMaxSlope < 0 || agentMaxSlope > 90)
         return "agentMaxSlope must be between 0 and 90 degrees";
     // Recast keeps heights in cells of a few bits and radii in cells of a byte.
-    if (agentHeight / cellHeight > 255 || agentClimb / cellHeight > 255) return "agent height or climb too large for cellHeight";
+    if (agentHeight / cellHeight > 255 || agentClimb / cellHeight > 255)
+        return "agent height or climb too large for cellHeight";
     if (agentRadius / cellSize > 100) return "agentRadius too large for cellSize";
     if (tileCells < 16 || tileCells > 1024) return "tileCells must be between 16 and 1024";
     return {};

@@ -51,8 +51,8 @@ int BitsOf(int powerOfTwo) {
 
 struct TileJob {
     int x = 0, y = 0;
-    std::vector<int> triangles;           // three vertex indices each
-    std::vector<unsigned char> areas;     // one per triangle
+    std::vector<int> triangles;        // three vertex indices each
+    std::vector<unsigned char> areas;  // one per triangle
 };
 
 struct TileOutcome {
@@ -108,15 +108,17 @@ public:
                                            tile.cs, tile.ch))
             return Failed(job, "heightfield");
         const int triangleCount = static_cast<int>(job.areas.size());
-        if (!rcRasterizeTriangles(&context, geometry.vertices.data(), geometry.vertexCount(), job.triangles.data(),
-                                  job.areas.data(), triangleCount, *solid, tile.walkableClimb))
+        if (!rcRasterizeTriangles(&context, geometry.vertices.data(), geometry.vertexCount(),
+                                  job.triangles.data(), job.areas.data(), triangleCount, *solid,
+                                  tile.walkableClimb))
             return Failed(job, "rasterising");
         rcFilterLowHangingWalkableObstacles(&context, tile.walkableClimb, *solid);
         rcFilterLedgeSpans(&context, tile.walkableHeight, tile.walkableClimb, *solid);
         rcFilterWalkableLowHeightSpans(&context, tile.walkableHeight, *solid);
 
         std::unique_ptr<rcCompactHeightfield, CompactDeleter> compact(rcAllocCompactHeightfield());
-        if (!compact || !rcBuildCompactHeightfield(&context, tile.walkableHeight, tile.walkableClimb, *solid, *compact))
+        if (!compact ||
+            !rcBuildCompactHeightfield(&context, tile.walkableHeight, tile.walkableClimb, *solid, *compact))
             return Failed(job, "compact heightfield");
         solid.reset();
         if (!rcErodeWalkableArea(&context, tile.walkableRadius, *compact)) return Failed(job, "erosion");
@@ -125,7 +127,8 @@ public:
             return Failed(job, "regions");
 
         std::unique_ptr<rcContourSet, ContourDeleter> contours(rcAllocContourSet());
-        if (!contours || !rcBuildContours(&context, *compact, tile.maxSimplificationError, tile.maxEdgeLen, *contours))
+        if (!contours ||
+            !rcBuildContours(&context, *compact, tile.maxSimplificationError, tile.maxEdgeLen, *contours))
             return Failed(job, "contours");
         if (contours->nconts == 0) return outcome;
         std::unique_ptr<rcPolyMesh, PolyMeshDeleter> polygons(rcAllocPolyMesh());
@@ -177,8 +180,8 @@ public:
 private:
     static TileOutcome Failed(const TileJob& job, const char* step) {
         TileOutcome outcome;
-        outcome.error = std::string("tile ") + std::to_string(job.x) + "," + std::to_string(job.y) + ": " + step +
-                        " failed";
+        outcome.error = std::string("tile ") + std::to_string(job.x) + "," + std::to_string(job.y) + ": " +
+                        step + " failed";
         return outcome;
     }
 
@@ -189,7 +192,8 @@ private:
 
 }  // namespace
 
-NavMeshBakeResult BakeNavMesh(const NavMeshGeometry& geometry, const NavMeshBakeSettings& settings, int workers) {
+NavMeshBakeResult BakeNavMesh(const NavMeshGeometry& geometry, const NavMeshBakeSettings& settings,
+                              int workers) {
     NavMeshBakeResult result;
     if (const std::string problem = settings.Validate(); !problem.empty()) {
         result.error = "bad settings: " + problem;
@@ -228,8 +232,9 @@ NavMeshBakeResult BakeNavMesh(const NavMeshGeometry& geometry, const NavMeshBake
     std::vector<unsigned char> areas(static_cast<std::size_t>(geometry.triangleCount()), 0);
     {
         rcContext context(false);
-        rcMarkWalkableTriangles(&context, settings.agentMaxSlope, geometry.vertices.data(), geometry.vertexCount(),
-                                geometry.triangles.data(), geometry.triangleCount(), areas.data());
+        rcMarkWalkableTriangles(&context, settings.agentMaxSlope, geometry.vertices.data(),
+                                geometry.vertexCount(), geometry.triangles.data(), geometry.triangleCount(),
+                                areas.data());
     }
     std::vector<TileJob> jobs(static_cast<std::size_t>(tileCount));
     for (int y = 0; y < gridHeight; ++y) {
@@ -245,7 +250,8 @@ NavMeshBakeResult BakeNavMesh(const NavMeshGeometry& geometry, const NavMeshBake
     for (int t = 0; t < geometry.triangleCount(); ++t) {
         float low[2] = {worldMax[0], worldMax[2]}, high[2] = {worldMin[0], worldMin[2]};
         for (int corner = 0; corner < 3; ++corner) {
-            const float* v = &geometry.vertices[static_cast<std::size_t>(geometry.triangles[t * 3 + corner]) * 3];
+            const float* v =
+                &geometry.vertices[static_cast<std::size_t>(geometry.triangles[t * 3 + corner]) * 3];
             low[0] = std::min(low[0], v[0]);
             high[0] = std::max(high[0], v[0]);
             low[1] = std::min(low[1], v[2]);
@@ -258,7 +264,8 @@ NavMeshBakeResult BakeNavMesh(const NavMeshGeometry& geometry, const NavMeshBake
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
                 TileJob& job = jobs[static_cast<std::size_t>(y * gridWidth + x)];
-                job.triangles.insert(job.triangles.end(), &geometry.triangles[static_cast<std::size_t>(t) * 3],
+                job.triangles.insert(job.triangles.end(),
+                                     &geometry.triangles[static_cast<std::size_t>(t) * 3],
                                      &geometry.triangles[static_cast<std::size_t>(t) * 3] + 3);
                 job.areas.push_back(areas[static_cast<std::size_t>(t)]);
             }
@@ -272,7 +279,9 @@ NavMeshBakeResult BakeNavMesh(const NavMeshGeometry& geometry, const NavMeshBake
             if (!jobs[i].areas.empty()) outcomes[i] = baker.Bake(jobs[i]);
         }
     };
-    int threads = workers > 0 ? workers : static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    int threads = workers > 0
+                      ? workers
+                      : static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
     threads = std::min<int>(threads, tileCount);
     std::vector<std::jthread> pool;
     for (int i = 1; i < threads; ++i) pool.emplace_back(work);

@@ -50,13 +50,15 @@ NavMeshLoad NavMeshCache::LoadOrBake(const NavMeshGeometry& geometry, const NavM
             NavMeshFileResult decoded = DecodeNavMeshFile(*bytes, key);
             if (decoded.mesh) {
                 // The file's time says when a scene last used it, for RemoveOldestFiles.
-                std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ignored);
+                std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(),
+                                                 ignored);
                 NavMeshLoad load;
                 load.mesh = std::move(decoded.mesh);
                 load.milliseconds = MillisecondsSince(start);
                 return load;
             }
-            LogError("Navigation mesh cache " + file.string() + " refused (" + decoded.error + "); baking again");
+            LogError("Navigation mesh cache " + file.string() + " refused (" + decoded.error +
+                     "); baking again");
         } else {
             LogError("Navigation mesh cache " + file.string() + " cannot be read; baking again");
         }

@@ -27,7 +27,8 @@ struct NavMeshLoad {
 
 class NavMeshCache {
 public:
-    static constexpr int kDefaultMaximumFiles = 32;  // the game's twelve maps, with room for tests and old versions
+    static constexpr int kDefaultMaximumFiles =
+        32;  // the game's twelve maps, with room for tests and old versions
 
     explicit NavMeshCache(std::filesystem::path folder, int maximumFiles = kDefaultMaximumFiles);
 

@@ -94,12 +94,15 @@ NavMeshFileResult DecodeNavMeshFile(std::string_view bytes, const NavMeshKey& ke
     reader.Get(storedKey);
     reader.Get(checksum);
     reader.Get(bodySize);
-    if (version != kFileVersion) return Refused("file version " + std::to_string(version) + " is not " + std::to_string(kFileVersion));
-    if (tileVersion != std::uint32_t(DT_NAVMESH_VERSION)) return Refused("baked for another Detour tile version");
+    if (version != kFileVersion)
+        return Refused("file version " + std::to_string(version) + " is not " + std::to_string(kFileVersion));
+    if (tileVersion != std::uint32_t(DT_NAVMESH_VERSION))
+        return Refused("baked for another Detour tile version");
     if (storedKey != key) return Refused("baked from other solids or settings");
     const std::string_view body = bytes.substr(kHeaderSize);
-    if (bodySize != body.size()) return Refused("truncated or overlong (body of " + std::to_string(body.size()) +
-                                                " bytes, header says " + std::to_string(bodySize) + ")");
+    if (bodySize != body.size())
+        return Refused("truncated or overlong (body of " + std::to_string(body.size()) +
+                       " bytes, header says " + std::to_string(bodySize) + ")");
     if (Sha256(body) != checksum) return Refused("checksum does not match (damaged)");
     return DecodeNavMeshBody(body);
 }
@@ -116,7 +119,9 @@ NavMeshFileResult DecodeNavMeshBody(std::string_view body) {
         if (!std::isfinite(value) || std::fabs(value) > 1e6f) return Refused("grid origin out of range");
     }
     // Queries visit every grid cell their box covers, so tiles may not be vanishingly small.
-    const auto isTileSize = [](float size) { return std::isfinite(size) && size >= kMinTileSize && size <= 1e4f; };
+    const auto isTileSize = [](float size) {
+        return std::isfinite(size) && size >= kMinTileSize && size <= 1e4f;
+    };
     if (!isTileSize(mesh.tileWidth) || !isTileSize(mesh.tileHeight)) return Refused("tile size out of range");
     // 32-bit polygon references leave 22 bits for the tile and polygon indices together.
     if (!IsPowerOfTwo(maxTiles) || !IsPowerOfTwo(maxPolys) || maxTiles > (1 << 22) || maxPolys > (1 << 22) ||
@@ -133,10 +138,12 @@ NavMeshFileResult DecodeNavMeshBody(std::string_view body) {
         std::string_view bytes;
         if (!reader.Get(x) || !reader.Get(y) || !reader.Get(size) || !reader.Take(size, bytes))
             return Refused("tile " + std::to_string(i) + " is cut short");
-        if (x < 0 || y < 0 || x >= 4096 || y >= 4096) return Refused("tile " + std::to_string(i) + " is off the grid");
+        if (x < 0 || y < 0 || x >= 4096 || y >= 4096)
+            return Refused("tile " + std::to_string(i) + " is off the grid");
         NavMeshTileData tile{x, y, {}};
         tile.bytes.assign(bytes.begin(), bytes.end());
-        if (const std::string problem = CheckDetourTile(tile.bytes.data(), tile.bytes.size(), {x, y, maxPolys});
+        if (const std::string problem =
+                CheckDetourTile(tile.bytes.data(), tile.bytes.size(), {x, y, maxPolys});
             !problem.empty())
             return Refused("tile " + std::to_string(i) + ": " + problem);
         mesh.tiles.push_back(std::move(tile));

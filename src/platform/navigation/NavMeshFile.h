@@ -1,6 +1,6 @@
 // The cache file of one baked navigation mesh (`<key>.navmesh`). All numbers in
 // the machine's byte order (little-endian on every target we ship; a file from
-// another order fails the magic or the checksum and is baked again):
+// another order fails the version check and is baked again):
 //
 //   header (88 bytes)
 //     char[8]   magic "SFNAVMSH"

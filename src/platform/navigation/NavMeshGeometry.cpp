@@ -37,7 +37,8 @@ void NavMeshGeometry::AddShape(const CollisionShape& shape, Vector3 position, Qu
             AddPrimitive(*this, PrimitiveKind::Box, shape.halfExtents * 2, position, rotation);
             break;
         case CollisionShape::Kind::Sphere:
-            AddPrimitive(*this, PrimitiveKind::Sphere, Vector3::One() * (shape.radius * 2), position, rotation);
+            AddPrimitive(*this, PrimitiveKind::Sphere, Vector3::One() * (shape.radius * 2), position,
+                         rotation);
             break;
         case CollisionShape::Kind::Capsule:
             AddPrimitive(*this, PrimitiveKind::Capsule, {shape.radius * 2, shape.height, shape.radius * 2},
@@ -54,9 +55,10 @@ void NavMeshGeometry::AddShape(const CollisionShape& shape, Vector3 position, Qu
             for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
                 const std::uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
                 // Validate() refuses such meshes for bodies; the bake skips the bad triangle alike.
-                if (a >= mesh.vertices.size() || b >= mesh.vertices.size() || c >= mesh.vertices.size()) continue;
-                triangles.insert(triangles.end(),
-                                 {first + static_cast<int>(a), first + static_cast<int>(b), first + static_cast<int>(c)});
+                if (a >= mesh.vertices.size() || b >= mesh.vertices.size() || c >= mesh.vertices.size())
+                    continue;
+                triangles.insert(triangles.end(), {first + static_cast<int>(a), first + static_cast<int>(b),
+                                                   first + static_cast<int>(c)});
             }
             break;
         }

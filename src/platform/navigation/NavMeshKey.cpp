@@ -12,7 +12,9 @@ constexpr std::uint32_t kBakeVersion = 1;
 
 class Digest {
 public:
-    Digest() : context(EVP_MD_CTX_new(), EVP_MD_CTX_free) { EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr); }
+    Digest() : context(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
+        EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr);
+    }
     void Add(const void* data, std::size_t size) { EVP_DigestUpdate(context.get(), data, size); }
     template <class T>
     void AddValue(const T& value) {
@@ -40,8 +42,8 @@ NavMeshKey Sha256(std::string_view bytes) {
 NavMeshKey NavMeshKeyOf(const NavMeshGeometry& geometry, const NavMeshBakeSettings& settings) {
     Digest digest;
     digest.AddValue(kBakeVersion);
-    for (const float value : {settings.agentRadius, settings.agentHeight, settings.agentClimb, settings.agentMaxSlope,
-                              settings.cellSize, settings.cellHeight}) {
+    for (const float value : {settings.agentRadius, settings.agentHeight, settings.agentClimb,
+                              settings.agentMaxSlope, settings.cellSize, settings.cellHeight}) {
         digest.AddValue(value);
     }
     digest.AddValue(settings.tileCells);

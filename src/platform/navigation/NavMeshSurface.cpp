@@ -40,7 +40,8 @@ void NavMeshSurface::Start() {
     const std::string scene = engine().activeSceneName();
     const NavMeshGeometry geometry = CollectWalkableSolids(engine());
     NavMeshCache* cache = Services::Has<NavMeshCache>() ? Services::Get<NavMeshCache>() : nullptr;
-    NavMeshLoad load = cache ? cache->LoadOrBake(geometry, bakeSettings()) : BakeTimed(geometry, bakeSettings());
+    NavMeshLoad load =
+        cache ? cache->LoadOrBake(geometry, bakeSettings()) : BakeTimed(geometry, bakeSettings());
     if (!load.mesh) {
         LogError("Navigation mesh of scene '" + scene + "' not baked: " + load.error);
         return;
@@ -52,9 +53,10 @@ void NavMeshSurface::Start() {
         return;
     }
     isFromCache = !load.wasBaked;
-    Log(std::string("Navigation mesh of scene '") + scene + "' " + (isFromCache ? "loaded from the cache" : "baked") +
-        " in " + Milliseconds(load.milliseconds) + " (" + std::to_string(geometry.triangleCount()) + " triangles, " +
-        std::to_string(mesh->tileCount()) + " tiles, " + std::to_string(mesh->polygonCount()) + " polygons)");
+    Log(std::string("Navigation mesh of scene '") + scene + "' " +
+        (isFromCache ? "loaded from the cache" : "baked") + " in " + Milliseconds(load.milliseconds) + " (" +
+        std::to_string(geometry.triangleCount()) + " triangles, " + std::to_string(mesh->tileCount()) +
+        " tiles, " + std::to_string(mesh->polygonCount()) + " polygons)");
     Services::Set<Navigation>(mesh.get());
 }
 

@@ -25,10 +25,10 @@ public:
 
     float agentRadius = 0.4f;
     float agentHeight = 1.8f;
-    float agentClimb = 0.45f;     // highest step walked up
-    float agentMaxSlope = 45;     // degrees
-    float cellSize = 0.2f;        // horizontal voxel size of the bake
-    float cellHeight = 0.1f;      // vertical voxel size of the bake
+    float agentClimb = 0.45f;  // highest step walked up
+    float agentMaxSlope = 45;  // degrees
+    float cellSize = 0.2f;     // horizontal voxel size of the bake
+    float cellHeight = 0.1f;   // vertical voxel size of the bake
 
     NavMeshBakeSettings bakeSettings() const;
     // The scene's navigation once baked or loaded, else null.

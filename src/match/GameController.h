@@ -1,0 +1,205 @@
+// The online match controller, one per match scene: the local player's team,
+// spawns with a new view id at every life, the ready countdown, the match clock,
+// kills, deaths and headshots, the killed panel and respawn, the pickups, the
+// remote bodies of the other players by view id, the end of the match and its
+// victory rule, and the match-level remote calls. It is the registered
+// CombatMatch and FirstPersonMatch while it lives. Every message from another
+// device is checked (sender, types, ranges) and dropped, logged once per peer,
+// when it does not hold; the match goes on.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "combat/CombatMatch.h"
+#include "combat/FirstPersonMatch.h"
+#include "combat/ShotEffects.h"
+#include "match/MatchCalls.h"
+#include "match/MatchUi.h"
+#include "platform/engine/Component.h"
+#include "platform/room/RoomService.h"
+
+namespace sf {
+
+class FPSPlayerController;
+class TPSPlayerController;
+class Transform;
+
+class GameController : public Component,
+                       public CombatMatch,
+                       public FirstPersonMatch,
+                       public RoomServiceListener {
+public:
+    static inline GameController* staticScript = nullptr;
+
+    static constexpr std::int32_t kStatusPlaying = 0;
+    static constexpr std::int32_t kStatusPlayingAgain = 1;
+    static constexpr std::int32_t kStatusRejoining = 50;
+    static constexpr std::int32_t kStatusReplaying = 60;
+    static constexpr std::int32_t kStatusFinished = 100;
+    static constexpr float kReadyStepSeconds = 0.7f;
+    static constexpr float kKilledPanelDelay = 3.0f;
+    static constexpr std::int32_t kRespawnCountdown = 5;
+    static constexpr int kRestorePickups = 3;
+    static constexpr int kAmmoPickups = 4;
+    static constexpr std::size_t kRecentMessages = 6;
+    static constexpr std::int32_t kBodyParkHeight = -1000;
+
+    // ---- Match state
+    std::int32_t gameStatus = kStatusPlaying;
+    std::int32_t teamId = 0;
+    std::int32_t playerId = 0;
+    // The local first-person player; empty while dead or before the first spawn.
+    ObjectRef<Component> player;
+    Transform* PlayerTrans = nullptr;
+    bool isPlayerActive = false;
+    std::int32_t TotalTimeBattle = 215;
+    std::int32_t numberEnemyKilled = 0;
+    std::int32_t numberDeath = 0;
+    std::int32_t numberHeadShot = 0;
+    bool isKillByGrenade = false;
+    std::vector<Transform*> listSpawPos1, listSpawPos2;
+    std::vector<std::string> listFriendIdInRoom;
+    std::string currRoomName;
+    std::int32_t numberBattleCount = 0;
+    std::vector<ObjectRef<GameObject>> listItemRestoreIngame;
+    RoutineHandle coCountDownBattleTime;
+    // Friend room: (actor, name) of the players who picked each team, local team first.
+    std::vector<std::pair<std::int32_t, std::string>> listNameTeam1, listNameTeam2;
+    // Chat lines received, oldest first, made safe for rich text; the HUD shows them.
+    std::deque<std::string> chatLines;
+    std::deque<std::string> recentMessages;  // "AddMessage_RPC"
+    bool isFriendResultShown = false;
+
+    // ---- Scene settings
+    std::int32_t matchViewId = kDefaultMatchViewId;
+    Transform* sceneCamera = nullptr;
+    Transform* sceneCameraStartPos = nullptr;
+    std::string localPlayerTemplate = "Prefabs/Player/FPSPlayer";
+    // Third-person bodies by character index (skin 3101..3110, then 3201..3210).
+    std::array<std::string, 20> ListTPSCharacter = DefaultCharacterTemplates();
+    std::string restoreHpTemplate = "Prefabs/Items/ItemRestoreHp";
+    std::string ammoTemplate = "Prefabs/Items/ItemBullet";
+
+    // ---- Static operations for the combatants
+    static std::int32_t StaticPlayerId();
+    static std::array<std::string, 20> DefaultCharacterTemplates();
+
+    // ---- Life cycle
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // ---- Instance operations
+    void SelectTeam();
+    void SpawnPlayerEverywhere();
+    void StartCountDownBattleTime(bool continuos);
+    void OnClickStartBattle();
+    void OnClickRebattle();
+    void OnClickPauseGame();
+    void OnClickContinues();
+    void OnClickExit();
+    void OnClickExitNoAds();
+    void OnClickExitRoom();
+    // The friend room's start button (creator only) and chat send button.
+    void OnClickStartFriendBattle();
+    void SendChat(const std::string& typed);
+    // A friend-room team button: takes the team and tells the others.
+    void JoinTeam(std::int32_t team);
+    // Destroys every remote body and forgets it (disconnects and replays start clean).
+    void ClearRemoteBodies();
+
+    // ---- CombatMatch
+    std::int32_t GetPlayerId() const override { return playerId; }
+    void ShowBloodSplatterEffect(bool autoHide, std::int32_t enemyId) override;
+    void ShowPanelKilled(std::int32_t enemyId, Vector3 position, Vector3 forward) override;
+    void PlaySoundEnemyDie(Vector3 headPosition, std::int32_t characterId) override;
+    void RemoveEnemyDie(std::int32_t id) override;
+    void ShowEnemyDieEff(Vector3 headPosition, const std::string& playerName) override;
+    void IncreateNumberEnemyKilled() override;
+    void IncreateNumberHeadShot() override;
+    void UpdateBulletLeft(std::int32_t type, std::int32_t left, std::int32_t capacity) override;
+    ShotEffects& Effects() override { return *effects; }
+
+    // ---- FirstPersonMatch
+    bool IsBulletInit() const override { return isBulletInit; }
+    void SetIsBulletInit(bool isInit) override { isBulletInit = isInit; }
+    BulletCount GetBulletLeft(std::int32_t type) const override;
+    void HideSniperMode() override;
+    void ShowSniperMode() override;
+    void HideCrossHair() override;
+    void useGrenade() override;
+    void PlaySoundJumpEffect() override {}
+    void PlaySoundHitItemEffect() override {}
+
+    // ---- Room service reports
+    void OnPlayerLeftRoom(const RoomPlayer& leaving) override;
+    void OnDisconnected(DisconnectCause cause) override;
+
+    // ---- Reads for the HUD and tests
+    FPSPlayerController* LocalPlayer() const;
+    TPSPlayerController* FindRemoteBody(std::int32_t viewId) const;
+    std::vector<std::int32_t> RemoteBodyIds() const;
+    bool IsRespawnCountingDown() const { return IsRoutineRunning(respawnRoutine); }
+    MatchUi& Ui() { return *ui; }
+    void SeedRandom(std::uint32_t seed) { random.seed(seed); }
+
+private:
+    RoomService* Room() const;
+    std::int32_t BattleMode() const;
+    void StartMatchForMode();
+    void WritePlayerProperties();
+    void PlacePickups();
+    void StartPlaying();
+    void EndOfMatch();
+    void EndLocalPlayer();
+    void ReleaseFreeTrialRifle(bool copyIntoMatchRifle);
+    void AddMission(std::int32_t missionId, std::int32_t amount);
+    void RegisterMatchView();
+    void DestroyRemoteBody(std::int32_t viewId);
+    void StopFollowingKiller();
+
+    Routine ReadyCountdown();
+    Routine BattleClock();
+    Routine KilledPanel(std::int32_t enemyId);
+    Routine RespawnCountdown();
+
+    // Match-level remote calls, each checked before it acts.
+    void HandleMatchCall(const RoomCall& call);
+    void SpawnOnNetwork(const RoomCall& call);
+    void JoinTeamOnNetwork(const RoomCall& call);
+    void StartBattleFriendDrovik(const RoomCall& call);
+    void UpdateBattleTime(const RoomCall& call);
+    void FinishGameFriendDrovik(const RoomCall& call);
+    void SendChatMessage(const RoomCall& call);
+    void AddMessage_RPC(const RoomCall& call);
+    void StartFriendMatch();
+    void ShowFriendResult();
+
+    // Made on Awake, once the controller knows its engine.
+    std::optional<ShotEffects> effects;
+    std::optional<MatchUi> ui;
+    std::mt19937 random{std::random_device{}()};
+    std::map<std::int32_t, ObjectRef<GameObject>> listPlayerInRoom;
+    std::map<std::int32_t, BulletCount> bulletLeft;
+    bool isBulletInit = false;
+    bool isAborted = false;
+    bool isListening = false;
+    bool isFriendMatchStarted = false;
+    bool isMatchStarted = false;
+    bool isLastSecondsShown = false;
+    bool isMatchViewRegistered = false;
+    bool isRespawning = false;
+    RoutineHandle respawnRoutine;
+    RoutineHandle killedPanelRoutine;
+    CombatMatch* previousCombatMatch = nullptr;
+    FirstPersonMatch* previousFirstPersonMatch = nullptr;
+};
+
+}  // namespace sf

@@ -1,0 +1,25 @@
+#include "match/MatchScene.h"
+
+#include "match/GameController.h"
+#include "platform/engine/Engine.h"
+
+namespace sf {
+
+GameController* AddGameController(Engine& engine) {
+    GameObject& holder = engine.CreateGameObject("GameController");
+    // Set before the component wakes: Awake already works with the camera's scene.
+    GameObject* camera = engine.FindWithTag("MainCamera");
+    if (camera) {
+        GameObject& parking = engine.CreateGameObject("sceneCameraStartPos");
+        parking.transform().SetPositionAndRotation(camera->transform().position(),
+                                                   camera->transform().rotation());
+    }
+    auto* controller = holder.AddComponent<GameController>();
+    if (camera) {
+        controller->sceneCamera = &camera->transform();
+        controller->sceneCameraStartPos = &engine.Find("sceneCameraStartPos", true)->transform();
+    }
+    return controller;
+}
+
+}  // namespace sf
