@@ -9,6 +9,7 @@
 #include "../../tests/support/HubTestSecrets.h"
 #include "home/HomeController.h"
 #include "home/HomeScene.h"
+#include "offline/OfflineComponentTypes.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/content/PlatformComponentTypes.h"
@@ -27,6 +28,7 @@ struct BenchHome {
     BenchHome() {
         RegisterPlatformComponentTypes(registry);
         RegisterHomeComponentTypes(registry);
+        RegisterOfflineComponentTypes(registry);
         hub = std::make_unique<GameMaster>(
             store, GameMasterServices{"bench-device", test::HubTestSecrets(),
                                       [] { return std::int64_t{63900100800}; }, 1, &levels});

@@ -7,6 +7,7 @@
 
 #include "home/HomeArmoryUI.h"
 #include "home/PlayerNames.h"
+#include "offline/MissionController.h"
 #include "platform/ads/Ads.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -120,7 +121,6 @@ void HomeController::WireButtons() {
         {"btnShopFromArmory", &HomeController::OnClickOpenShopFromArmory},
         {"btnLeaderBoard", &HomeController::ShowLeaderBoard},
         {"btnZombie", &HomeController::OnClickStartZombie},
-        {"btnCloseMission", &HomeController::CallShowHomeUI},
         {"btnDailyMission", &HomeController::OnClickShowDailyMission},
         {"btnCloseDailyMission", &HomeController::HideDailyMission},
         {"btnCloseLevelUp", &HomeController::HideLevelUpUI},
@@ -686,17 +686,31 @@ void HomeController::ShowRankingUI() {
 
 void HomeController::OnClickStartZombie() {
     GameMaster::PlaySoundClick();
-    SetActive(kMainUI, false);
-    SetActive(kPlayerPos, false);
-    SetActive("MissionUI", true);
     openZombieMode = 1;
+    OpenMissionBoard();
 }
 
 void HomeController::ShowBattleMissionMode() {
-    SetActive("MissionUI", true);
+    openZombieMode = 0;
+    OpenMissionBoard();
+}
+
+void HomeController::OpenMissionBoard() {
     SetActive(kMainUI, false);
     SetActive(kPlayerPos, false);
-    openZombieMode = 0;
+    if (GameObject* board = Find("MissionUI")) {
+        if (auto* missions = board->GetComponent<MissionController>()) {
+            missions->isZombieMode = openZombieMode == 1;
+            missions->HomeUI = Find(kMainUI);
+            missions->BattleUI = Find("BattleUI");
+        }
+        board->SetActive(true);
+        isMissionBoardOpen = true;
+    } else {
+        LogError("Home: no mission board (MissionUI)");
+        SetActive(kMainUI, true);
+        SetActive(kPlayerPos, true);
+    }
 }
 
 void HomeController::CallShowHomeUI() {
@@ -970,6 +984,14 @@ std::size_t HomeController::flyingCoinCount() const {
 }
 
 void HomeController::Update() {
+    // The board closes itself: the preview comes back with the page it returns to.
+    if (isMissionBoardOpen && !IsActive("MissionUI")) {
+        isMissionBoardOpen = false;
+        if (IsActive(kMainUI)) {
+            SetActive(kPlayerPos, true);
+            UpdateMissionButtonState();
+        }
+    }
     if (nextPendingCoin < pendingCoins.size()) DrawPendingCoin();
     if (nextPendingCoin >= pendingCoins.size()) {
         pendingCoins.clear();

@@ -184,6 +184,7 @@ private:
     void DrawPendingCoin();
     void PulseCoinIcon(std::string_view iconName);
     void PlayBackground(bool isPlaying);
+    void OpenMissionBoard();
     void Update() override;
 
     HomeSettings settings;
@@ -199,6 +200,7 @@ private:
     std::size_t nextPendingCoin = 0;
     std::vector<ObjectRef<GameObject>> liveCoins;
     bool isRewardListener = false;
+    bool isMissionBoardOpen = false;
 };
 
 }  // namespace sf

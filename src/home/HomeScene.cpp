@@ -15,6 +15,7 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
         loader->LoadIntoScene(kHomeBackdropPath);
         loader->LoadIntoScene(kHomePanelsPath);
         loader->LoadIntoScene(kArmoryPanelsPath);
+        loader->LoadIntoScene(kMissionBoardPath);
     } else {
         LogError("Home scene: no object-file loader; the home has no backdrop or panels");
     }
@@ -31,6 +32,8 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
         }
     }
     if (armoryPage != nullptr) armoryPage->AddComponent<HomeArmoryUI>();
+    // The board opens from the home's buttons (or at load after an offline mission).
+    if (GameObject* board = engine.Find("MissionUI", true)) board->SetActive(false);
     engine.CreateGameObject("HomeController").AddComponent<HomeController>(settings);
     Log("Home scene loaded");
 }

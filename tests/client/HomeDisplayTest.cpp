@@ -19,6 +19,7 @@
 #include "home/HomeArmoryUI.h"
 #include "home/HomeController.h"
 #include "home/HomeScene.h"
+#include "offline/OfflineComponentTypes.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/content/PlatformComponentTypes.h"
@@ -46,6 +47,7 @@ protected:
         Services::Clear();
         RegisterPlatformComponentTypes(registry);
         RegisterHomeComponentTypes(registry);
+        RegisterOfflineComponentTypes(registry);
         hub = std::make_unique<GameMaster>(
             store, GameMasterServices{"device-home-display", HubTestSecrets(),
                                       [] { return std::int64_t{63900100800}; }, 7, &levels});

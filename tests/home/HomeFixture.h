@@ -21,6 +21,7 @@
 #include "home/HomeArmoryUI.h"
 #include "home/HomeController.h"
 #include "home/HomeScene.h"
+#include "offline/OfflineComponentTypes.h"
 #include "platform/ads/Ads.h"
 #include "platform/analytics/RecordingAnalytics.h"
 #include "platform/content/ComponentRegistry.h"
@@ -89,6 +90,7 @@ protected:
         cloudRoot = "http://127.0.0.1:" + std::to_string(cloudd.Port()) + "/";
         RegisterPlatformComponentTypes(registry);
         RegisterHomeComponentTypes(registry);
+        RegisterOfflineComponentTypes(registry);
     }
     void TearDown() override { Quit(); }
 

@@ -191,5 +191,21 @@ TEST_F(HomeTest, CoinFlightsSplitTheGainAndCountUpTheTopBar) {
     EXPECT_EQ(Text("txtUserCoin"), std::to_string(before + 74)) << "37 sprites worth 2";
 }
 
+TEST_F(HomeTest, TheMissionsButtonOpensTheOfflineBoardAndClosingItComesBackHome) {
+    Launch();
+    EXPECT_FALSE(IsShown("MissionUI"));
+    ASSERT_TRUE(ClickButton(*engine, "btnZombie"));
+    EXPECT_TRUE(IsShown("MissionUI"));
+    EXPECT_FALSE(IsShown("MainUI"));
+    EXPECT_FALSE(IsShown("PlayerPos"));
+    EXPECT_EQ(home().OpenZombieMode(), 1);
+    RunFor(0.1);
+    ASSERT_TRUE(ClickButton(*engine, "btnBack"));
+    RunFor(0.1);
+    EXPECT_FALSE(IsShown("MissionUI"));
+    EXPECT_TRUE(IsShown("MainUI"));
+    EXPECT_TRUE(IsShown("PlayerPos"));
+}
+
 }  // namespace
 }  // namespace sf::test

@@ -1,6 +1,7 @@
 #include "app/application/GameComponentTypes.h"
 
 #include "home/HomeScene.h"
+#include "offline/OfflineComponentTypes.h"
 #include "platform/content/PlatformComponentTypes.h"
 
 namespace sf {
@@ -9,6 +10,7 @@ ComponentRegistry GameComponentTypes() {
     ComponentRegistry registry;
     RegisterPlatformComponentTypes(registry);
     RegisterHomeComponentTypes(registry);
+    RegisterOfflineComponentTypes(registry);
     return registry;
 }
 
