@@ -1,6 +1,7 @@
 #include "home/HomeScene.h"
 
 #include "home/HomeArmoryUI.h"
+#include "home/PreviewRotation.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
@@ -47,6 +48,10 @@ void RegisterHomeComponentTypes(ComponentRegistry& registry) {
         localize.key = key;
     });
     registry.Register<PlayerAtHome>("PlayerAtHome");
+    registry.Register<RotateCharacter>("RotateCharacter").Float("rotateByX", &RotateCharacter::rotateByX);
+    registry.Register<RotateCameraHome>("RotateCameraHome")
+        .Vec3("centerPoint", &RotateCameraHome::centerPoint)
+        .Float("speed", &RotateCameraHome::speed);
 }
 
 }  // namespace sf

@@ -22,7 +22,8 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings);
 SceneDefinition HomeSceneDefinition(HomeSettings settings = {});
 
 // The component types the home's object files use beyond the platform's:
-// Localize ("key" string) and PlayerAtHome. The mission board's types are the
+// Localize ("key" string), PlayerAtHome, RotateCharacter ("rotateByX" float) and
+// RotateCameraHome ("centerPoint" vec3, "speed" float). The mission board's types are the
 // offline subsystem's (RegisterOfflineComponentTypes).
 void RegisterHomeComponentTypes(ComponentRegistry& registry);
 
