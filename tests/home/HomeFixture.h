@@ -114,7 +114,7 @@ protected:
         remoteConfig = std::make_unique<InProcessRemoteConfig>(Poster());
         notifications = std::make_unique<InProcessNotifications>(Poster());
         device.SetDeviceUniqueIdentifier(deviceId);
-        device.SetScreenSize({1334, 750});
+        device.SetScreenSize(screen);
         Services::Set<CloudClient>(client.get());
         Services::Set<Device>(&device);
         Services::Set<PlatformReadiness>(readiness.get());
@@ -212,6 +212,7 @@ protected:
     ComponentRegistry registry;
     HomeHooks hooks;
     InProcessDevice device;
+    ScreenSize screen{1334, 750};
     RecordingAnalytics analytics;
     ScriptedAds ads;
     std::unique_ptr<Engine> engine;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "HomeFixture.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/TextInput.h"
 #include "session/ProfileKeys.h"
 
 namespace sf::test {
@@ -205,6 +207,63 @@ TEST_F(HomeTest, TheMissionsButtonOpensTheOfflineBoardAndClosingItComesBackHome)
     EXPECT_FALSE(IsShown("MissionUI"));
     EXPECT_TRUE(IsShown("MainUI"));
     EXPECT_TRUE(IsShown("PlayerPos"));
+}
+
+TEST_F(HomeTest, ANameIsSavedOnlyWhenLongEnoughAndClean) {
+    Launch();
+    ASSERT_TRUE(IsShown("CreateNameUI"));
+    TextInput* input = engine->Find("inputNewName", true)->GetComponent<TextInput>();
+    for (const char* refused : {"  ab ", "xXshitXx", "ADMIN of all"}) {
+        input->SetText(refused);
+        ASSERT_TRUE(ClickButton(*engine, "btnSaveName"));
+        EXPECT_TRUE(IsShown("CreateNameUI")) << refused;
+        EXPECT_TRUE(IsShown("lblNameError")) << refused;
+    }
+    input->SetText("  Night Owl ");
+    ASSERT_TRUE(ClickButton(*engine, "btnSaveName"));
+    EXPECT_FALSE(IsShown("CreateNameUI"));
+    EXPECT_EQ(GameMaster::UserName(), "Night Owl");
+    Settle();
+    const auto record = CloudRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ((*record)["name"], "Night Owl");
+    EXPECT_EQ((*record)["name_search"], "night owl");
+    Launch();
+    EXPECT_FALSE(IsShown("CreateNameUI")) << "a chosen name is not asked for again";
+}
+
+TEST_F(HomeTest, TheFirstDayRewardAndTheRatePromptOpenWhenTheirCountersSaySo) {
+    std::vector<int> rewardDays;
+    hooks.fillAndShowDailyReward = [&](int day) { rewardDays.push_back(day); };
+    Launch();
+    RunFor(1.5);
+    EXPECT_TRUE(rewardDays.empty()) << "no first-day reward before a match was left";
+    GameMaster::SetFirstDailyReward(1);
+    GameMaster::SetNumberCheckReviewRate(4);
+    Launch();
+    EXPECT_TRUE(IsShown("PanelRateApp"));
+    RunFor(1.5);
+    EXPECT_EQ(rewardDays, std::vector<int>{1});
+    EXPECT_EQ(GameMaster::FirstDailyReward(), 2);
+    ASSERT_TRUE(ClickButton(*engine, "btnNeverRateApp"));
+    EXPECT_EQ(GameMaster::HaveShowReviewRate(), 1);
+    Launch();
+    RunFor(1.5);
+    EXPECT_FALSE(IsShown("PanelRateApp"));
+    EXPECT_EQ(rewardDays, std::vector<int>{1}) << "the first day opens once";
+}
+
+TEST_F(HomeTest, OnAWideScreenTheEdgeGroupsMoveInwards) {
+    screen = {2520, 1080};  // 21:9
+    Launch();
+    const auto x = [this](const char* group) {
+        return engine->Find(group, true)->GetComponent<RectTransform>()->anchoredPosition().x;
+    };
+    EXPECT_EQ(x("GroupTopLeft"), 50);
+    EXPECT_EQ(x("GroupBottomLeft"), 50);
+    EXPECT_EQ(x("ArmoryCenterLeft"), 50);
+    EXPECT_EQ(x("GroupBottomRight"), -50);
+    EXPECT_EQ(x("GroupTopCoin"), -50);
 }
 
 }  // namespace
