@@ -12,6 +12,7 @@
 #include "app/application/LogFile.h"
 #include "app/application/RoomServiceRun.h"
 #include "match/MapScenes.h"
+#include "offline/MissionScene.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
@@ -79,7 +80,7 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
         if (services) {
             roomService = std::make_unique<RoomServiceRun>(engine, services->deployment());
             combatServices = std::make_unique<CombatServicesRun>(roomService->service());
-            RegisterMapScenes(engine);
+            RegisterMapScenes(engine, [](Engine& scene) { AddGameOfflineController(scene); });
         }
     }
     engine.LoadScene(0);
