@@ -112,6 +112,7 @@ protected:
         readiness = std::make_unique<InProcessPlatformReadiness>(Poster());
         leaderboard = std::make_unique<InProcessLeaderboard>(Poster());
         remoteConfig = std::make_unique<InProcessRemoteConfig>(Poster());
+        remoteConfig->SetRemoteValues(remoteValues);
         notifications = std::make_unique<InProcessNotifications>(Poster());
         device.SetDeviceUniqueIdentifier(deviceId);
         device.SetScreenSize(screen);
@@ -211,6 +212,7 @@ protected:
     LevelInfoTable levels = LevelInfoTable::Load(std::filesystem::path(SQUADFALL_DATA_DIR) / "Level");
     ComponentRegistry registry;
     HomeHooks hooks;
+    ConfigValues remoteValues;  // what the remote configuration service answers
     InProcessDevice device;
     ScreenSize screen{1334, 750};
     RecordingAnalytics analytics;

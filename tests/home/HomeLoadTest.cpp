@@ -266,5 +266,25 @@ TEST_F(HomeTest, OnAWideScreenTheEdgeGroupsMoveInwards) {
     EXPECT_EQ(x("GroupTopCoin"), -50);
 }
 
+TEST_F(HomeTest, AnOldBuildIsToldToUpdateAndABuildBelowTheForcedOneCannotGoOn) {
+    remoteValues = {{"notice_update_version", "132"}};
+    Launch();
+    EXPECT_TRUE(IsShown("PanelForceUpdateUI"));
+    EXPECT_TRUE(IsShown("btnUpdateLater"));
+    EXPECT_FALSE(IsShown("btnUpdate2"));
+    ASSERT_TRUE(ClickButton(*engine, "btnUpdateLater"));
+    EXPECT_TRUE(IsShown("MainUI"));
+
+    remoteValues = {{"force_update_version", "132"}};
+    Launch();
+    EXPECT_TRUE(IsShown("PanelForceUpdateUI"));
+    EXPECT_FALSE(IsShown("btnUpdateLater"));
+    EXPECT_FALSE(IsShown("btnUpdate1"));
+    EXPECT_TRUE(IsShown("btnUpdate2"));
+    EXPECT_FALSE(IsShown("MainUI"));
+    ASSERT_TRUE(ClickButton(*engine, "btnUpdate2"));
+    EXPECT_EQ(device.OpenedAddresses().size(), 1u);
+}
+
 }  // namespace
 }  // namespace sf::test
