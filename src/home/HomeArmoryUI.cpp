@@ -384,8 +384,8 @@ void HomeArmoryUI::LoadCharacter(std::int32_t characterId) {
         return;
     if (!wasShown || anchor == nullptr) return;
     // The change effect: a short burst at chest height, gone after 2 s.
-    if (GameObject* effect = engine().Instantiate("Effects/ChangeCharacter", Vector3{},
-                                                  Quaternion::Identity(), &anchor->transform())) {
+    if (GameObject* effect = engine().Instantiate("Effects/ChangeEffect", Vector3{}, Quaternion::Identity(),
+                                                  &anchor->transform())) {
         effect->transform().SetLocalPosition({0, 0.8f, 0});
         effect->transform().SetLocalEulerAngles({-90, 0, 0});
         Destroy(*effect, 2.0f);

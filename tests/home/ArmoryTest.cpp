@@ -38,6 +38,11 @@ TEST_F(ArmoryTest, ItsEightListsHoldEveryCatalogueItemOnce) {
     EXPECT_NE(Text("txtItemInfo").find("Damage = 20\n"), std::string::npos) << Text("txtItemInfo");
     armory().ShowType(6);
     EXPECT_EQ(armory().currSelection(), 2201) << "no restore in use reads as 2201";
+    // Choosing another character replaces the stand's model with the change effect.
+    armory().ShowType(7);
+    armory().OnSelectItem(7, 3102);
+    EXPECT_EQ(armory().preview().currCharacterId, 3102);
+    EXPECT_TRUE(log.Errors().empty()) << testing::PrintToString(log.Errors());
 }
 
 TEST_F(ArmoryTest, BuyingPaysOnceAndSurvivesARelaunch) {
