@@ -28,6 +28,7 @@
 
 namespace sf {
 
+class AdsListener;
 class LevelInfoTable;
 enum class UserCheckResult;
 enum class UserCreationResult;
@@ -352,6 +353,8 @@ public:
     static void GetUserInfoFromFB();
     static void StoreFbId(const std::string& fbId, const std::string& userId);
     static void StoreGameCenterId(const std::string& gameCenterId, const std::string& userId);
+    // Writes the device's push token into the user record; nothing while no user id is known.
+    static void SavePushTokenToServer(const std::string& token);
     static void GetListUserIdByFbId(
         const std::string& fbId, std::function<void(const std::optional<nlohmann::ordered_json>&)> callback);
     static void GetListUserIdByGameCenterId(
@@ -396,6 +399,8 @@ public:
     static void EndFreeTrialOfRifleInUse();
     // One level-up when the experience allows it; true when a level was gained.
     static bool CheckLevelUp();
+    // The record of a level from the hub's level ladder (defaults without one).
+    static LevelInfo GetLevelInfo(std::int32_t level);
     static void SetLeaderboardIds(LeaderboardIds ids);
     static void UpdateBestScore(std::int32_t newScore);
     static void UpdateTopLevel(std::int32_t newLevel);
@@ -414,6 +419,9 @@ public:
     static void ShowInterstitialAd();
     // One ad occasion of a match (pacing by "show_full_ads_after_count").
     static void CountAdOccasion();
+    // The screen that shows rewarded videos hears the ads outcomes of every placement
+    // but the interstitial one; null stops it. Needs InitializeAds first.
+    static void SetRewardedAdsListener(AdsListener* listener);
     // The banner placement (`adBannerUnitId`) on the home screens, shown until hidden.
     static constexpr std::string_view adBannerUnitId = "Android_Banner";
     static void ShowBanner();
