@@ -1,5 +1,6 @@
 #include "app/application/GameComponentTypes.h"
 
+#include "combat/CombatComponentTypes.h"
 #include "offline/OfflineComponentTypes.h"
 #include "platform/content/PlatformComponentTypes.h"
 
@@ -8,6 +9,7 @@ namespace sf {
 ComponentRegistry GameComponentTypes() {
     ComponentRegistry registry;
     RegisterPlatformComponentTypes(registry);
+    RegisterCombatComponentTypes(registry);
     RegisterOfflineComponentTypes(registry);
     return registry;
 }
