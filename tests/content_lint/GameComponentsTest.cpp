@@ -5,6 +5,7 @@
 // and hand, a gun's muzzle and flash).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "LoadedTemplate.h"
@@ -104,6 +105,7 @@ void ExpectFirearm(const std::string& path, std::int32_t id, std::int32_t kind, 
     EXPECT_EQ(loaded.root()->GetComponentsInChildren<WeaponBehaviour>(true).size(), 1u) << "one weapon only";
     EXPECT_EQ(gun->weaponId, id);
     EXPECT_EQ(gun->weaponType, kind);
+    EXPECT_TRUE(gun->HasStats()) << "its id is a catalogue record";
     EXPECT_EQ(gun->ani, loaded.root()->GetComponent<Animation>());
     EXPECT_NE(gun->ani, nullptr);
     EXPECT_EQ(NameOf(gun->weaponModel), "Body");
@@ -134,6 +136,9 @@ TEST(GameComponents, FirstPersonWeaponsOfEachClassCarryTheirControllerForTheirVi
         const auto weapons = loaded.root()->GetComponentsInChildren<WeaponBehaviour>(true);
         ASSERT_EQ(weapons.size(), 1u);
         EXPECT_EQ(std::to_string(weapons[0]->weaponId), std::string(path).substr(std::string(path).size() - 4));
+        // The catalogue gives melee weapons and grenades no magazine and no fire rate.
+        EXPECT_TRUE(weapons[0]->HasStats());
+        EXPECT_TRUE(std::isfinite(weapons[0]->fireRate));
     }
 }
 
