@@ -36,13 +36,18 @@ Transform* TransformOf(GameObject* object) { return object ? &object->transform(
 // which the member-pointer form of the builder does not reach).
 template <class Player>
 void RegisterFirstPersonFields(ComponentTypeBuilder<Player>& type) {
-    type.Reference("playerCamera", [](Player& player, GameObject* object) { player.playerCamera = TransformOf(object); })
-        .Reference("WeaponOrder", [](Player& player, GameObject* object) { player.WeaponOrder = TransformOf(object); })
-        .Reference("rigi",
-                   [](Player& player, GameObject* object) { player.rigi = ComponentOn<CharacterController>(object); })
+    type.Reference("playerCamera",
+                   [](Player& player, GameObject* object) { player.playerCamera = TransformOf(object); })
+        .Reference("WeaponOrder",
+                   [](Player& player, GameObject* object) { player.WeaponOrder = TransformOf(object); })
+        .Reference("rigi", [](Player& player,
+                              GameObject* object) { player.rigi = ComponentOn<CharacterController>(object); })
         .Reference("footStepAudio",
-                   [](Player& player, GameObject* object) { player.footStepAudio = ComponentOn<AudioSource>(object); })
-        .Reference("hpBar", [](Player& player, GameObject* object) { player.hpBar = ComponentOn<Image>(object); });
+                   [](Player& player, GameObject* object) {
+                       player.footStepAudio = ComponentOn<AudioSource>(object);
+                   })
+        .Reference("hpBar",
+                   [](Player& player, GameObject* object) { player.hpBar = ComponentOn<Image>(object); });
 }
 
 // The fields of every hand-held weapon; the weapon's id and kind must be set
@@ -52,13 +57,19 @@ ComponentTypeBuilder<Weapon>& RegisterWeaponFields(ComponentTypeBuilder<Weapon>&
     type.Int("weaponId", [](Weapon& weapon, std::int32_t id) { weapon.weaponId = id; })
         .Int("weaponType", [](Weapon& weapon, std::int32_t kind) { weapon.weaponType = kind; })
         .Float("aniFireSpeed", [](Weapon& weapon, float speed) { weapon.aniFireSpeed = speed; })
-        .String("fireEffect", [](Weapon& weapon, const std::string& clip) { weapon.fireEffect = AudioClip{clip, 0}; })
-        .Reference("ani", [](Weapon& weapon, GameObject* object) { weapon.ani = ComponentOn<Animation>(object); })
+        .String("fireEffect",
+                [](Weapon& weapon, const std::string& clip) {
+                    weapon.fireEffect = AudioClip{clip, 0};
+                })
+        .Reference("ani",
+                   [](Weapon& weapon, GameObject* object) { weapon.ani = ComponentOn<Animation>(object); })
         .Reference("weaponModel",
                    [](Weapon& weapon, GameObject* object) { weapon.weaponModel = TransformOf(object); })
-        .Reference("firePos", [](Weapon& weapon, GameObject* object) { weapon.firePos = TransformOf(object); })
-        .Reference("soundEffect",
-                   [](Weapon& weapon, GameObject* object) { weapon.soundEffect = ComponentOn<AudioSource>(object); });
+        .Reference("firePos",
+                   [](Weapon& weapon, GameObject* object) { weapon.firePos = TransformOf(object); })
+        .Reference("soundEffect", [](Weapon& weapon, GameObject* object) {
+            weapon.soundEffect = ComponentOn<AudioSource>(object);
+        });
     return type;
 }
 
@@ -66,10 +77,18 @@ template <class Firearm>
 void RegisterFirearm(ComponentRegistry& registry, const std::string& name) {
     auto type = registry.Register<Firearm>(name);
     RegisterWeaponFields(type)
-        .String("soundReady", [](Firearm& gun, const std::string& clip) { gun.soundReady = AudioClip{clip, 0}; })
-        .String("reloadEffect", [](Firearm& gun, const std::string& clip) { gun.reloadEffect = AudioClip{clip, 0}; })
+        .String("soundReady",
+                [](Firearm& gun, const std::string& clip) {
+                    gun.soundReady = AudioClip{clip, 0};
+                })
+        .String("reloadEffect",
+                [](Firearm& gun, const std::string& clip) {
+                    gun.reloadEffect = AudioClip{clip, 0};
+                })
         .String("emptyBulletEffect",
-                [](Firearm& gun, const std::string& clip) { gun.emptyBulletEffect = AudioClip{clip, 0}; })
+                [](Firearm& gun, const std::string& clip) {
+                    gun.emptyBulletEffect = AudioClip{clip, 0};
+                })
         .Float("timeToReloadBullet", [](Firearm& gun, float seconds) { gun.timeToReloadBullet = seconds; })
         .Reference("effect", [](Firearm& gun, GameObject* object) { gun.effect = object; })
         .Reference("lightEffect", [](Firearm& gun, GameObject* object) { gun.lightEffect = object; })
@@ -88,16 +107,17 @@ void RegisterPlayers(ComponentRegistry& registry) {
     registry.Register<TPSPlayerController>("TPSPlayerController")
         .Int("characterId", &TPSPlayerController::characterId)
         .ResourcePath("grenadeTemplate", &TPSPlayerController::grenadeTemplate)
-        .Reference("hpBar", [](TPSPlayerController& body, GameObject* object) { body.hpBar = ComponentOn<Image>(object); })
+        .Reference("hpBar", [](TPSPlayerController& body,
+                               GameObject* object) { body.hpBar = ComponentOn<Image>(object); })
         .Reference("namePlate", &TPSPlayerController::namePlate)
-        .Reference("nameText",
-                   [](TPSPlayerController& body, GameObject* object) { body.nameText = ComponentOn<Label>(object); })
+        .Reference("nameText", [](TPSPlayerController& body,
+                                  GameObject* object) { body.nameText = ComponentOn<Label>(object); })
         .Reference("footStepAudio",
                    [](TPSPlayerController& body, GameObject* object) {
                        body.footStepAudio = ComponentOn<AudioSource>(object);
                    })
-        .Reference("animator",
-                   [](TPSPlayerController& body, GameObject* object) { body.animator = ComponentOn<Animator>(object); })
+        .Reference("animator", [](TPSPlayerController& body,
+                                  GameObject* object) { body.animator = ComponentOn<Animator>(object); })
         .Reference("headCollider",
                    [](TPSPlayerController& body, GameObject* object) {
                        body.headCollider = ComponentOn<Collider>(object);
@@ -131,12 +151,13 @@ void RegisterWeapons(ComponentRegistry& registry) {
     registry.Register<TPSWeaponBehaviour>("TPSWeaponBehaviour");
     registry.Register<TPSGunController>("TPSGunController")
         .Reference("fireEffect", &TPSGunController::fireEffect)
-        .Reference("audi",
-                   [](TPSGunController& gun, GameObject* object) { gun.audi = ComponentOn<AudioSource>(object); })
+        .Reference("audi", [](TPSGunController& gun,
+                              GameObject* object) { gun.audi = ComponentOn<AudioSource>(object); })
         .Reference("firePos", &TPSGunController::firePos);
     registry.Register<TPSMeleeController>("TPSMeleeController")
-        .Reference("audi",
-                   [](TPSMeleeController& melee, GameObject* object) { melee.audi = ComponentOn<AudioSource>(object); });
+        .Reference("audi", [](TPSMeleeController& melee, GameObject* object) {
+            melee.audi = ComponentOn<AudioSource>(object);
+        });
     registry.Register<TPSGrenadeController>("TPSGrenadeController")
         .ResourcePath("expEffectTemplate", &TPSGrenadeController::expEffectTemplate)
         .Reference("model", &TPSGrenadeController::model)

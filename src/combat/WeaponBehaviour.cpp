@@ -21,7 +21,8 @@ float SignedAngle(float degrees) {
 }
 
 bool IsFirearmKind(std::int32_t type) {
-    return type == WeaponBehaviour::kRifle || type == WeaponBehaviour::kShortGun || type == WeaponBehaviour::kSniper;
+    return type == WeaponBehaviour::kRifle || type == WeaponBehaviour::kShortGun ||
+           type == WeaponBehaviour::kSniper;
 }
 
 // Why a record cannot arm a weapon, or empty when it can. Melee weapons and

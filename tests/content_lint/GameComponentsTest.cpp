@@ -33,7 +33,9 @@
 namespace sf::test {
 namespace {
 
-std::string NameOf(const Transform* transform) { return transform ? transform->gameObject().name() : "(none)"; }
+std::string NameOf(const Transform* transform) {
+    return transform ? transform->gameObject().name() : "(none)";
+}
 std::string NameOf(const GameObject* object) { return object ? object->name() : "(none)"; }
 std::string NameOf(const Component* component) {
     return component ? component->gameObject().name() : "(none)";
@@ -135,7 +137,8 @@ TEST(GameComponents, FirstPersonWeaponsOfEachClassCarryTheirControllerForTheirVi
         ASSERT_NE(loaded.root(), nullptr);
         const auto weapons = loaded.root()->GetComponentsInChildren<WeaponBehaviour>(true);
         ASSERT_EQ(weapons.size(), 1u);
-        EXPECT_EQ(std::to_string(weapons[0]->weaponId), std::string(path).substr(std::string(path).size() - 4));
+        EXPECT_EQ(std::to_string(weapons[0]->weaponId),
+                  std::string(path).substr(std::string(path).size() - 4));
         // The catalogue gives melee weapons and grenades no magazine and no fire rate.
         EXPECT_TRUE(weapons[0]->HasStats());
         EXPECT_TRUE(std::isfinite(weapons[0]->fireRate));
@@ -143,7 +146,8 @@ TEST(GameComponents, FirstPersonWeaponsOfEachClassCarryTheirControllerForTheirVi
 }
 
 TEST(GameComponents, RemoteWeaponsAndTheRemoteGrenadeCarryTheirVisualControllers) {
-    for (const char* path : {"TPSWeapons/weapon_tps_1101", "TPSWeapons/weapon_tps_1206", "TPSWeapons/weapon_tps_1401"}) {
+    for (const char* path :
+         {"TPSWeapons/weapon_tps_1101", "TPSWeapons/weapon_tps_1206", "TPSWeapons/weapon_tps_1401"}) {
         SCOPED_TRACE(path);
         LoadedTemplate loaded(path);
         ASSERT_NE(loaded.root(), nullptr);

@@ -18,7 +18,8 @@ namespace {
 constexpr float kFrame = 0.02f;
 
 const ItemCatalogue& ShippedCatalogue() {
-    static const ItemCatalogue catalogue = LoadItemInfo(std::string(SQUADFALL_DATA_DIR) + "/Item/ItemData.txt");
+    static const ItemCatalogue catalogue =
+        LoadItemInfo(std::string(SQUADFALL_DATA_DIR) + "/Item/ItemData.txt");
     return catalogue;
 }
 

@@ -57,7 +57,8 @@ TEST(DataTemplatesMatch, OnMap04EachDeviceSpawnsItsPlayerAndSeesTheOtherAsOneBod
 
     for (auto [viewer, owner] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
         SCOPED_TRACE(viewer->name + " sees " + owner->name);
-        EXPECT_EQ(viewer->controller->RemoteBodyIds(), std::vector<std::int32_t>{owner->controller->playerId});
+        EXPECT_EQ(viewer->controller->RemoteBodyIds(),
+                  std::vector<std::int32_t>{owner->controller->playerId});
         const TPSPlayerController* body = viewer->controller->FindRemoteBody(owner->controller->playerId);
         ASSERT_NE(body, nullptr);
         EXPECT_EQ(body->gameObject().name().rfind("tps_3", 0), 0u) << body->gameObject().name();
