@@ -187,6 +187,13 @@ public:
     static void SetCurrDailyMissionState(std::int32_t value);
     static std::int64_t LastTimeCreateDailyMission();
     static void SetLastTimeCreateDailyMission(std::int64_t value);
+    // The day's mission set. Defined in session/DailyMissionSet.cpp: a new set drawn
+    // for `UserLevel`; a value raised only while below its target (it may pass it);
+    // a state set only for a mission of the set. Each change is stored at once.
+    static void CreateNewDailyMission(bool isFirstMission);
+    static void ChangeDailyMissionValue(std::int32_t missionId, std::int32_t val);
+    static void ChangeDailyMissionState(std::int32_t missionId, std::int32_t state);
+    static void SaveListDailyMission();
 
     // Times. The four server-clock values are set in memory only; the server-time
     // routine stores them itself.
