@@ -381,6 +381,8 @@ void GameController::AddMission(std::int32_t missionId, std::int32_t amount) {
     if (amount == 0) return;
     if (Services::Has<MatchMissionEvents>())
         Services::Get<MatchMissionEvents>()->AddMissionProgress(missionId, amount);
+    else
+        GameMaster::ChangeDailyMissionValue(missionId, amount);
 }
 
 void GameController::EndOfMatch() {

@@ -1,6 +1,6 @@
 // Where the match reports daily-mission progress (a mission id and how much to
-// add). The daily-mission controller registers itself in Services; while none
-// is registered the match keeps playing and the events go nowhere.
+// add) when something other than the hub should hear it (a test, a tool); while
+// none is registered the progress goes to the hub's day's missions.
 #pragma once
 
 #include <cstdint>
