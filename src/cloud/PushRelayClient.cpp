@@ -118,14 +118,15 @@ std::optional<LocalNotification> NotificationOfPush(std::string_view payload) {
 }
 
 void PushRelayClient::ListenForPushes(PushStream& stream, Notifications& notifications,
-                                      const std::string& pushToken) {
+                                      const std::string& pushToken, std::function<void()> onOpened) {
     notifications.RegisterChannel({std::string(kPushChannelId), "Friends", "Friend requests and invitations",
                                    NotificationImportance::High});
     stream.Open(database.paths().databaseURL() + "push/stream?push_token=" + PercentEncode(pushToken),
                 [&notifications](const std::string& payload) {
                     if (std::optional<LocalNotification> shown = NotificationOfPush(payload))
                         notifications.SendNotification(*shown, kPushChannelId);
-                });
+                },
+                std::move(onOpened));
 }
 
 }  // namespace sf

@@ -2,7 +2,8 @@
 //
 // Notification streams: GET /push/stream?push_token=T with a token the relay issued
 // answers 200 with "Content-Type: text/event-stream" and no length, then holds the
-// connection open; every push the relay delivers to T is written as one server-sent
+// connection open (its first bytes are the comment ": open", so the device knows the
+// stream is live); every push the relay delivers to T is written as one server-sent
 // event, and a comment line (": keep-alive") goes out every heartbeat so dead peers are
 // found. The stream ends when the peer closes, falls too far behind or the server stops.
 #include "cloudd/front/HttpFront.h"
@@ -44,7 +45,7 @@ constexpr size_t kMaxQueuedEvents = 1024;
 constexpr std::string_view kStreamPath = "/push/stream";
 constexpr std::string_view kStreamHeader =
     "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
-    "Connection: close\r\n\r\n";
+    "Connection: close\r\n\r\n: open\n\n";
 constexpr std::string_view kHeartbeat = ": keep-alive\n\n";
 // A refused accept (no descriptors left) is tried again after this pause.
 constexpr std::chrono::milliseconds kAcceptPause{100};

@@ -41,6 +41,7 @@ namespace {
 struct Transfer {
     EventStreamParser parser;
     std::function<void(std::vector<std::string>)> onEvents;
+    std::function<void()> onOpened;
     std::atomic<bool>* isStopping = nullptr;
     std::atomic<bool>* isConnected = nullptr;
     CURL* handle = nullptr;
@@ -55,7 +56,7 @@ size_t OnBytes(char* data, size_t size, size_t count, void* user) {
         transfer.isRefused = true;
         return 0;  // ends the transfer
     }
-    transfer.isConnected->store(true);
+    if (!transfer.isConnected->exchange(true) && transfer.onOpened) transfer.onOpened();
     std::vector<std::string> events = transfer.parser.Feed(std::string_view(data, size * count));
     if (!events.empty()) transfer.onEvents(std::move(events));
     return size * count;
@@ -72,13 +73,14 @@ PushStream::PushStream(PostToMainThread postToMainThread, PushStreamSettings set
 
 PushStream::~PushStream() { Close(); }
 
-void PushStream::Open(std::string url, PayloadReceiver receiver) {
+void PushStream::Open(std::string url, PayloadReceiver receiver, std::function<void()> onOpened) {
     Close();
     isStopping = false;
     isAlive = std::make_shared<std::atomic<bool>>(true);
-    worker = std::thread([this, url = std::move(url), receiver = std::move(receiver)]() mutable {
-        Run(std::move(url), std::move(receiver));
-    });
+    worker = std::thread(
+        [this, url = std::move(url), receiver = std::move(receiver), onOpened = std::move(onOpened)]() mutable {
+            Run(std::move(url), std::move(receiver), std::move(onOpened));
+        });
 }
 
 void PushStream::Close() {
@@ -97,7 +99,7 @@ bool PushStream::WaitBeforeRetry(std::chrono::milliseconds pause) {
     return !wake.wait_for(lock, pause, [this] { return isStopping.load(); });
 }
 
-void PushStream::Run(std::string url, PayloadReceiver receiver) {
+void PushStream::Run(std::string url, PayloadReceiver receiver, std::function<void()> onOpened) {
     std::chrono::milliseconds retry = settings.firstRetry;
     const std::shared_ptr<std::atomic<bool>> alive = isAlive;
     while (!isStopping) {
@@ -108,6 +110,12 @@ void PushStream::Run(std::string url, PayloadReceiver receiver) {
             postToMainThread([alive, receiver, events = std::move(events)] {
                 if (!alive->load()) return;
                 for (const std::string& event : events) receiver(event);
+            });
+        };
+        transfer.onOpened = [this, alive, &onOpened] {
+            if (!onOpened) return;
+            postToMainThread([alive, onOpened] {
+                if (alive->load()) onOpened();
             });
         };
         CURL* handle = curl_easy_init();

@@ -49,14 +49,15 @@ public:
     PushStream(const PushStream&) = delete;
     PushStream& operator=(const PushStream&) = delete;
 
-    // Opens the stream at url (closing any other first); payloads go to receiver.
-    void Open(std::string url, PayloadReceiver receiver);
+    // Opens the stream at url (closing any other first); payloads go to receiver, and
+    // onOpened (if given) runs each time the relay has answered a stream with 200.
+    void Open(std::string url, PayloadReceiver receiver, std::function<void()> onOpened = {});
     void Close();
     // True while a stream is open and answered 200.
     bool IsConnected() const { return isConnected.load(); }
 
 private:
-    void Run(std::string url, PayloadReceiver receiver);
+    void Run(std::string url, PayloadReceiver receiver, std::function<void()> onOpened);
     // False when the stream was closed meanwhile.
     bool WaitBeforeRetry(std::chrono::milliseconds pause);
 
