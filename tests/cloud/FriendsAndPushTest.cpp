@@ -130,7 +130,7 @@ TEST_F(FriendsAndPushTest, ARequestBecomesAFriendshipOnlyWhenItsReceiverAccepts)
     ASSERT_TRUE(ListUntil([&](auto done) { ann.friends->GetListFriend(done); },
                           [&](const auto& list) { return !Holds(list, bob.id); }));
 
-    // Another user's record comes without its device id and push token.
+    // Another user's record comes without its device id, push token, social ids and private counters.
     std::optional<std::optional<CloudJson>> found;
     bob.friends->FindUserByIdFromDB(ann.id, [&](const auto& record) { found = record; });
     ASSERT_TRUE(queue.DrainUntil([&] { return found.has_value(); }));
@@ -138,6 +138,9 @@ TEST_F(FriendsAndPushTest, ARequestBecomesAFriendshipOnlyWhenItsReceiverAccepts)
     EXPECT_TRUE((**found)[ann.id].contains("name"));
     EXPECT_FALSE((**found)[ann.id].contains("uuid"));
     EXPECT_FALSE((**found)[ann.id].contains("push_token"));
+    for (const char* member : {"fb_id", "gc_id", "last_login", "msg_num"})
+        EXPECT_FALSE((**found)[ann.id].contains(member)) << member;
+    EXPECT_TRUE((**found)[ann.id].contains("level"));
     found.reset();
     bob.friends->FindUserByIdFromDB("999999", [&](const auto& record) { found = record; });
     ASSERT_TRUE(queue.DrainUntil([&] { return found.has_value(); }));

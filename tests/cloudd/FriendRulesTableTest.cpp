@@ -61,6 +61,12 @@ const std::vector<Row>& Rows() {
         // The private members of a record stay with their owner.
         {kBob, "GET", "/users/100012/push_token.json", "", 403},
         {kBob, "GET", "/users/100012/uuid.json", "", 403},
+        {kBob, "GET", "/users/100012/fb_id.json", "", 403},
+        {kBob, "GET", "/users/100012/gc_id.json", "", 403},
+        {kBob, "GET", "/users/100012/last_login.json", "", 403},
+        {kBob, "GET", "/users/100012/msg_num.json", "", 403},
+        {kAnn, "GET", "/users/100012/fb_id.json", "", 200},
+        {kBob, "GET", "/users/100012/level.json", "", 200},
         {kBob, "PUT", "/users/100012/push_token.json", "\"p-bob\"", 403},
     };
     return rows;
