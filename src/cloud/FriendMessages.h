@@ -33,7 +33,8 @@ public:
     // `utcClock` gives the reader's now for the one-day window (CurrentUtcTimeValue in the game).
     FriendMessages(CloudDatabase& database, std::function<std::string()> localUserId, LocalClock utcClock);
 
-    // POSTs the message to "messages/" + friendId; the callback gets its key.
+    // POSTs the message to "messages/" + friendId; the callback gets its key. `time` is
+    // CurrentUtcTimeValue() when sent.
     void SendAskToPlay(const std::string& friendId, int type, std::int64_t time, const std::string& room,
                        const std::string& map, const std::string& msg, int mode, MessageKeyCallback callback);
     // message key -> message of the last day, the 20 newest.

@@ -29,23 +29,35 @@ void FriendRecords::AcceptFriendRequest(const std::string& friendId, std::functi
         if (onDone) onDone(false);
         return;
     }
-    // The write into the friend's list is allowed only while the request is there.
+    // The write into the friend's list is allowed only while the request is there, so the
+    // request goes only once both halves stand; a refused half takes back the other.
     struct Pending {
         int answers = 0;
-        bool isWritten = true;
+        bool isMineWritten = false;
+        bool isTheirsWritten = false;
     };
     auto pending = std::make_shared<Pending>();
-    auto afterPut = [this, me, friendId, pending, onDone = std::move(onDone)](const CloudAnswer& answer) {
-        pending->isWritten = pending->isWritten && answer.has_value();
+    auto settle = [this, me, friendId, pending, onDone = std::move(onDone)] {
         if (++pending->answers < 2) return;
-        if (pending->isWritten) {
+        const bool isFriend = pending->isMineWritten && pending->isTheirsWritten;
+        if (isFriend) {
             database.DeleteNode(database.paths().FriendRequest(me, friendId));
             database.DeleteNode(database.paths().UserRequested(friendId, me));
+        } else if (pending->isMineWritten) {
+            database.DeleteNode(database.paths().Friend(me, friendId));
         }
-        if (onDone) onDone(pending->isWritten);
+        if (onDone) onDone(isFriend);
     };
-    database.PutHttpRequest(database.paths().Friend(me, friendId), "true", afterPut);
-    database.PutHttpRequest(database.paths().Friend(friendId, me), "true", std::move(afterPut));
+    database.PutHttpRequest(database.paths().Friend(me, friendId), "true",
+                            [pending, settle](const CloudAnswer& answer) mutable {
+                                pending->isMineWritten = answer.has_value();
+                                settle();
+                            });
+    database.PutHttpRequest(database.paths().Friend(friendId, me), "true",
+                            [pending, settle](const CloudAnswer& answer) mutable {
+                                pending->isTheirsWritten = answer.has_value();
+                                settle();
+                            });
 }
 
 void FriendRecords::RejectFriendRequest(const std::string& friendId) {

@@ -25,7 +25,8 @@ public:
 
     void SendFriendRequest(const std::string& friendId);
     // `onDone(isFriend)`, if given, once the friendship is written both ways (true) or
-    // a write failed (false; the request is then left pending, so it can be accepted again).
+    // a write failed (false; the half that was written is taken back and the request is
+    // left pending, so it can be accepted again).
     void AcceptFriendRequest(const std::string& friendId, std::function<void(bool)> onDone = {});
     void RejectFriendRequest(const std::string& friendId);
     void RemoveFriend(const std::string& friendId);

@@ -99,6 +99,9 @@ TEST_F(FriendsAndPushTest, ARequestBecomesAFriendshipOnlyWhenItsReceiverAccepts)
     cid.friends->AcceptFriendRequest(ann.id, [&](bool isFriend) { cidAccepted = isFriend; });
     ASSERT_TRUE(queue.DrainUntil([&] { return cidAccepted.has_value(); }));
     EXPECT_FALSE(*cidAccepted);
+    // ... nor keeps a friendship in his own list that Ann's list does not hold.
+    ASSERT_TRUE(ListUntil([&](auto done) { cid.friends->GetListFriend(done); },
+                          [&](const auto& list) { return !Holds(list, ann.id); }));
 
     std::optional<bool> accepted;
     bob.friends->AcceptFriendRequest(ann.id, [&](bool isFriend) { accepted = isFriend; });
