@@ -13,8 +13,10 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "CloudTestSupport.h"
+#include "cloudd/front/HttpFront.h"
 
 namespace sf::cloudd::test {
 namespace {
@@ -47,6 +49,17 @@ public:
     }
 
     const std::string& Head() const { return head; }
+
+    // Whether text arrives (events and comments alike) within wait.
+    bool Receives(std::string_view text, std::chrono::milliseconds wait) {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while (received.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left <= 0ms || !ReadSome(left)) return false;
+        }
+        return true;
+    }
 
     // The payload of the next event (its data lines joined), or nothing when none came in time.
     std::optional<std::string> NextEvent(std::chrono::milliseconds wait) {
@@ -189,6 +202,49 @@ TEST_F(PushRelayTest, EveryKindReachesItsReceiverWithTheExactPayload) {
         EXPECT_EQ(*event, push.payload);
     }
     for (const auto& stream : streams) EXPECT_FALSE(stream->NextEvent(200ms).has_value());
+}
+
+TEST_F(PushRelayTest, ANewTokenRetiresTheStreamsOfTheOldOne) {
+    httplib::Client client = Connect();
+    const auto registered = client.Post("/push/register?auth=" + tokens[kAnn], "", "application/json");
+    ASSERT_TRUE(registered);
+    ASSERT_EQ(registered->status, 200);
+    const std::string renewed = Json::parse(registered->body).at("push_token").get<std::string>();
+    ASSERT_NE(renewed, pushTokens[kAnn]);
+    StreamReader fresh(server->Port(), renewed);
+    ASSERT_NE(fresh.Head().find("200"), std::string::npos);
+    const std::string payload = FriendPayload("1", Id(kBob), Id(kAnn));
+    ASSERT_EQ(Push(kBob, payload), 200);
+    EXPECT_EQ(fresh.NextEvent(1s), payload);
+    EXPECT_FALSE(streams[kAnn]->NextEvent(300ms).has_value());
+}
+
+TEST(PushStreamFrontTest, AnIdleStreamHearsTheHeartbeat) {
+    TemporaryFolder folder{"cloudd-test"};
+    CloudSettings settings;
+    settings.dataDirectory = (folder.Path() / "db").string();
+    settings.rules = DefaultRules();
+    settings.relayKey = "relay-key-for-tests-only";
+    std::unique_ptr<CloudService> service = CloudService::Open(std::move(settings));
+    ASSERT_NE(service, nullptr);
+    HttpFrontSettings frontSettings;
+    frontSettings.isLoggingRequests = false;
+    frontSettings.streamHeartbeat = 50ms;
+    HttpFront front(*service, frontSettings);
+    const int port = front.Bind("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    std::thread loop([&front] { front.Run(); });
+    {
+        StreamReader stream(port, service->pushRelay().MintToken("100012"));
+        EXPECT_NE(stream.Head().find("text/event-stream"), std::string::npos);
+        EXPECT_TRUE(stream.Receives(": keep-alive\n\n", 2s));
+    }
+    // The closed peer's stream is gone from the relay.
+    for (int wait = 0; wait < 200 && service->pushRelay().OpenStreamCount() > 0; ++wait)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(service->pushRelay().OpenStreamCount(), 0u);
+    front.Stop();
+    loop.join();
 }
 
 TEST_F(PushRelayTest, RefusedPushesDeliverNothing) {
