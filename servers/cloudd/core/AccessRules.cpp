@@ -1,5 +1,6 @@
 #include "cloudd/core/AccessRules.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +32,21 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
     }
 }
 
+constexpr std::string_view kExistsPrefix = "exists:";
+
+// The segments of an "exists:" condition: keys, or "$variable" for a matched key.
+std::vector<std::string> ExistsSegments(const std::string& condition) {
+    return Split(std::string_view(condition).substr(kExistsPrefix.size()), "/");
+}
+
+bool IsExistsCondition(const std::string& condition) {
+    if (condition.rfind(kExistsPrefix, 0) != 0) return false;
+    const std::vector<std::string> segments = ExistsSegments(condition);
+    return std::all_of(segments.begin(), segments.end(), [](const std::string& segment) {
+        return (segment.size() > 1 && segment[0] == '$' && IsValidKey(segment.substr(1))) || IsValidKey(segment);
+    });
+}
+
 std::optional<Expression> ParseExpression(const Json& value, std::string& error) {
     if (value.is_boolean()) return Expression{{value.get<bool>() ? "true" : "false"}};
     if (!value.is_string()) {
@@ -42,8 +58,8 @@ std::optional<Expression> ParseExpression(const Json& value, std::string& error)
         Conjunction conditions = Split(alternative, "&&");
         for (const std::string& condition : conditions) {
             const bool isKnown = condition == "true" || condition == "false" || condition == "auth" ||
-                                 condition == "absent" || condition == "claim" ||
-                                 (condition.size() > 1 && condition[0] == '$');
+                                 condition == "absent" || condition == "claim" || condition == "delete" ||
+                                 (condition.size() > 1 && condition[0] == '$') || IsExistsCondition(condition);
             if (!isKnown) {
                 error = "unknown rule condition \"" + condition + "\"";
                 return std::nullopt;
@@ -152,8 +168,26 @@ bool IsClaimed(const AccessRules::Match& match, size_t depth, const Requester& r
     return key && *key / kKeysPerCounterValue == requester.claim->value;
 }
 
+// "exists:friend_requests/$b/$a": the node at that path, its variables taken from the
+// match, is there. A variable the match does not know fails the condition.
+bool IsPresent(const std::string& condition, const AccessRules::Match& match, const IsAbsentFunction* isAbsent) {
+    if (isAbsent == nullptr) return false;
+    std::vector<std::string> segments;
+    for (const std::string& segment : ExistsSegments(condition)) {
+        if (segment.size() > 1 && segment[0] == '$') {
+            const auto variable = match.variables.find(segment.substr(1));
+            if (variable == match.variables.end()) return false;
+            segments.push_back(variable->second);
+        } else {
+            segments.push_back(segment);
+        }
+    }
+    return !(*isAbsent)(NodePath(std::move(segments)));
+}
+
 bool Evaluate(const Expression& expression, const AccessRules::Match& match, size_t depth,
-              const Requester& requester, const NodePath& path, const IsAbsentFunction* isAbsent) {
+              const Requester& requester, const NodePath& path, const IsAbsentFunction* isAbsent,
+              bool isRemoval = false) {
     for (const Conjunction& conditions : expression) {
         bool isMet = true;
         for (const std::string& condition : conditions) {
@@ -166,6 +200,10 @@ bool Evaluate(const Expression& expression, const AccessRules::Match& match, siz
                 isMet = isAbsent != nullptr && (*isAbsent)(path.Prefix(depth));
             else if (condition == "claim")
                 isMet = IsClaimed(match, depth, requester, path);
+            else if (condition == "delete")
+                isMet = isRemoval;
+            else if (condition.rfind(kExistsPrefix, 0) == 0)
+                isMet = IsPresent(condition, match, isAbsent);
             else {
                 const auto variable = match.variables.find(condition.substr(1));
                 isMet = requester.userId && variable != match.variables.end() &&
@@ -304,13 +342,14 @@ bool AccessRules::CanRead(const NodePath& path, const Requester& requester) cons
     return false;
 }
 
-bool AccessRules::CanWrite(const NodePath& path, const Requester& requester,
-                           const IsAbsentFunction& isAbsent) const {
+bool AccessRules::CanWrite(const NodePath& path, const Requester& requester, const IsAbsentFunction& isAbsent,
+                           bool isRemoval) const {
     if (requester.isOperator) return true;
     const Match match = MatchPath(path);
     for (size_t depth = match.levels.size(); depth-- > 0;) {
         const Level* level = match.levels[depth];
-        if (level && level->write) return Evaluate(*level->write, match, depth, requester, path, &isAbsent);
+        if (level && level->write)
+            return Evaluate(*level->write, match, depth, requester, path, &isAbsent, isRemoval);
     }
     return false;
 }

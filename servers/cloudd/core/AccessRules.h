@@ -5,8 +5,10 @@
 //                       joined by "&&", each true, false, auth (any known device),
 //                       absent (this node does not exist yet), claim (the request
 //                       carries a live claim covering this node's key, see ".claim")
-//                       or $variable (the device's user is the key that variable
-//                       matched); JSON true/false also work.
+//                       $variable (the device's user is the key that variable
+//                       matched), delete (the write removes the node) or
+//                       exists:a/$x/b (that node, with the matched keys put in,
+//                       is there); JSON true/false also work.
 //   ".indexOn"          child names (or ".value") to keep the children ordered by
 //   ".token"            "$variable": creating this node hands the device a token for that user
 //   ".lookup"           a child that anyone may query with equalTo (the account lookup)
@@ -68,7 +70,9 @@ public:
 
     Match MatchPath(const NodePath& path) const;
     bool CanRead(const NodePath& path, const Requester& requester) const;
-    bool CanWrite(const NodePath& path, const Requester& requester, const IsAbsentFunction& isAbsent) const;
+    // isRemoval: the write removes the node (a DELETE, or null in a PATCH).
+    bool CanWrite(const NodePath& path, const Requester& requester, const IsAbsentFunction& isAbsent,
+                  bool isRemoval = false) const;
     // Removes the parts of value (the answer for path) the requester may not see; objects
     // left empty below value vanish, as they would from the tree.
     void Redact(const NodePath& path, Json& value, const Requester& requester) const;

@@ -6,6 +6,11 @@
 //   POST   ...?x-http-method-override=PATCH (or the X-HTTP-Method-Override header): as PATCH
 //   DELETE path.json          removes the node
 //   GET    .../getCurrTime    the server time in whole seconds from year 1 (UTC), as decimal text
+//   POST   /push/register     issues the device's push token and stores it in the record's
+//                             "push_token"; answers {"push_token": "..."}
+//   POST   /push/send         the relay: the body is a notification payload whose "to" names
+//                             the receiver's user id; answers {"delivered": streams}
+//   GET    /push/stream       (the HTTP front) the notification stream of ?push_token=...
 // "auth" carries a device token (or the operator's); errors answer {"error": "..."} with
 // 400 (bad input), 401 (no or unknown token where one is needed), 403 (refused by the
 // rules or a blocked user), 409 (a counter not raised by exactly one), 413 (body too big),
@@ -109,7 +114,8 @@ CloudService::CloudService(CloudSettings settings)
     : settings(std::move(settings)),
       operatorTokenHash(
           this->settings.operatorToken.empty() ? "" : TokenStore::HashToken(this->settings.operatorToken)),
-      keys(this->settings.keySeed) {}
+      keys(this->settings.keySeed),
+      relay(this->settings.relayKey) {}
 
 CloudService::~CloudService() { storage.reset(); }
 
@@ -178,6 +184,7 @@ CloudService::Outcome CloudService::Dispatch(const CloudRequest& request) {
         response.contentType = "text/plain";
         return response;
     }
+    if (request.path == "/push/register" || request.path == "/push/send") return Push(request);
     if (!EndsWith(request.path, ".json")) return ErrorResponse(400, "a node address ends in .json");
     std::string error;
     const std::optional<NodePath> path =
@@ -198,20 +205,7 @@ CloudService::Outcome CloudService::Dispatch(const CloudRequest& request) {
     }
 
     Requester requester;
-    const auto auth = request.parameters.find("auth");
-    // An empty "auth" is a device that has no token yet, not a wrong one.
-    if (auth != request.parameters.end() && !auth->second.empty()) {
-        // One hash serves both: compared with the operator's (in constant time), then looked up.
-        const std::string hash = TokenStore::HashToken(auth->second);
-        if (!operatorTokenHash.empty() &&
-            CRYPTO_memcmp(hash.data(), operatorTokenHash.data(), operatorTokenHash.size()) == 0) {
-            requester.isOperator = true;
-        } else if (std::optional<std::string> userId = tokens.FindUserByHash(hash)) {
-            requester.userId = std::move(userId);
-        } else {
-            return ErrorResponse(401, "unknown auth token");
-        }
-    }
+    if (std::optional<CloudResponse> refusal = Identify(request, requester)) return std::move(*refusal);
 
     if (method == "GET") return Read(*path, *query, requester);
     const std::string claimText = FirstParameter(request.parameters, "claim");
@@ -260,6 +254,91 @@ CloudService::Outcome CloudService::Dispatch(const CloudRequest& request) {
     if (!FitsStoredLimits(target, *value, error)) return ErrorResponse(400, error);
     return Write({{std::move(target), std::move(*value)}}, requester, DumpJson(Json{{"name", key}}),
                  query->isSilent, claimText);
+}
+
+std::optional<CloudResponse> CloudService::Identify(const CloudRequest& request, Requester& requester) const {
+    const auto auth = request.parameters.find("auth");
+    // An empty "auth" is a device that has no token yet, not a wrong one.
+    if (auth == request.parameters.end() || auth->second.empty()) return std::nullopt;
+    // One hash serves both: compared with the operator's (in constant time), then looked up.
+    const std::string hash = TokenStore::HashToken(auth->second);
+    if (!operatorTokenHash.empty() &&
+        CRYPTO_memcmp(hash.data(), operatorTokenHash.data(), operatorTokenHash.size()) == 0) {
+        requester.isOperator = true;
+    } else if (std::optional<std::string> userId = tokens.FindUserByHash(hash)) {
+        requester.userId = std::move(userId);
+    } else {
+        return ErrorResponse(401, "unknown auth token");
+    }
+    return std::nullopt;
+}
+
+// The relation a notification type needs between its sender and receiver: friends for
+// asking to play (1) and room invitations (2), the sender's pending request for a
+// friend request (3), and for an acceptance (4) the receiver's request to the sender,
+// still pending or already turned into the receiver's friendship (the device removes
+// the request once the friendship is written, and the rules let only a pending request
+// put the sender into the receiver's friends).
+bool CloudService::IsPushRelated(const std::string& type, const std::string& sender,
+                                 const std::string& receiver) const {
+    const auto has = [this](std::initializer_list<std::string> segments) {
+        return tree.Find(NodePath(std::vector<std::string>(segments))) != nullptr;
+    };
+    if (type == "1" || type == "2") return has({"friends", sender, receiver});
+    if (type == "3") return has({"friend_requests", receiver, sender});
+    if (type == "4") return has({"friend_requests", sender, receiver}) || has({"friends", receiver, sender});
+    return false;
+}
+
+CloudService::Outcome CloudService::Push(const CloudRequest& request) {
+    if (request.method != "POST") return ErrorResponse(400, "the push relay answers POST only");
+    if (!relay.IsOn()) return ErrorResponse(503, "the push relay is off");
+    Requester requester;
+    if (std::optional<CloudResponse> refusal = Identify(request, requester)) return std::move(*refusal);
+    if (!requester.userId) return ErrorResponse(401, "pushes need a device token");
+    const std::string sender = *requester.userId;
+    const NodePath senderRecord({"users", sender});
+    {
+        std::shared_lock lock(treeMutex);
+        if (IsBlocked(sender)) return ErrorResponse(403, "user is blocked");
+        if (tree.Find(senderRecord) == nullptr) return ErrorResponse(403, "the user has no record");
+    }
+    if (request.path == "/push/register") {
+        const std::string token = relay.MintToken(sender);
+        if (token.empty()) return ErrorResponse(500, "no push token could be made");
+        Requester server;
+        server.isOperator = true;
+        return Write({{senderRecord.Child("push_token"), token}}, server, DumpJson(Json{{"push_token", token}}),
+                     false, "");
+    }
+
+    if (request.body.size() > kMaxPushPayloadBytes) return ErrorResponse(413, "the payload is too large");
+    std::string error;
+    const std::optional<Json> payload = ParseJson(request.body, error);
+    if (!payload || !payload->is_object()) return ErrorResponse(400, "the payload must be a JSON object");
+    const auto to = payload->find("to");
+    const auto data = payload->find("data");
+    if (to == payload->end() || data == payload->end() || !data->is_object() || !data->contains("type") ||
+        !data->contains("friend_id")) {
+        return ErrorResponse(400, "the payload needs \"to\" and \"data\" with \"type\" and \"friend_id\"");
+    }
+    const std::string receiver = UserIdText(*to);
+    const std::string type = UserIdText((*data)["type"]);
+    const std::string named = UserIdText((*data)["friend_id"]);
+    // Types 1 to 3 name their sender; an acceptance names the user whose request it accepts.
+    const std::string expected = type == "4" ? receiver : sender;
+    if (receiver.empty() || receiver == sender || named != expected)
+        return ErrorResponse(403, "the payload does not name its sender");
+    std::string token;
+    {
+        std::shared_lock lock(treeMutex);
+        if (!IsPushRelated(type, sender, receiver)) return ErrorResponse(403, "no relation allows this push");
+        const Json* stored = tree.Find(NodePath({"users", receiver, "push_token"}));
+        if (stored != nullptr && stored->is_string()) token = stored->get<std::string>();
+    }
+    if (relay.UserOfToken(token) != receiver) return ErrorResponse(403, "the receiver has no push token");
+    const size_t delivered = relay.Deliver(token, request.body);
+    return JsonResponse(Json{{"delivered", delivered}}, false);
 }
 
 CloudService::Outcome CloudService::Read(const NodePath& path, const Query& query,
@@ -330,7 +409,7 @@ std::optional<CloudResponse> CloudService::CheckWrite(const WriteTarget& target,
     if (requester.isOperator) return std::nullopt;
     if (requester.userId && IsBlocked(*requester.userId)) return ErrorResponse(403, "user is blocked");
     const IsAbsentFunction isAbsent = [this](const NodePath& node) { return tree.Find(node) == nullptr; };
-    if (!settings.rules.CanWrite(target.path, requester, isAbsent)) {
+    if (!settings.rules.CanWrite(target.path, requester, isAbsent, target.value.is_null())) {
         return ErrorResponse(requester.userId ? 403 : 401, "permission denied");
     }
     const AccessRules::Match match = settings.rules.MatchPath(target.path);

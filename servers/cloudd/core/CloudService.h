@@ -19,6 +19,7 @@
 #include "cloudd/core/CloudRequest.h"
 #include "cloudd/core/JsonTree.h"
 #include "cloudd/core/PushKeyGenerator.h"
+#include "cloudd/core/PushRelay.h"
 #include "cloudd/core/Storage.h"
 #include "cloudd/core/TokenStore.h"
 
@@ -41,7 +42,12 @@ struct CloudSettings {
     // Wall clock in milliseconds since 1970; tests drive their own.
     std::function<int64_t()> nowMilliseconds;
     uint64_t keySeed = 0;  // 0: seeded from the system
+    // The push relay's key (see PushRelay.h); empty: the relay is off.
+    std::string relayKey;
 };
+
+// The largest notification payload the relay passes on.
+constexpr size_t kMaxPushPayloadBytes = 4096;
 
 class CloudService {
 public:
@@ -57,6 +63,9 @@ public:
     // Calls done with the answer: at once for reads and refusals, and for writes once
     // they are on disk, then on the storage's committer thread (done must be quick).
     void HandleAsync(const CloudRequest& request, ResponseCallback done);
+
+    // The relay's token check and streams, for the front's notification streams.
+    PushRelay& pushRelay() { return relay; }
 
 private:
     // An answer, or one that holds only once the writes of ticket are on disk.
@@ -78,6 +87,10 @@ private:
     Outcome Dispatch(const CloudRequest& request);
     CloudResponse Complete(Outcome outcome, bool isDurable);
     bool LoadState();
+    // Nothing when the "auth" parameter is absent, empty or known; else the 401 refusal.
+    std::optional<CloudResponse> Identify(const CloudRequest& request, Requester& requester) const;
+    Outcome Push(const CloudRequest& request);
+    bool IsPushRelated(const std::string& type, const std::string& sender, const std::string& receiver) const;
     Outcome Read(const NodePath& path, const Query& query, const Requester& requester);
     Outcome Lookup(const NodePath& path, const Query& query);
     Outcome Write(std::vector<WriteTarget> targets, const Requester& requester, std::string answer,
@@ -94,6 +107,7 @@ private:
     std::unique_ptr<Storage> storage;
     TokenStore tokens;
     PushKeyGenerator keys;
+    PushRelay relay;
     mutable std::shared_mutex treeMutex;
     JsonTree tree;
     bool isStorageFailed = false;  // guarded by treeMutex

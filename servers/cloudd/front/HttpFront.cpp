@@ -1,10 +1,18 @@
 // The only file that includes Boost.Beast and Boost.Asio: they are heavy to compile.
+//
+// Notification streams: GET /push/stream?push_token=T with a token the relay issued
+// answers 200 with "Content-Type: text/event-stream" and no length, then holds the
+// connection open (its first bytes are the comment ": open", so the device knows the
+// stream is live); every push the relay delivers to T is written as one server-sent
+// event, and a comment line (": keep-alive") goes out every heartbeat so dead peers are
+// found. The stream ends when the peer closes, falls too far behind or the server stops.
 #include "cloudd/front/HttpFront.h"
 
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -32,6 +40,13 @@ constexpr size_t kReadChunk = 4096;
 // peer has read the refusal.
 constexpr std::chrono::milliseconds kDrainTime{2000};
 constexpr size_t kDrainBytes = 2 * kMaxBodyBytes;
+// Events a stream may hold unwritten before its peer counts as gone.
+constexpr size_t kMaxQueuedEvents = 1024;
+constexpr std::string_view kStreamPath = "/push/stream";
+constexpr std::string_view kStreamHeader =
+    "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+    "Connection: close\r\n\r\n: open\n\n";
+constexpr std::string_view kHeartbeat = ": keep-alive\n\n";
 // A refused accept (no descriptors left) is tried again after this pause.
 constexpr std::chrono::milliseconds kAcceptPause{100};
 
@@ -190,7 +205,10 @@ class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket socket, HttpFront::Loops& loops, std::string address)
         : stream(std::move(socket)), loops(loops), settings(loops.settings), address(std::move(address)) {}
-    ~Session() { loops.Release(address); }
+    ~Session() {
+        if (subscription != 0) loops.service.pushRelay().Unsubscribe(subscription);
+        loops.Release(address);
+    }
 
     void Start() { ReadRequest(); }
     asio::any_io_executor Executor() { return stream.get_executor(); }
@@ -250,6 +268,7 @@ private:
         CloudRequest cloudRequest = ToCloudRequest(request);
         if (settings.isLoggingRequests)
             logStart = "cloudd: " + cloudRequest.method + " " + cloudRequest.path + " ";
+        if (cloudRequest.path == kStreamPath) return OpenStream(cloudRequest);
         ++loops.pendingCallbacks;
         loops.service.HandleAsync(cloudRequest, [self = shared_from_this()](CloudResponse answer) mutable {
             HttpFront::Loops& owner = self->loops;
@@ -280,6 +299,66 @@ private:
                           });
     }
 
+    void OpenStream(const CloudRequest& request) {
+        PushRelay& relay = loops.service.pushRelay();
+        const auto token = request.parameters.find("push_token");
+        if (request.method != "GET") return Answer(ErrorAnswer(400, "a stream is opened with GET"), false);
+        if (!relay.IsOn()) return Answer(ErrorAnswer(503, "the push relay is off"), false);
+        if (token == request.parameters.end() || !relay.UserOfToken(token->second))
+            return Answer(ErrorAnswer(403, "unknown push token"), false);
+        if (settings.isLoggingRequests) Log(logStart + "200 stream");
+        pendingEvents.emplace_back(kStreamHeader);
+        std::weak_ptr<Session> weak = weak_from_this();
+        const auto executor = stream.get_executor();
+        subscription = relay.Subscribe(token->second, [weak, executor](const std::string& event) {
+            asio::post(executor, [weak, event] {
+                if (const std::shared_ptr<Session> self = weak.lock()) self->QueueEvent(event);
+            });
+        });
+        heartbeat.emplace(executor);
+        WriteNextEvent();
+        WatchPeer();
+        ScheduleHeartbeat();
+    }
+
+    void QueueEvent(std::string event) {
+        if (isClosed) return;
+        if (pendingEvents.size() >= kMaxQueuedEvents) return Close();
+        pendingEvents.push_back(std::move(event));
+        if (pendingEvents.size() == 1) WriteNextEvent();
+    }
+
+    void WriteNextEvent() {
+        if (pendingEvents.empty() || isClosed) return;
+        stream.expires_after(settings.bodyTimeout);
+        asio::async_write(stream, asio::buffer(pendingEvents.front()),
+                          [self = shared_from_this()](beast::error_code error, size_t) {
+                              if (error) return self->Close();
+                              self->pendingEvents.pop_front();
+                              if (self->pendingEvents.empty()) self->stream.expires_never();
+                              self->WriteNextEvent();
+                          });
+    }
+
+    // A stream's peer sends nothing; whatever it does send is dropped, and its close ends the stream.
+    void WatchPeer() {
+        buffer.clear();
+        stream.socket().async_read_some(buffer.prepare(kReadChunk),
+                                        [self = shared_from_this()](beast::error_code error, size_t) {
+                                            if (error) return self->Close();
+                                            self->WatchPeer();
+                                        });
+    }
+
+    void ScheduleHeartbeat() {
+        heartbeat->expires_after(settings.streamHeartbeat);
+        heartbeat->async_wait([self = shared_from_this()](beast::error_code error) {
+            if (error || self->isClosed) return;
+            self->QueueEvent(std::string(kHeartbeat));
+            self->ScheduleHeartbeat();
+        });
+    }
+
     // A request that cannot be read: timeouts and closed peers end quietly, the rest get their refusal.
     void Refuse(const beast::error_code& error) {
         if (IsQuietEnd(error)) return Close();
@@ -302,6 +381,12 @@ private:
     }
 
     void Close() {
+        isClosed = true;
+        if (subscription != 0) {
+            loops.service.pushRelay().Unsubscribe(subscription);
+            subscription = 0;
+        }
+        if (heartbeat) heartbeat->cancel();
         beast::error_code ignored;
         stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
         stream.close();
@@ -319,6 +404,11 @@ private:
     unsigned version = 11;
     std::string logStart;
     size_t drained = 0;
+    // A notification stream's subscription, unsent events and heartbeat.
+    uint64_t subscription = 0;
+    std::deque<std::string> pendingEvents;
+    std::optional<asio::steady_timer> heartbeat;
+    bool isClosed = false;
 };
 
 }  // namespace

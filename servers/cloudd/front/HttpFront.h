@@ -29,6 +29,8 @@ struct HttpFrontSettings {
     size_t maxHeaderBytes = 16 * 1024;  // request line and headers
     size_t maxConnectionsPerAddress = 256;
     size_t maxConnections = 50000;
+    // How often an idle notification stream gets a comment line.
+    std::chrono::milliseconds streamHeartbeat{15000};
 };
 
 class HttpFront {

@@ -1,10 +1,11 @@
 // cloudd --port P --data DIR [--rules FILE] [--operator-token-file FILE] [--host H] [--threads N]
 //        [--idle-timeout S] [--header-timeout S] [--body-timeout S] [--max-connections-per-address N]
-//        [--max-connections N] [--quiet]
+//        [--max-connections N] [--relay-key-file FILE] [--quiet]
 // Serves the cloud database on H (default 127.0.0.1) port P (0 picks a free port) with
 // N event loops (default: one per core it may run on), prints "cloudd listening on
 // H:PORT" once it accepts connections, and stops cleanly on SIGTERM or SIGINT after
-// every acknowledged write is on disk.
+// every acknowledged write is on disk. The push relay runs with the key read from the
+// relay key file (first line); without one it is off.
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -33,13 +34,14 @@ struct Options {
     std::string dataDirectory;
     std::string rulesFile = std::string(SQUADFALL_DATA_DIR) + "/Cloud/rules.json";
     std::string operatorTokenFile;
+    std::string relayKeyFile;
     sf::cloudd::HttpFrontSettings front;
 };
 
 void PrintUsage() {
     std::cerr << "usage: cloudd --port P --data DIR [--rules FILE] [--operator-token-file FILE] [--host H]"
                  " [--threads N] [--idle-timeout S] [--header-timeout S] [--body-timeout S]"
-                 " [--max-connections-per-address N] [--max-connections N] [--quiet]\n";
+                 " [--max-connections-per-address N] [--max-connections N] [--relay-key-file FILE] [--quiet]\n";
 }
 
 // The cores this process may run on: one event loop each.
@@ -92,6 +94,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
                 options.rulesFile = value;
             else if (name == "--operator-token-file")
                 options.operatorTokenFile = value;
+            else if (name == "--relay-key-file")
+                options.relayKeyFile = value;
             else if (name == "--host")
                 options.host = value;
             else if (name == "--threads")
@@ -120,7 +124,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 }
 
 // The first line of the file, without surrounding blanks; nothing when unreadable or empty.
-std::optional<std::string> ReadOperatorToken(const std::string& file) {
+std::optional<std::string> ReadSecretLine(const std::string& file) {
     std::ifstream stream(file);
     std::string line;
     if (!stream || !std::getline(stream, line)) return std::nullopt;
@@ -158,12 +162,20 @@ int main(int argc, char** argv) {
     settings.dataDirectory = options->dataDirectory;
     settings.rules = std::move(*rules);
     if (!options->operatorTokenFile.empty()) {
-        std::optional<std::string> token = ReadOperatorToken(options->operatorTokenFile);
+        std::optional<std::string> token = ReadSecretLine(options->operatorTokenFile);
         if (!token) {
             sf::LogError("cloudd: cannot read an operator token from " + options->operatorTokenFile);
             return 1;
         }
         settings.operatorToken = std::move(*token);
+    }
+    if (!options->relayKeyFile.empty()) {
+        std::optional<std::string> key = ReadSecretLine(options->relayKeyFile);
+        if (!key) {
+            sf::LogError("cloudd: cannot read a relay key from " + options->relayKeyFile);
+            return 1;
+        }
+        settings.relayKey = std::move(*key);
     }
     std::unique_ptr<sf::cloudd::CloudService> service = sf::cloudd::CloudService::Open(std::move(settings));
     if (!service) return 1;
