@@ -1,6 +1,7 @@
 #include "match/MatchScene.h"
 
 #include "match/GameController.h"
+#include "match/MatchHud.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {
@@ -19,6 +20,8 @@ GameController* AddGameController(Engine& engine) {
         controller->sceneCamera = &camera->transform();
         controller->sceneCameraStartPos = &engine.Find("sceneCameraStartPos", true)->transform();
     }
+    // The HUD comes with its panel; scenes built without the UI data run the match bare.
+    if (engine.templates().Contains(MatchHud::kPanelTemplate)) holder.AddComponent<MatchHud>();
     return controller;
 }
 

@@ -1,0 +1,137 @@
+#include "match/MatchHud.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "combat/FPSPlayerController.h"
+#include "combat/TPSPlayerController.h"
+#include "match/ControlLayoutPlacement.h"
+#include "match/GameController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "session/GameMaster.h"
+
+namespace sf {
+
+namespace {
+
+constexpr const char* kAmmoTexts[] = {"", "txtRifleBullet", "txtShortGunBullet", "", "txtSniperBullet"};
+
+// The heading in degrees about the vertical axis of a rotation.
+float Heading(const Quaternion& rotation) {
+    const Vector3 forward = rotation * Vector3{0, 0, 1};
+    return std::atan2(forward.x, forward.z) * 57.29578f;
+}
+
+}  // namespace
+
+RectTransform* MatchHud::FindRect(const std::string& name) {
+    GameController* controller = GameController::staticScript;
+    GameObject* object = controller ? controller->Ui().Find(name) : nullptr;
+    return object ? object->GetComponent<RectTransform>() : nullptr;
+}
+
+void MatchHud::Start() {
+    if (engine().templates().Contains(kPanelTemplate) && !engine().Find("MatchHud", true))
+        engine().Instantiate(kPanelTemplate, {}, Quaternion::Identity());
+    LoadControlUISetting();
+    const MiniMapCalibration calibration = MiniMap::CalibrationFor(GameMaster::MapId());
+    miniMapValue.SetCalibration(calibration);
+    if (RectTransform* picture = FindRect("MiniMap")) {
+        if (Image* image = picture->gameObject().GetComponent<Image>()) image->sprite = calibration.picture;
+    }
+    for (std::size_t i = 0; i < MiniMap::kDots; ++i) {
+        const std::string name = std::string("Dot") + (i < 10 ? "0" : "") + std::to_string(i);
+        dotRects[i] = FindRect(name);
+    }
+    chat.Start(engine().time().time);
+}
+
+void MatchHud::LoadControlUISetting() {
+    ApplyControlLayout(GameMaster::SettingControlLayout(), OnlineControlWidgets(),
+                       [this](const std::string& name) { return FindRect(name); });
+}
+
+void MatchHud::Update() {
+    GameController* controller = GameController::staticScript;
+    if (!controller) return;
+    UpdateMiniMap(*controller);
+    UpdateChat(*controller);
+    UpdateAmmo(*controller);
+}
+
+void MatchHud::UpdateMiniMap(GameController& controller) {
+    if (!controller.isPlayerActive || !controller.PlayerTrans) return;
+    const Vector3 position = controller.PlayerTrans->position();
+    const Vector2 player{position.x, position.z};
+    if (RectTransform* picture = FindRect("MiniMap")) picture->SetAnchoredPosition(miniMapValue.PicturePosition(player));
+    const Quaternion heading = Quaternion::Euler(0, 0, Heading(controller.PlayerTrans->rotation()));
+    for (const char* name : {"MapContainer", "MapBorder"}) {
+        if (RectTransform* rect = FindRect(name)) rect->transform().SetLocalRotation(heading);
+    }
+    for (const std::int32_t id : controller.RemoteBodyIds()) {
+        const auto& dots = miniMapValue.Dots();
+        const bool isShown = std::any_of(dots.begin(), dots.end(), [id](const MiniMap::Dot& dot) { return dot.viewId == id; });
+        if (isShown) continue;
+        const bool isTeamMate = controller.teamMateIds.count(id) > 0;
+        if (const std::optional<std::size_t> slot = miniMapValue.AddBody(id, isTeamMate); slot && dotRects[*slot]) {
+            GameObject& dot = dotRects[*slot]->gameObject();
+            if (Image* image = dot.GetComponent<Image>()) image->color = isTeamMate ? Color{0, 1, 0, 1} : Color{1, 0, 0, 1};
+            dot.SetActive(true);
+        }
+    }
+    const bool isRefreshed =
+        miniMapValue.Update(engine().time().deltaTime, player, [&controller](std::int32_t id) -> std::optional<Vector2> {
+            const TPSPlayerController* body = controller.FindRemoteBody(id);
+            if (!body) return std::nullopt;
+            const Vector3 at = body->transform().position();
+            return Vector2{at.x, at.z};
+        });
+    if (!isRefreshed) return;
+    for (std::size_t i = 0; i < MiniMap::kDots; ++i) {
+        if (dotRects[i]) dotRects[i]->SetAnchoredPosition(miniMapValue.Dots()[i].position);
+    }
+}
+
+void MatchHud::UpdateChat(GameController& controller) {
+    const double now = engine().time().time;
+    bool isChanged = false;
+    if (controller.chatLinesAdded != chatLinesSeen) {
+        const std::uint64_t fresh = std::min<std::uint64_t>(controller.chatLinesAdded - chatLinesSeen,
+                                                            std::min<std::size_t>(controller.chatLines.size(), ChatBox::kMaxLines));
+        for (std::uint64_t i = fresh; i > 0; --i)
+            chat.Add(controller.chatLines[controller.chatLines.size() - static_cast<std::size_t>(i)], now);
+        chatLinesSeen = controller.chatLinesAdded;
+        isChanged = true;
+    }
+    if (chat.Update(now) || isChanged) controller.Ui().SetText("txtListChatMessage", chat.Text());
+}
+
+void MatchHud::UpdateAmmo(GameController& controller) {
+    for (const std::int32_t type : {1, 2, 4}) {
+        const BulletCount count = controller.GetBulletLeft(type);
+        const std::pair<std::int32_t, std::int32_t> shown{count.left, count.capacity};
+        const auto found = shownAmmo.find(type);
+        if (found != shownAmmo.end() && found->second == shown) continue;
+        shownAmmo[type] = shown;
+        const auto update = ammo.UpdateBulletLeft(type, count.left, count.capacity, GameMaster::UserLevel());
+        if (!update) continue;
+        controller.Ui().SetText(kAmmoTexts[type], update->text);
+        if (update->isShowAmmoBox) controller.Ui().SetActive("btnResecureBulletBox", true);
+    }
+}
+
+void MatchHud::OnClickResecureBulletBox() {
+    GameController* controller = GameController::staticScript;
+    const std::optional<std::string> text = ammo.UseAmmoBox();
+    if (!controller || !text) return;
+    controller->Ui().SetText("txtRifleBullet", *text);
+    controller->Ui().SetActive("btnResecureBulletBox", false);
+    if (FPSPlayerController* player = controller->LocalPlayer())
+        player->ResecureBulletBox(AmmoCounters::kBoxMagazine, AmmoCounters::kBoxReserve);
+}
+
+}  // namespace sf

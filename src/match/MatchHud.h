@@ -1,0 +1,53 @@
+// The on-screen side of an online match beside its GameController: it builds
+// the HUD panel ("UI/Match/MatchHud") when the data has it, places the
+// controls from the stored layout, and each frame moves the minimap under
+// the player (dots every 0.07 s), shows the chat box with its short-lived
+// lines and the ammo counters with the emergency ammo box. Every widget is
+// found by name through the controller's MatchUi, so a missing one is skipped.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+
+#include "match/AmmoCounters.h"
+#include "match/ChatBox.h"
+#include "match/MiniMap.h"
+#include "platform/engine/Component.h"
+
+namespace sf {
+
+class GameController;
+class RectTransform;
+
+class MatchHud : public Component {
+public:
+    static constexpr const char* kPanelTemplate = "UI/Match/MatchHud";
+
+    void Start() override;
+    void Update() override;
+
+    // The ammo box button: the rifle gets 20/130 and the box goes.
+    void OnClickResecureBulletBox();
+    // Places the controls again (settings close).
+    void LoadControlUISetting();
+
+    const MiniMap& miniMap() const { return miniMapValue; }
+    const ChatBox& chatBox() const { return chat; }
+    const AmmoCounters& ammoCounters() const { return ammo; }
+
+private:
+    RectTransform* FindRect(const std::string& name);
+    void UpdateMiniMap(GameController& controller);
+    void UpdateChat(GameController& controller);
+    void UpdateAmmo(GameController& controller);
+
+    MiniMap miniMapValue;
+    ChatBox chat;
+    AmmoCounters ammo;
+    std::uint64_t chatLinesSeen = 0;
+    std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> shownAmmo;
+    std::array<RectTransform*, MiniMap::kDots> dotRects{};
+};
+
+}  // namespace sf
