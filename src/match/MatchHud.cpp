@@ -4,13 +4,18 @@
 #include <cmath>
 
 #include "combat/FPSPlayerController.h"
+#include "combat/HoldButton.h"
 #include "combat/TPSPlayerController.h"
 #include "match/ControlLayoutPlacement.h"
 #include "match/GameController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/Services.h"
+#include "platform/physics/PhysicsScene.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/RectTransform.h"
 #include "session/GameMaster.h"
 
@@ -48,6 +53,79 @@ void MatchHud::Start() {
         dotRects[i] = FindRect(name);
     }
     chat.Start(engine().time().time);
+    BindTouchControls();
+}
+
+void MatchHud::BindTouchControls() {
+    GameController* controller = GameController::staticScript;
+    if (!controller) return;
+    MatchUi& ui = controller->Ui();
+    const auto tap = [&ui](const std::string& name, std::function<void()> action) {
+        GameObject* object = ui.Find(name);
+        Button* button = object ? object->GetComponent<Button>() : nullptr;
+        if (button) button->onClick.AddListener(std::move(action));
+    };
+    tap("btnReload", [this] { touch.OnClickReload(); });
+    tap("btnJump", [this] { touch.OnClickJumpUp(); });
+    tap("btnGrenade", [this] { touch.OnClickUseGrenade(); });
+    tap("btnSniperZoom", [this] { touch.OnClickZoom(); });
+    tap("btnDownMove", [this, &ui] {
+        touch.OnClickChangeMoveDownState();
+        ui.SetActive("btnDownMove", false);
+        ui.SetActive("btnUpMove", true);
+    });
+    tap("btnUpMove", [this, &ui] {
+        touch.OnClickChangeMoveUpState();
+        ui.SetActive("btnDownMove", true);
+        ui.SetActive("btnUpMove", false);
+    });
+    tap("btnResecureBulletBox", [this] { OnClickResecureBulletBox(); });
+    // The fire buttons are held, not tapped.
+    for (const char* name : {"BtnFire", "BtnFire2"}) {
+        GameObject* object = ui.Find(name);
+        if (!object) continue;
+        if (Button* plain = object->GetComponent<Button>()) plain->SetEnabled(false);
+        HoldButton* hold = object->GetComponent<HoldButton>();
+        if (!hold) hold = object->AddComponent<HoldButton>();
+        hold->onPressed.AddListener([this] { touch.OnClickFire(); });
+        hold->onReleased.AddListener([this] { touch.OnReleaseFire(); });
+    }
+    if (GameObject* object = ui.Find("Joystick")) {
+        Joystick* stick = object->GetComponent<Joystick>();
+        if (!stick) stick = object->AddComponent<Joystick>();
+        stick->onValueChanged.AddListener([this](Vector2 value) { touch.HandleJoystick(value); });
+        stick->onReleased.AddListener([this] { touch.EndMoveJoyStick(0); });
+    }
+}
+
+void MatchHud::UpdateTouchControls(GameController& controller) {
+    // Look fingers may not start on the joystick or the second fire button.
+    if (RectTransform* stick = FindRect("Joystick")) touch.joystick = stick->rect();
+    if (RectTransform* fire2 = FindRect("BtnFire2")) touch.BtnFire2 = fire2->rect();
+    FPSPlayerController* player = controller.LocalPlayer();
+    // A keyboard and mouse source (the desktop client) drives the player itself.
+    if (!player || Services::Has<PlayerInput>()) return;
+    if (touchedPlayer.Get() != static_cast<Component*>(player)) {
+        touchedPlayer = player->ref();
+        touch.ResetMoveState();
+        player->input = &touch;
+    }
+    const Transform* camera = player->playerCamera;
+    const PhysicsScene* physics = PhysicsScene::Find(engine());
+    const AutoFire::Action action = touch.UpdateAutoFire(
+        engine().time().deltaTime, [camera, physics](float distance) -> std::optional<std::string> {
+            if (!camera || !physics) return std::nullopt;
+            const auto hit = physics->Raycast(camera->position(), camera->forward(), distance, AutoFire::kLayerMask,
+                                              QueryTriggers::Collide);
+            if (!hit || !hit->gameObject) return std::nullopt;
+            return hit->gameObject->tag();
+        });
+    if (action == AutoFire::Action::None) return;
+    const Color tint = touch.IsCrosshairRed() ? Color{1, 0, 0, 1} : Color{1, 1, 1, 1};
+    for (const char* name : {"crossHairTop", "crossHairRight", "crossHairBottom", "crossHairLeft"}) {
+        GameObject* stroke = controller.Ui().Find(name);
+        if (Image* image = stroke ? stroke->GetComponent<Image>() : nullptr) image->color = tint;
+    }
 }
 
 void MatchHud::LoadControlUISetting() {
@@ -58,6 +136,7 @@ void MatchHud::LoadControlUISetting() {
 void MatchHud::Update() {
     GameController* controller = GameController::staticScript;
     if (!controller) return;
+    UpdateTouchControls(*controller);
     UpdateMiniMap(*controller);
     UpdateChat(*controller);
     UpdateAmmo(*controller);

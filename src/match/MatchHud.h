@@ -4,12 +4,15 @@
 // the player (dots every 0.07 s), shows the chat box with its short-lived
 // lines and the ammo counters with the emergency ammo box. Every widget is
 // found by name through the controller's MatchUi, so a missing one is skipped.
+// The on-screen buttons and joystick feed the touch controls, which become the
+// local player's input on devices without a keyboard and mouse source.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <map>
 
+#include "combat/TouchControls.h"
 #include "match/AmmoCounters.h"
 #include "match/ChatBox.h"
 #include "match/MiniMap.h"
@@ -32,6 +35,10 @@ public:
     // Places the controls again (settings close).
     void LoadControlUISetting();
 
+    // Touches of this frame (the device layer or a test hands them in).
+    void FeedTouches(const std::vector<Touch>& touches) { touch.UpdateTouches(touches); }
+    TouchControls& touchControls() { return touch; }
+
     const MiniMap& miniMap() const { return miniMapValue; }
     const ChatBox& chatBox() const { return chat; }
     const AmmoCounters& ammoCounters() const { return ammo; }
@@ -41,7 +48,11 @@ private:
     void UpdateMiniMap(GameController& controller);
     void UpdateChat(GameController& controller);
     void UpdateAmmo(GameController& controller);
+    void BindTouchControls();
+    void UpdateTouchControls(GameController& controller);
 
+    TouchControls touch;
+    ObjectRef<Component> touchedPlayer;
     MiniMap miniMapValue;
     ChatBox chat;
     AmmoCounters ammo;

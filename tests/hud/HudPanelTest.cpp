@@ -4,6 +4,7 @@
 // the default layout every control lies on screen from 16:9 to 21:9.
 #include <gtest/gtest.h>
 
+#include "combat/HoldButton.h"
 #include "match/ControlLayoutPlacement.h"
 #include "match/MatchHud.h"
 #include "match/MiniMap.h"
@@ -14,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
@@ -97,6 +99,32 @@ TEST_F(HudPanelTest, TheDefaultLayoutFitsScreensFrom16By9To21By9) {
                 << widget.objectName << " leaves a " << screen.x << "x" << screen.y << " screen";
         }
     }
+}
+
+TEST_F(HudPanelTest, AHeldFireButtonPressesUntilItsPointerLifts) {
+    ASSERT_NE(panel, nullptr);
+    Canvas* canvas = panel->GetComponent<Canvas>();
+    canvas->followsDeviceScreen = false;
+    canvas->SetScreenSize({1334, 750});
+    GameObject* fire = engine.Find("BtnFire", true);
+    fire->GetComponent<Button>()->SetEnabled(false);
+    auto* hold = fire->AddComponent<HoldButton>();
+    int presses = 0, releases = 0;
+    hold->onPressed.AddListener([&presses] { ++presses; });
+    hold->onReleased.AddListener([&releases] { ++releases; });
+    const Vector2 centre = Rect("BtnFire")->rect().center() * canvas->scaleFactor();
+    canvas->PointerDown(3, centre);
+    EXPECT_TRUE(hold->isHeld());
+    canvas->PointerMove(3, centre + Vector2{400, 0});
+    EXPECT_TRUE(hold->isHeld()) << "sliding off keeps the trigger";
+    canvas->PointerUp(3, centre + Vector2{400, 0});
+    EXPECT_FALSE(hold->isHeld());
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(releases, 1);
+    // Switched off while held: released, so the trigger is never left down.
+    canvas->PointerDown(4, centre);
+    fire->SetActive(false);
+    EXPECT_EQ(releases, 2);
 }
 
 }  // namespace
