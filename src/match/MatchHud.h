@@ -26,6 +26,8 @@ class RectTransform;
 class MatchHud : public Component {
 public:
     static constexpr const char* kPanelTemplate = "UI/Match/MatchHud";
+    // The victory and defeat panels, built with the HUD (hidden until the end).
+    static constexpr const char* kResultTemplate = "UI/Match/MatchResult";
 
     void Start() override;
     void Update() override;

@@ -22,6 +22,8 @@ GameController* AddGameController(Engine& engine) {
     }
     // The HUD comes with its panel; scenes built without the UI data run the match bare.
     if (engine.templates().Contains(MatchHud::kPanelTemplate)) holder.AddComponent<MatchHud>();
+    if (engine.templates().Contains(MatchHud::kResultTemplate))
+        engine.Instantiate(MatchHud::kResultTemplate, {}, Quaternion::Identity());
     return controller;
 }
 

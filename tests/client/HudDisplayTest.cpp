@@ -20,6 +20,7 @@
 #include "match/ControlLayoutPlacement.h"
 #include "match/MatchHud.h"
 #include "match/MiniMap.h"
+#include "match/ResultPresentation.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/content/PlatformComponentTypes.h"
@@ -117,6 +118,55 @@ TEST_F(HudOffscreen, TheHudOfARunningMatch) {
     }
 }
 
+TEST_F(HudOffscreen, TheVictoryPanelWithTwoStars) {
+    Engine engine;
+    ComponentRegistry registry;
+    RegisterPlatformComponentTypes(registry);
+    ObjectFileLoader loader(engine, registry);
+    GameObject* panel = engine.Instantiate(MatchHud::kResultTemplate, {}, Quaternion::Identity());
+    ASSERT_NE(panel, nullptr);
+    panel->GetComponent<Canvas>()->followsDeviceScreen = false;
+    engine.Find("PanelVictory", true)->SetActive(true);
+    const auto label = [&engine](const std::string& name, const std::string& text) {
+        engine.Find(name, true)->GetComponent<Label>()->SetText(text);
+    };
+    label("txtEnemyKilledWin", "6");
+    label("txtHeadShotWin", "2");
+    label("txtDeathWin", "3");
+    // The whole script played out: two stars, the counts at their ends, the five-fold buttons.
+    for (const ResultStep& step : ResultPresentation::Victory(2, 120, 27, 5)) {
+        if (step.kind == ResultStep::Kind::ShowStar) engine.Find("imgStar" + std::to_string(step.value), true)->SetActive(true);
+        if (step.kind == ResultStep::Kind::ShowExp) label("txtExpWin", std::to_string(step.value));
+        if (step.kind == ResultStep::Kind::ShowCoin) label("txtCoinWin", std::to_string(step.value));
+        if (step.kind == ResultStep::Kind::ShowButtons) {
+            engine.Find("btnCloseWin", true)->SetActive(true);
+            engine.Find(step.isFiveFold ? "btnCloseX5Win" : "btnCloseX2Win", true)->SetActive(true);
+        }
+    }
+    auto ui = UiRenderer::Create();
+    ASSERT_NE(ui, nullptr);
+    const Vector2 screen{1334, 750};
+    OffscreenTarget target(1334, 750);
+    ASSERT_TRUE(target.isComplete());
+    target.Bind();
+    ui->Begin(screen);
+    ui->DrawBackdrop({0.35f, 0.45f, 0.55f, 1}, {0.5f, 0.5f, 0.45f, 1});
+    ui->DrawCanvases(engine);
+    const RgbaImage image = target.Read();
+    OffscreenTarget::Unbind();
+    if (const char* folder = std::getenv("SQUADFALL_HUD_SCREENSHOTS"))
+        WritePngFile(std::filesystem::path(folder) / "result_victory.png", image);
+    const float scale = panel->GetComponent<Canvas>()->scaleFactor();
+    const auto centre = [&engine](const std::string& name) {
+        return engine.Find(name, true)->GetComponent<RectTransform>()->rect().center();
+    };
+    const Color first = PixelAt(image, centre("imgStar1"), scale);
+    const Color third = PixelAt(image, centre("imgStar3"), scale);
+    EXPECT_GT(first.r, 0.8f);
+    EXPECT_GT(first.g, 0.7f);
+    EXPECT_LT(third.r, 0.4f) << "the third star stays dark";
+}
+
 }  // namespace
 
 // Runs the drawing above in a copy of this binary under xvfb-run.
@@ -137,7 +187,7 @@ TEST(HudDisplay, DrawnUnderXvfb) {
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 1 test"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 2 tests"), std::string::npos) << report;
 }
 
 }  // namespace sf::test
