@@ -2,6 +2,7 @@
 
 #include "match/GameController.h"
 #include "match/MatchHud.h"
+#include "match/MatchResults.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {
@@ -22,8 +23,10 @@ GameController* AddGameController(Engine& engine) {
     }
     // The HUD comes with its panel; scenes built without the UI data run the match bare.
     if (engine.templates().Contains(MatchHud::kPanelTemplate)) holder.AddComponent<MatchHud>();
-    if (engine.templates().Contains(MatchHud::kResultTemplate))
+    if (engine.templates().Contains(MatchHud::kResultTemplate)) {
         engine.Instantiate(MatchHud::kResultTemplate, {}, Quaternion::Identity());
+        holder.AddComponent<MatchResults>();
+    }
     return controller;
 }
 
