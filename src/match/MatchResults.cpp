@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #include "session/GameMaster.h"
+#include "session/Localize.h"
 
 namespace sf {
 
@@ -38,6 +39,17 @@ void MatchResults::Show(GameController& controller, bool won) {
     }
     MatchUi& ui = controller.Ui();
     const std::string suffix = Suffix();
+    const std::pair<std::string, const char*> captions[] = {
+        {suffix + "Title", won ? "RESULT_VICTORY" : "RESULT_DEFEAT"},
+        {"txtEnemyKilled" + suffix + "Caption", "RESULT_KILLS"},
+        {"txtHeadShot" + suffix + "Caption", "RESULT_HEADSHOTS"},
+        {"txtDeath" + suffix + "Caption", "RESULT_DEATHS"},
+        {"btnClose" + suffix + "Label", "RESULT_CLAIM"},
+        {"btnCloseX2" + suffix + "Label", "RESULT_CLAIM_X2"},
+        {"btnCloseX5" + suffix + "Label", "RESULT_CLAIM_X5"}};
+    for (const auto& [name, key] : captions) {
+        if (ui.Find(name)) ui.SetText(name, Localize::translate(key));
+    }
     ui.SetText("txtEnemyKilled" + suffix, std::to_string(k));
     ui.SetText("txtHeadShot" + suffix, std::to_string(h));
     ui.SetText("txtDeath" + suffix, std::to_string(d));
