@@ -53,7 +53,61 @@ void MatchHud::Start() {
         dotRects[i] = FindRect(name);
     }
     chat.Start(engine().time().time);
+    const std::int32_t grenade = GameMaster::ItemIdGrenadeInUser();
+    if (grenade > 0)
+        grenadeCooldown.SetCooldownTime(static_cast<float>(GameMaster::GetItemInfo(grenade, GameMaster::CheckItemLevel(grenade)).Cooldown));
+    const std::int32_t restore = GameMaster::ItemIdRestoreInUser();
+    if (restore < 1) {
+        if (GameController* controller = GameController::staticScript) {
+            controller->Ui().SetActive("btnRestoreHp", false);
+            controller->Ui().SetActive("imgRestoreHpCooldownBG", false);
+        }
+    } else {
+        const Item item = GameMaster::GetItemInfo(restore, GameMaster::CheckItemLevel(restore));
+        restoreHpCooldown.SetCooldownTime(static_cast<float>(item.Cooldown));
+        restoreHpValue = item.RestoreHp;
+    }
     BindTouchControls();
+}
+
+void MatchHud::useRestoreHp() {
+    GameController* controller = GameController::staticScript;
+    FPSPlayerController* player = controller ? controller->LocalPlayer() : nullptr;
+    if (!player || !restoreHpCooldown.IsReady() || restoreHpValue <= 0) return;
+    player->RestoreHp(restoreHpValue);
+    restoreHpCooldown.Start();
+    ShowCooldown(restoreHpCooldown, "btnRestoreHp", "imgRestoreHpCooldownBG");
+}
+
+void MatchHud::ShowCooldown(const ButtonCooldown& cooldown, const std::string& button, const std::string& background) {
+    GameController* controller = GameController::staticScript;
+    if (!controller) return;
+    if (GameObject* object = controller->Ui().Find(button)) {
+        if (Image* image = object->GetComponent<Image>()) image->SetFillAmount(cooldown.Fill());
+        if (Button* press = object->GetComponent<Button>()) press->interactable = cooldown.IsReady();
+    }
+    if (GameObject* object = controller->Ui().Find(background)) {
+        if (Image* image = object->GetComponent<Image>()) image->SetFillAmount(cooldown.BackgroundFill());
+    }
+}
+
+void MatchHud::UpdateCooldowns(GameController& controller) {
+    if (controller.gameStatus == GameController::kStatusFinished) {
+        grenadeCooldown.Stop();
+        restoreHpCooldown.Stop();
+        return;
+    }
+    // Each new life starts with the restore button cooling down.
+    FPSPlayerController* player = controller.LocalPlayer();
+    if (player && spawnedPlayer.Get() != static_cast<Component*>(player)) {
+        spawnedPlayer = player->ref();
+        if (restoreHpCooldown.CooldownTime() > 0) restoreHpCooldown.Start();
+        ShowCooldown(restoreHpCooldown, "btnRestoreHp", "imgRestoreHpCooldownBG");
+    }
+    const float deltaTime = engine().time().deltaTime;
+    if (grenadeCooldown.Update(deltaTime))
+        ShowCooldown(grenadeCooldown, "btnGrenade", "imgGrenadeCooldownBG");
+    if (restoreHpCooldown.Update(deltaTime)) ShowCooldown(restoreHpCooldown, "btnRestoreHp", "imgRestoreHpCooldownBG");
 }
 
 void MatchHud::BindTouchControls() {
@@ -67,7 +121,13 @@ void MatchHud::BindTouchControls() {
     };
     tap("btnReload", [this] { touch.OnClickReload(); });
     tap("btnJump", [this] { touch.OnClickJumpUp(); });
-    tap("btnGrenade", [this] { touch.OnClickUseGrenade(); });
+    tap("btnGrenade", [this] {
+        if (!grenadeCooldown.IsReady()) return;
+        touch.OnClickUseGrenade();
+        grenadeCooldown.Start();
+        ShowCooldown(grenadeCooldown, "btnGrenade", "imgGrenadeCooldownBG");
+    });
+    tap("btnRestoreHp", [this] { useRestoreHp(); });
     tap("btnSniperZoom", [this] { touch.OnClickZoom(); });
     tap("btnDownMove", [this, &ui] {
         touch.OnClickChangeMoveDownState();
@@ -137,6 +197,7 @@ void MatchHud::Update() {
     GameController* controller = GameController::staticScript;
     if (!controller) return;
     UpdateTouchControls(*controller);
+    UpdateCooldowns(*controller);
     UpdateMiniMap(*controller);
     UpdateChat(*controller);
     UpdateAmmo(*controller);

@@ -14,6 +14,7 @@
 
 #include "combat/TouchControls.h"
 #include "match/AmmoCounters.h"
+#include "match/ButtonCooldown.h"
 #include "match/ChatBox.h"
 #include "match/MiniMap.h"
 #include "platform/engine/Component.h"
@@ -51,9 +52,16 @@ private:
     void UpdateChat(GameController& controller);
     void UpdateAmmo(GameController& controller);
     void BindTouchControls();
+    void UpdateCooldowns(GameController& controller);
+    void ShowCooldown(const ButtonCooldown& cooldown, const std::string& button, const std::string& background);
+    void useRestoreHp();
     void UpdateTouchControls(GameController& controller);
 
     TouchControls touch;
+    ButtonCooldown grenadeCooldown;
+    ButtonCooldown restoreHpCooldown;
+    std::int32_t restoreHpValue = 0;
+    ObjectRef<Component> spawnedPlayer;
     ObjectRef<Component> touchedPlayer;
     MiniMap miniMapValue;
     ChatBox chat;
