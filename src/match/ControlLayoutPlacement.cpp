@@ -18,6 +18,7 @@ const std::vector<ControlWidget>& OnlineControlWidgets() {
         {MatchControl::Grenade, "imgGrenadeCooldownBG"},
         {MatchControl::Fire1, "BtnFire"},
         {MatchControl::Zoom, "btnSniperZoom"},
+        {MatchControl::Zoom, "btnSniperZoomClose"},
         {MatchControl::Jump, "btnJump"},
         {MatchControl::MoveDown, "btnDownMove"},
         {MatchControl::MoveDown, "btnUpMove"},

@@ -12,6 +12,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Services.h"
+#include "platform/graphics/Camera.h"
 #include "platform/physics/PhysicsScene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -67,7 +68,32 @@ void MatchHud::Start() {
         restoreHpCooldown.SetCooldownTime(static_cast<float>(item.Cooldown));
         restoreHpValue = item.RestoreHp;
     }
+    const std::int32_t sniper = GameMaster::ItemIdSniperInUser();
+    scope.SetSniperFieldOfView(SniperScope::FieldOfView(
+        sniper, sniper > 0 ? static_cast<float>(GameMaster::GetItemInfo(sniper, GameMaster::CheckItemLevel(sniper)).Accuracy)
+                           : 0.0f));
     BindTouchControls();
+}
+
+void MatchHud::ChangeToSniperZoom() {
+    GameController* controller = GameController::staticScript;
+    if (!controller) return;
+    touch.OnClickZoom();  // the weapon zooms or unzooms with the next frame's input
+    scope.Toggle();
+    ApplyScope(*controller);
+}
+
+void MatchHud::ApplyScope(GameController& controller) {
+    MatchUi& ui = controller.Ui();
+    const bool isZoomed = scope.IsZoomed();
+    ui.SetActive("btnSniperZoomClose", isZoomed);
+    ui.SetActive("SniperZoomUI", isZoomed);
+    ui.SetActive("CrossHair", !isZoomed);
+    if (FPSPlayerController* player = controller.LocalPlayer()) {
+        Camera* camera = player->playerCamera ? player->playerCamera->gameObject().GetComponentInChildren<Camera>(true)
+                                              : nullptr;
+        if (camera) camera->fieldOfView = scope.CameraFieldOfView();
+    }
 }
 
 void MatchHud::useRestoreHp() {
@@ -128,7 +154,8 @@ void MatchHud::BindTouchControls() {
         ShowCooldown(grenadeCooldown, "btnGrenade", "imgGrenadeCooldownBG");
     });
     tap("btnRestoreHp", [this] { useRestoreHp(); });
-    tap("btnSniperZoom", [this] { touch.OnClickZoom(); });
+    tap("btnSniperZoom", [this] { ChangeToSniperZoom(); });
+    tap("btnSniperZoomClose", [this] { ChangeToSniperZoom(); });
     tap("btnDownMove", [this, &ui] {
         touch.OnClickChangeMoveDownState();
         ui.SetActive("btnDownMove", false);
@@ -162,6 +189,13 @@ void MatchHud::UpdateTouchControls(GameController& controller) {
     // Look fingers may not start on the joystick or the second fire button.
     if (RectTransform* stick = FindRect("Joystick")) touch.joystick = stick->rect();
     if (RectTransform* fire2 = FindRect("BtnFire2")) touch.BtnFire2 = fire2->rect();
+    // Another weapon taken (or a replay) closed the overlay: back to the normal view.
+    if (scope.IsZoomed() && !controller.Ui().IsActive("SniperZoomUI")) {
+        scope.Close();
+        ApplyScope(controller);
+    }
+    touch.localSensitiviry = SniperScope::Sensitivity(currentHeight, static_cast<float>(GameMaster::SettingSensitivity()),
+                                                      scope.IsZoomed());
     FPSPlayerController* player = controller.LocalPlayer();
     // A keyboard and mouse source (the desktop client) drives the player itself.
     if (!player || Services::Has<PlayerInput>()) return;

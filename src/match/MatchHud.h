@@ -17,6 +17,7 @@
 #include "match/ButtonCooldown.h"
 #include "match/ChatBox.h"
 #include "match/MiniMap.h"
+#include "match/SniperScope.h"
 #include "platform/engine/Component.h"
 
 namespace sf {
@@ -55,9 +56,15 @@ private:
     void UpdateCooldowns(GameController& controller);
     void ShowCooldown(const ButtonCooldown& cooldown, const std::string& button, const std::string& background);
     void useRestoreHp();
+    // The scope button: opens or closes the scope.
+    void ChangeToSniperZoom();
+    void ApplyScope(GameController& controller);
     void UpdateTouchControls(GameController& controller);
 
     TouchControls touch;
+    SniperScope scope;
+    // The render height the look sensitivity is scaled by (720 until the display set-up runs).
+    float currentHeight = 720;
     ButtonCooldown grenadeCooldown;
     ButtonCooldown restoreHpCooldown;
     std::int32_t restoreHpValue = 0;
