@@ -569,13 +569,14 @@ BulletCount GameController::GetBulletLeft(std::int32_t type) const {
 }
 
 void GameController::HideSniperMode() {
-    ui->SetActive("SniperScope", false);
+    // The HUD sees the overlay go and puts the field of view back.
+    for (const char* name : {"btnSniperZoomClose", "SniperZoomUI", "btnSniperZoom"}) ui->SetActive(name, false);
     ui->SetActive("CrossHair", true);
 }
 
 void GameController::ShowSniperMode() {
-    ui->SetActive("SniperScope", true);
-    ui->SetActive("CrossHair", false);
+    ui->SetActive("btnSniperZoomClose", false);
+    ui->SetActive("btnSniperZoom", true);
 }
 
 void GameController::HideCrossHair() { ui->SetActive("CrossHair", false); }

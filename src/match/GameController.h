@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ public:
     std::vector<std::pair<std::int32_t, std::string>> listNameTeam1, listNameTeam2;
     // Chat lines received, oldest first, made safe for rich text; the HUD shows them.
     std::deque<std::string> chatLines;
+    // Lines ever added to chatLines, so the HUD can tell new ones from kept ones.
+    std::uint64_t chatLinesAdded = 0;
+    // View ids of the remote bodies that are team mates (their minimap dots are green).
+    std::set<std::int32_t> teamMateIds;
     std::deque<std::string> recentMessages;  // "AddMessage_RPC"
     bool isFriendResultShown = false;
 

@@ -129,6 +129,8 @@ void GameController::SpawnOnNetwork(const RoomCall& call) {
         Localize::translate(isTeamMate ? "FRIEND_JOINED_IN_ROOM" : "FRIEND_JOINED_IN_ROOM_2");
     if (const std::size_t at = notice.find("{0}"); at != std::string::npos) notice.replace(at, 3, shownName);
     chatLines.push_back(notice);
+    ++chatLinesAdded;
+    if (isTeamMate) teamMateIds.insert(id1);
     while (chatLines.size() > kChatLinesKept) chatLines.pop_front();
     if (body->nameText)
         body->nameText->color = isTeamMate ? Color{0.2f, 1, 0.2f, 1} : Color{1, 0.25f, 0.25f, 1};
@@ -239,6 +241,7 @@ void GameController::SendChat(const std::string& typed) {
 void GameController::SendChatMessage(const RoomCall& call) {
     if (!HasArgs(call, {ValueType::Text})) return;
     chatLines.push_back(RichText::SafeChatLine(call.args[0].AsText()));
+    ++chatLinesAdded;
     while (chatLines.size() > kChatLinesKept) chatLines.pop_front();
 }
 

@@ -1,6 +1,8 @@
 #include "match/MatchScene.h"
 
 #include "match/GameController.h"
+#include "match/MatchHud.h"
+#include "match/MatchResults.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {
@@ -18,6 +20,12 @@ GameController* AddGameController(Engine& engine) {
     if (camera) {
         controller->sceneCamera = &camera->transform();
         controller->sceneCameraStartPos = &engine.Find("sceneCameraStartPos", true)->transform();
+    }
+    // The HUD comes with its panel; scenes built without the UI data run the match bare.
+    if (engine.templates().Contains(MatchHud::kPanelTemplate)) holder.AddComponent<MatchHud>();
+    if (engine.templates().Contains(MatchHud::kResultTemplate)) {
+        engine.Instantiate(MatchHud::kResultTemplate, {}, Quaternion::Identity());
+        holder.AddComponent<MatchResults>();
     }
     return controller;
 }

@@ -1,0 +1,311 @@
+#include "match/MatchHud.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "combat/FPSPlayerController.h"
+#include "combat/HoldButton.h"
+#include "combat/TPSPlayerController.h"
+#include "match/ControlLayoutPlacement.h"
+#include "match/GameController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/Services.h"
+#include "platform/graphics/Camera.h"
+#include "platform/physics/PhysicsScene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/RectTransform.h"
+#include "session/GameMaster.h"
+
+namespace sf {
+
+namespace {
+
+constexpr const char* kAmmoTexts[] = {"", "txtRifleBullet", "txtShortGunBullet", "", "txtSniperBullet"};
+
+// The heading in degrees about the vertical axis of a rotation.
+float Heading(const Quaternion& rotation) {
+    const Vector3 forward = rotation * Vector3{0, 0, 1};
+    return std::atan2(forward.x, forward.z) * 57.29578f;
+}
+
+}  // namespace
+
+RectTransform* MatchHud::FindRect(const std::string& name) {
+    GameController* controller = GameController::staticScript;
+    GameObject* object = controller ? controller->Ui().Find(name) : nullptr;
+    return object ? object->GetComponent<RectTransform>() : nullptr;
+}
+
+void MatchHud::Start() {
+    if (engine().templates().Contains(kPanelTemplate) && !engine().Find("MatchHud", true))
+        engine().Instantiate(kPanelTemplate, {}, Quaternion::Identity());
+    LoadControlUISetting();
+    const MiniMapCalibration calibration = MiniMap::CalibrationFor(GameMaster::MapId());
+    miniMapValue.SetCalibration(calibration);
+    if (RectTransform* picture = FindRect("MiniMap")) {
+        if (Image* image = picture->gameObject().GetComponent<Image>()) image->sprite = calibration.picture;
+    }
+    for (std::size_t i = 0; i < MiniMap::kDots; ++i) {
+        const std::string name = std::string("Dot") + (i < 10 ? "0" : "") + std::to_string(i);
+        dotRects[i] = FindRect(name);
+    }
+    chat.Start(engine().time().time);
+    const std::int32_t grenade = GameMaster::ItemIdGrenadeInUser();
+    if (grenade > 0)
+        grenadeCooldown.SetCooldownTime(static_cast<float>(GameMaster::GetItemInfo(grenade, GameMaster::CheckItemLevel(grenade)).Cooldown));
+    const std::int32_t restore = GameMaster::ItemIdRestoreInUser();
+    if (restore < 1) {
+        if (GameController* controller = GameController::staticScript) {
+            controller->Ui().SetActive("btnRestoreHp", false);
+            controller->Ui().SetActive("imgRestoreHpCooldownBG", false);
+        }
+    } else {
+        const Item item = GameMaster::GetItemInfo(restore, GameMaster::CheckItemLevel(restore));
+        restoreHpCooldown.SetCooldownTime(static_cast<float>(item.Cooldown));
+        restoreHpValue = item.RestoreHp;
+    }
+    const std::int32_t sniper = GameMaster::ItemIdSniperInUser();
+    scope.SetSniperFieldOfView(SniperScope::FieldOfView(
+        sniper, sniper > 0 ? static_cast<float>(GameMaster::GetItemInfo(sniper, GameMaster::CheckItemLevel(sniper)).Accuracy)
+                           : 0.0f));
+    BindTouchControls();
+}
+
+void MatchHud::ChangeToSniperZoom() {
+    GameController* controller = GameController::staticScript;
+    if (!controller) return;
+    touch.OnClickZoom();  // the weapon zooms or unzooms with the next frame's input
+    scope.Toggle();
+    ApplyScope(*controller);
+}
+
+void MatchHud::ApplyScope(GameController& controller) {
+    MatchUi& ui = controller.Ui();
+    const bool isZoomed = scope.IsZoomed();
+    ui.SetActive("btnSniperZoomClose", isZoomed);
+    ui.SetActive("SniperZoomUI", isZoomed);
+    ui.SetActive("CrossHair", !isZoomed);
+    if (FPSPlayerController* player = controller.LocalPlayer()) {
+        Camera* camera = player->playerCamera ? player->playerCamera->gameObject().GetComponentInChildren<Camera>(true)
+                                              : nullptr;
+        if (camera) camera->fieldOfView = scope.CameraFieldOfView();
+    }
+}
+
+void MatchHud::useRestoreHp() {
+    GameController* controller = GameController::staticScript;
+    FPSPlayerController* player = controller ? controller->LocalPlayer() : nullptr;
+    if (!player || !restoreHpCooldown.IsReady() || restoreHpValue <= 0) return;
+    player->RestoreHp(restoreHpValue);
+    restoreHpCooldown.Start();
+    ShowCooldown(restoreHpCooldown, "btnRestoreHp", "imgRestoreHpCooldownBG");
+}
+
+void MatchHud::ShowCooldown(const ButtonCooldown& cooldown, const std::string& button, const std::string& background) {
+    GameController* controller = GameController::staticScript;
+    if (!controller) return;
+    if (GameObject* object = controller->Ui().Find(button)) {
+        if (Image* image = object->GetComponent<Image>()) image->SetFillAmount(cooldown.Fill());
+        if (Button* press = object->GetComponent<Button>()) press->interactable = cooldown.IsReady();
+    }
+    if (GameObject* object = controller->Ui().Find(background)) {
+        if (Image* image = object->GetComponent<Image>()) image->SetFillAmount(cooldown.BackgroundFill());
+    }
+}
+
+void MatchHud::UpdateCooldowns(GameController& controller) {
+    if (controller.gameStatus == GameController::kStatusFinished) {
+        grenadeCooldown.Stop();
+        restoreHpCooldown.Stop();
+        return;
+    }
+    // Each new life starts with the restore button cooling down.
+    FPSPlayerController* player = controller.LocalPlayer();
+    if (player && spawnedPlayer.Get() != static_cast<Component*>(player)) {
+        spawnedPlayer = player->ref();
+        if (restoreHpCooldown.CooldownTime() > 0) restoreHpCooldown.Start();
+        ShowCooldown(restoreHpCooldown, "btnRestoreHp", "imgRestoreHpCooldownBG");
+    }
+    const float deltaTime = engine().time().deltaTime;
+    if (grenadeCooldown.Update(deltaTime))
+        ShowCooldown(grenadeCooldown, "btnGrenade", "imgGrenadeCooldownBG");
+    if (restoreHpCooldown.Update(deltaTime)) ShowCooldown(restoreHpCooldown, "btnRestoreHp", "imgRestoreHpCooldownBG");
+}
+
+void MatchHud::BindTouchControls() {
+    GameController* controller = GameController::staticScript;
+    if (!controller) return;
+    MatchUi& ui = controller->Ui();
+    const auto tap = [&ui](const std::string& name, std::function<void()> action) {
+        GameObject* object = ui.Find(name);
+        Button* button = object ? object->GetComponent<Button>() : nullptr;
+        if (button) button->onClick.AddListener(std::move(action));
+    };
+    tap("btnReload", [this] { touch.OnClickReload(); });
+    tap("btnJump", [this] { touch.OnClickJumpUp(); });
+    tap("btnGrenade", [this] {
+        if (!grenadeCooldown.IsReady()) return;
+        touch.OnClickUseGrenade();
+        grenadeCooldown.Start();
+        ShowCooldown(grenadeCooldown, "btnGrenade", "imgGrenadeCooldownBG");
+    });
+    tap("btnRestoreHp", [this] { useRestoreHp(); });
+    tap("btnSniperZoom", [this] { ChangeToSniperZoom(); });
+    tap("btnSniperZoomClose", [this] { ChangeToSniperZoom(); });
+    tap("btnDownMove", [this, &ui] {
+        touch.OnClickChangeMoveDownState();
+        ui.SetActive("btnDownMove", false);
+        ui.SetActive("btnUpMove", true);
+    });
+    tap("btnUpMove", [this, &ui] {
+        touch.OnClickChangeMoveUpState();
+        ui.SetActive("btnDownMove", true);
+        ui.SetActive("btnUpMove", false);
+    });
+    tap("btnResecureBulletBox", [this] { OnClickResecureBulletBox(); });
+    // The fire buttons are held, not tapped.
+    for (const char* name : {"BtnFire", "BtnFire2"}) {
+        GameObject* object = ui.Find(name);
+        if (!object) continue;
+        if (Button* plain = object->GetComponent<Button>()) plain->SetEnabled(false);
+        HoldButton* hold = object->GetComponent<HoldButton>();
+        if (!hold) hold = object->AddComponent<HoldButton>();
+        hold->onPressed.AddListener([this] { touch.OnClickFire(); });
+        hold->onReleased.AddListener([this] { touch.OnReleaseFire(); });
+    }
+    if (GameObject* object = ui.Find("Joystick")) {
+        Joystick* stick = object->GetComponent<Joystick>();
+        if (!stick) stick = object->AddComponent<Joystick>();
+        stick->onValueChanged.AddListener([this](Vector2 value) { touch.HandleJoystick(value); });
+        stick->onReleased.AddListener([this] { touch.EndMoveJoyStick(0); });
+    }
+}
+
+void MatchHud::UpdateTouchControls(GameController& controller) {
+    // Look fingers may not start on the joystick or the second fire button.
+    if (RectTransform* stick = FindRect("Joystick")) touch.joystick = stick->rect();
+    if (RectTransform* fire2 = FindRect("BtnFire2")) touch.BtnFire2 = fire2->rect();
+    // Another weapon taken (or a replay) closed the overlay: back to the normal view.
+    if (scope.IsZoomed() && !controller.Ui().IsActive("SniperZoomUI")) {
+        scope.Close();
+        ApplyScope(controller);
+    }
+    touch.localSensitiviry = SniperScope::Sensitivity(currentHeight, static_cast<float>(GameMaster::SettingSensitivity()),
+                                                      scope.IsZoomed());
+    FPSPlayerController* player = controller.LocalPlayer();
+    // A keyboard and mouse source (the desktop client) drives the player itself.
+    if (!player || Services::Has<PlayerInput>()) return;
+    if (touchedPlayer.Get() != static_cast<Component*>(player)) {
+        touchedPlayer = player->ref();
+        touch.ResetMoveState();
+        player->input = &touch;
+    }
+    const Transform* camera = player->playerCamera;
+    const PhysicsScene* physics = PhysicsScene::Find(engine());
+    const AutoFire::Action action = touch.UpdateAutoFire(
+        engine().time().deltaTime, [camera, physics](float distance) -> std::optional<std::string> {
+            if (!camera || !physics) return std::nullopt;
+            const auto hit = physics->Raycast(camera->position(), camera->forward(), distance, AutoFire::kLayerMask,
+                                              QueryTriggers::Collide);
+            if (!hit || !hit->gameObject) return std::nullopt;
+            return hit->gameObject->tag();
+        });
+    if (action == AutoFire::Action::None) return;
+    const Color tint = touch.IsCrosshairRed() ? Color{1, 0, 0, 1} : Color{1, 1, 1, 1};
+    for (const char* name : {"crossHairTop", "crossHairRight", "crossHairBottom", "crossHairLeft"}) {
+        GameObject* stroke = controller.Ui().Find(name);
+        if (Image* image = stroke ? stroke->GetComponent<Image>() : nullptr) image->color = tint;
+    }
+}
+
+void MatchHud::LoadControlUISetting() {
+    ApplyControlLayout(GameMaster::SettingControlLayout(), OnlineControlWidgets(),
+                       [this](const std::string& name) { return FindRect(name); });
+}
+
+void MatchHud::Update() {
+    GameController* controller = GameController::staticScript;
+    if (!controller) return;
+    UpdateTouchControls(*controller);
+    UpdateCooldowns(*controller);
+    UpdateMiniMap(*controller);
+    UpdateChat(*controller);
+    UpdateAmmo(*controller);
+}
+
+void MatchHud::UpdateMiniMap(GameController& controller) {
+    if (!controller.isPlayerActive || !controller.PlayerTrans) return;
+    const Vector3 position = controller.PlayerTrans->position();
+    const Vector2 player{position.x, position.z};
+    if (RectTransform* picture = FindRect("MiniMap")) picture->SetAnchoredPosition(miniMapValue.PicturePosition(player));
+    const Quaternion heading = Quaternion::Euler(0, 0, Heading(controller.PlayerTrans->rotation()));
+    for (const char* name : {"MapContainer", "MapBorder"}) {
+        if (RectTransform* rect = FindRect(name)) rect->transform().SetLocalRotation(heading);
+    }
+    for (const std::int32_t id : controller.RemoteBodyIds()) {
+        const auto& dots = miniMapValue.Dots();
+        const bool isShown = std::any_of(dots.begin(), dots.end(), [id](const MiniMap::Dot& dot) { return dot.viewId == id; });
+        if (isShown) continue;
+        const bool isTeamMate = controller.teamMateIds.count(id) > 0;
+        if (const std::optional<std::size_t> slot = miniMapValue.AddBody(id, isTeamMate); slot && dotRects[*slot]) {
+            GameObject& dot = dotRects[*slot]->gameObject();
+            if (Image* image = dot.GetComponent<Image>()) image->color = isTeamMate ? Color{0, 1, 0, 1} : Color{1, 0, 0, 1};
+            dot.SetActive(true);
+        }
+    }
+    const bool isRefreshed =
+        miniMapValue.Update(engine().time().deltaTime, player, [&controller](std::int32_t id) -> std::optional<Vector2> {
+            const TPSPlayerController* body = controller.FindRemoteBody(id);
+            if (!body) return std::nullopt;
+            const Vector3 at = body->transform().position();
+            return Vector2{at.x, at.z};
+        });
+    if (!isRefreshed) return;
+    for (std::size_t i = 0; i < MiniMap::kDots; ++i) {
+        if (dotRects[i]) dotRects[i]->SetAnchoredPosition(miniMapValue.Dots()[i].position);
+    }
+}
+
+void MatchHud::UpdateChat(GameController& controller) {
+    const double now = engine().time().time;
+    bool isChanged = false;
+    if (controller.chatLinesAdded != chatLinesSeen) {
+        const std::uint64_t fresh = std::min<std::uint64_t>(controller.chatLinesAdded - chatLinesSeen,
+                                                            std::min<std::size_t>(controller.chatLines.size(), ChatBox::kMaxLines));
+        for (std::uint64_t i = fresh; i > 0; --i)
+            chat.Add(controller.chatLines[controller.chatLines.size() - static_cast<std::size_t>(i)], now);
+        chatLinesSeen = controller.chatLinesAdded;
+        isChanged = true;
+    }
+    if (chat.Update(now) || isChanged) controller.Ui().SetText("txtListChatMessage", chat.Text());
+}
+
+void MatchHud::UpdateAmmo(GameController& controller) {
+    for (const std::int32_t type : {1, 2, 4}) {
+        const BulletCount count = controller.GetBulletLeft(type);
+        const std::pair<std::int32_t, std::int32_t> shown{count.left, count.capacity};
+        const auto found = shownAmmo.find(type);
+        if (found != shownAmmo.end() && found->second == shown) continue;
+        shownAmmo[type] = shown;
+        const auto update = ammo.UpdateBulletLeft(type, count.left, count.capacity, GameMaster::UserLevel());
+        if (!update) continue;
+        controller.Ui().SetText(kAmmoTexts[type], update->text);
+        if (update->isShowAmmoBox) controller.Ui().SetActive("btnResecureBulletBox", true);
+    }
+}
+
+void MatchHud::OnClickResecureBulletBox() {
+    GameController* controller = GameController::staticScript;
+    const std::optional<std::string> text = ammo.UseAmmoBox();
+    if (!controller || !text) return;
+    controller->Ui().SetText("txtRifleBullet", *text);
+    controller->Ui().SetActive("btnResecureBulletBox", false);
+    if (FPSPlayerController* player = controller->LocalPlayer())
+        player->ResecureBulletBox(AmmoCounters::kBoxMagazine, AmmoCounters::kBoxReserve);
+}
+
+}  // namespace sf
