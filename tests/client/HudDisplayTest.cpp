@@ -162,8 +162,10 @@ TEST_F(HudOffscreen, TheVictoryPanelWithTwoStars) {
     };
     const Color first = PixelAt(image, centre("imgStar1"), scale);
     const Color third = PixelAt(image, centre("imgStar3"), scale);
+    // Gold, whether the star picture or its flat colour is drawn.
     EXPECT_GT(first.r, 0.8f);
-    EXPECT_GT(first.g, 0.7f);
+    EXPECT_GT(first.g, 0.5f);
+    EXPECT_LT(first.b, first.g);
     EXPECT_LT(third.r, 0.4f) << "the third star stays dark";
 }
 
