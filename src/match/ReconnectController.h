@@ -1,0 +1,59 @@
+// Bringing a player whose connection to the room service dropped during a match
+// back into the same room. The loss clears the scene, stops the match clock and
+// shows PanelDisconnected with a five-second countdown (then home); the rejoin
+// button reconnects and joins the room by name; once in, the clock resumes
+// where it stood, the player's name, kills, deaths and team are written back
+// before the body spawns, and play goes on. Every failure (connection, joining,
+// or no answer within kSpinnerTimeoutSeconds) ends on PanelReconnecting with
+// "ROOM_IS_NOT_AVAIABLE", where the cancel button leads home.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/engine/Component.h"
+#include "platform/room/RoomService.h"
+
+namespace sf {
+
+class GameController;
+
+class ReconnectController : public Component, public RoomServiceListener {
+public:
+    static constexpr std::int32_t kReconnectSeconds = 5;
+    static constexpr float kSpinnerTimeoutSeconds = 20.0f;
+    static constexpr const char* kGameVersion = "1.0";
+    static constexpr const char* kRoomGoneKey = "ROOM_IS_NOT_AVAIABLE";
+
+    std::int32_t reconnectTimeLeft = 0;
+
+    void OnClickRejoinRoom();
+    void OnClickCancelReconnect();
+
+    bool IsCountingDown() const { return IsRoutineRunning(coReconnectTimeCountDown); }
+
+    void Start() override;
+    void OnDestroy() override;
+
+    void OnDisconnected(DisconnectCause cause) override;
+    void OnJoinedLobby() override;
+    void OnJoinedRoom() override;
+    void OnJoinRoomFailed(RoomErrorCode code, const std::string& message) override;
+    void OnCreateRoomFailed(RoomErrorCode code, const std::string& message) override;
+
+private:
+    GameController* Controller() const;
+    RoomService* Room() const;
+    bool IsRejoining() const;
+    void LoseConnection();
+    void ShowFailure();
+    void ResumePlay();
+    void SetMusic(bool isPlaying);
+    Routine ReconnectTimeCountDown();
+    Routine SpinnerTimeout();
+
+    RoutineHandle coReconnectTimeCountDown;
+    RoutineHandle coSpinnerTimeout;
+    bool isListening = false;
+};
+
+}  // namespace sf
