@@ -27,7 +27,9 @@ std::int32_t GrenadeController::BlastDamage(std::int32_t damage, float distance)
     return static_cast<std::int32_t>(std::clamp(amount, kMin, kMax));
 }
 
-void GrenadeController::Start() { Invoke("Explosion", kFuseSeconds, [this] { Explosion(); }); }
+void GrenadeController::Start() {
+    Invoke("Explosion", kFuseSeconds, [this] { Explosion(); });
+}
 
 void GrenadeController::Explosion() {
     if (hasExploded) return;
@@ -45,8 +47,8 @@ void GrenadeController::Explosion() {
 
     // Hit volumes are triggers. Objects hurt or removed here are destroyed at
     // the end of the frame, so the colliders found stay valid through the walk.
-    for (Collider* collider :
-         PhysicsScene::Of(engine()).OverlapSphere(center, range, kHitVolumeLayerMask, QueryTriggers::Collide)) {
+    for (Collider* collider : PhysicsScene::Of(engine()).OverlapSphere(center, range, kHitVolumeLayerMask,
+                                                                       QueryTriggers::Collide)) {
         GameObject& object = collider->gameObject();
         if (object.tag() == kEnemyTag && object.name() == kBodyName) {
             if (isOnline) {
@@ -88,7 +90,8 @@ void GrenadeController::HurtOffline(GameObject& touched) {
 
 void GrenadeController::KillChicken(GameObject& chicken) {
     const Vector3 position = chicken.transform().position();
-    if (Services::Has<CombatMatch>()) Services::Get<CombatMatch>()->Effects().DrawFlagEffect(position, Vector3::Up());
+    if (Services::Has<CombatMatch>())
+        Services::Get<CombatMatch>()->Effects().DrawFlagEffect(position, Vector3::Up());
     Destroy(chicken);
 }
 

@@ -71,7 +71,8 @@ void ReconnectController::LoseConnection() {
     controller.player.Reset();
     controller.isPlayerActive = false;
     controller.ClearRemoteBodies();
-    if (controller.coCountDownBattleTime.isValid()) controller.StopCoroutine(controller.coCountDownBattleTime);
+    if (controller.coCountDownBattleTime.isValid())
+        controller.StopCoroutine(controller.coCountDownBattleTime);
     controller.coCountDownBattleTime = {};
     ui.SetActive("UIPanelKilled", false);
     ui.SetActive("PanelDisconnected", true);
@@ -88,7 +89,8 @@ Routine ReconnectController::ReconnectTimeCountDown() {
         reconnectTimeLeft -= 1;
         char text[16];
         std::snprintf(text, sizeof text, "00:%02d", std::max(reconnectTimeLeft, 0));
-        if (GameController* controller = Controller()) controller->Ui().SetText("txtReconnectTimeCountDown", text);
+        if (GameController* controller = Controller())
+            controller->Ui().SetText("txtReconnectTimeCountDown", text);
         if (reconnectTimeLeft <= 0) break;
     }
     coReconnectTimeCountDown = {};

@@ -98,9 +98,14 @@ TEST(GrenadeDamageTest, TwiceTheDamageOverTheDistanceWithACloseCap) {
         std::int32_t amount;
     };
     const Case cases[] = {
-        {100, 4.0f, 50},   {100, 3.0f, 67},     {100, 7.0f, 29},   {100, 0.1f, 2000},
-        {100, 0.05f, 2000}, {100, 0.0f, 2000},   {5, 4.0f, 2},      // 2.5: half to even
-        {7, 4.0f, 4},       // 3.5: half to even
+        {100, 4.0f, 50},
+        {100, 3.0f, 67},
+        {100, 7.0f, 29},
+        {100, 0.1f, 2000},
+        {100, 0.05f, 2000},
+        {100, 0.0f, 2000},
+        {5, 4.0f, 2},  // 2.5: half to even
+        {7, 4.0f, 4},  // 3.5: half to even
         {2000000000, 0.05f, std::numeric_limits<std::int32_t>::max()},
     };
     for (const Case& c : cases)

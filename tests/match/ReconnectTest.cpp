@@ -16,8 +16,9 @@ namespace {
 // The panels of this flow, which the shared fixture scene does not build.
 void AddReconnectPanels(MatchDevice& device) {
     device.Activate();
-    for (const char* name : {"PanelDisconnected", "txtReconnectTimeCountDown", "PanelReconnecting",
-                             "txtConnectingError", "loading360", "txtLoading360", "PanelReconnectingReplay"}) {
+    for (const char* name :
+         {"PanelDisconnected", "txtReconnectTimeCountDown", "PanelReconnecting", "txtConnectingError",
+          "loading360", "txtLoading360", "PanelReconnectingReplay"}) {
         GameObject& widget = device.engine.CreateGameObject(name);
         widget.AddComponent<Label>();
         widget.SetActive(false);
@@ -69,7 +70,8 @@ TEST_F(ReconnectTest, RejoinedWithinTheCountdownResumesTheClockAndKeepsTheKills)
     EXPECT_EQ(controller.gameStatus, GameController::kStatusRejoining);
     EXPECT_TRUE(ui.IsActive("PanelReconnecting"));
     EXPECT_TRUE(ui.IsActive("loading360"));
-    for (int i = 0; i < 100 && controller.gameStatus != GameController::kStatusPlayingAgain; ++i) match.Step();
+    for (int i = 0; i < 100 && controller.gameStatus != GameController::kStatusPlayingAgain; ++i)
+        match.Step();
 
     ASSERT_EQ(controller.gameStatus, GameController::kStatusPlayingAgain);
     EXPECT_EQ(controller.TotalTimeBattle, 120);
