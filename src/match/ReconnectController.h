@@ -6,6 +6,9 @@
 // before the body spawns, and play goes on. Every failure (connection, joining,
 // or no answer within kSpinnerTimeoutSeconds) ends on PanelReconnecting with
 // "ROOM_IS_NOT_AVAIABLE", where the cancel button leads home.
+// The replay after a match ends reconnects the same way, joins the old room if it
+// still stands, else a random room of the same map and mode, else a new one, and
+// starts a fresh match there (with at most one pending level-up applied).
 #pragma once
 
 #include <cstdint>
@@ -24,10 +27,18 @@ public:
     static constexpr const char* kGameVersion = "1.0";
     static constexpr const char* kRoomGoneKey = "ROOM_IS_NOT_AVAIABLE";
 
+    static constexpr float kFakeLoadingSeconds = 3.0f;
+    static constexpr float kLevelUpAlertSeconds = 10.0f;
+
     std::int32_t reconnectTimeLeft = 0;
+    bool mustReselectTeam = false;  // the replay landed in another room
+    double timeAtContinue = 0;
+    bool FakeLoadingBgLoaded = false;
 
     void OnClickRejoinRoom();
     void OnClickCancelReconnect();
+    void OnClickReplay();
+    void HideLevelUpAlert();
 
     bool IsCountingDown() const { return IsRoutineRunning(coReconnectTimeCountDown); }
 
@@ -38,12 +49,17 @@ public:
     void OnJoinedLobby() override;
     void OnJoinedRoom() override;
     void OnJoinRoomFailed(RoomErrorCode code, const std::string& message) override;
+    void OnJoinRandomFailed(RoomErrorCode code, const std::string& message) override;
     void OnCreateRoomFailed(RoomErrorCode code, const std::string& message) override;
 
 private:
     GameController* Controller() const;
     RoomService* Room() const;
     bool IsRejoining() const;
+    bool IsReplaying() const;
+    void ConnectAgain();
+    void ContinueReplay();
+    Routine ShowFakeLoading();
     void LoseConnection();
     void ShowFailure();
     void ResumePlay();
@@ -53,6 +69,7 @@ private:
 
     RoutineHandle coReconnectTimeCountDown;
     RoutineHandle coSpinnerTimeout;
+    RoutineHandle coShowFakeLoading;
     bool isListening = false;
 };
 

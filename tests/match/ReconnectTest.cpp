@@ -9,6 +9,7 @@
 #include "match/BattleMaps.h"
 #include "match/ReconnectController.h"
 #include "platform/ui/Label.h"
+#include "session/GameMaster.h"
 
 namespace sf::test {
 namespace {
@@ -33,6 +34,7 @@ struct ReconnectTest : ::testing::Test {
     ReconnectTest() {
         a = &match.JoinAndLoad();
         b = &match.JoinAndLoad();
+        AddReconnectPanels(*a);
         AddReconnectPanels(*b);
         match.StartAll();
     }
@@ -133,6 +135,60 @@ TEST_F(ReconnectTest, ADeadPlayerCutOffNeverRespawns) {
     controller.OnClickRebattle();
     match.Run(4.0f);
     EXPECT_EQ(controller.LocalPlayer(), nullptr);
+}
+
+}  // namespace
+}  // namespace sf::test
+
+namespace sf::test {
+namespace {
+
+// Both devices play the match to its end; in team battles each leaves the room service.
+void PlayToTheEnd(MatchDevices& match) {
+    for (const auto& device : match.devices) device->controller->TotalTimeBattle = 1;
+    match.Run(2.5f);
+    for (const auto& device : match.devices)
+        ASSERT_EQ(device->controller->gameStatus, GameController::kStatusFinished);
+}
+
+TEST_F(ReconnectTest, AReplayIntoTheGoneRoomCreatesANewOneOnTheSameMapAndStartsAFullMatch) {
+    PlayToTheEnd(match);
+    GameController& controller = *b->controller;
+    controller.numberEnemyKilled = 4;
+    b->Activate();
+    Reconnect(*b).OnClickReplay();
+    EXPECT_EQ(controller.gameStatus, GameController::kStatusReplaying);
+    EXPECT_TRUE(controller.Ui().IsActive("PanelReconnectingReplay"));
+    for (int i = 0; i < 200 && controller.gameStatus != GameController::kStatusPlayingAgain; ++i)
+        match.Step();
+
+    ASSERT_EQ(controller.gameStatus, GameController::kStatusPlayingAgain);
+    const RoomInfo* room = b->room.CurrentRoom();
+    ASSERT_NE(room, nullptr);
+    EXPECT_NE(room->name, controller.currRoomName) << "the old room emptied at the end";
+    EXPECT_EQ(room->Property(kRoomPropertyMap).AsText(), GameMaster::MapId());
+    EXPECT_EQ(room->Property(kRoomPropertyBattleMode).AsInt(), GameMaster::BattleMode());
+    EXPECT_EQ(controller.numberEnemyKilled, 0);
+    EXPECT_FALSE(controller.Ui().IsActive("PanelReconnectingReplay"));
+    // Either the body is up, or (a team change in a team battle) the start panel waits for the player.
+    EXPECT_TRUE(controller.LocalPlayer() != nullptr || controller.Ui().IsActive("PanelStartBattle"));
+    EXPECT_EQ(b->room.LocalPlayerProperties().at(kPlayerPropertyKills).AsInt(), 0);
+}
+
+TEST_F(ReconnectTest, AReplayJoinsTheOldRoomWhileItStands) {
+    PlayToTheEnd(match);
+    b->Activate();
+    Reconnect(*b).OnClickReplay();
+    for (int i = 0; i < 200 && b->controller->gameStatus != GameController::kStatusPlayingAgain; ++i)
+        match.Step();
+    ASSERT_EQ(b->controller->gameStatus, GameController::kStatusPlayingAgain);
+    a->Activate();
+    Reconnect(*a).OnClickReplay();
+    for (int i = 0; i < 200 && a->controller->gameStatus != GameController::kStatusPlayingAgain; ++i)
+        match.Step();
+    ASSERT_EQ(a->controller->gameStatus, GameController::kStatusPlayingAgain);
+    ASSERT_NE(a->room.CurrentRoom(), nullptr);
+    EXPECT_EQ(a->room.CurrentRoom()->name, b->room.CurrentRoom()->name) << "a random join finds b's room";
 }
 
 }  // namespace
