@@ -274,6 +274,18 @@ TEST_F(GrenadeTest, TheExplosionPushLiftsBodiesInRangeTellsParentsAndNeverRepeat
     EXPECT_EQ(distant.GetComponent<Rigidbody>()->velocity(), Vector3{});
     EXPECT_EQ(receiver->received, std::vector<float>(6, 150.0f));
 
+    // One clip has nothing to alternate with and plays every time; none plays nothing.
+    for (const std::size_t count : {std::size_t{1}, std::size_t{0}}) {
+        GameObject& object = scene.engine.CreateGameObject("Blast");
+        auto* audio = object.AddComponent<AudioSource>();
+        object.AddComponent<ExplosionForce>()->explodeSounds.assign(count, AudioClip{"only"});
+        scene.engine.StepFrame(CombatScene::kFrame);
+        EXPECT_EQ(audio->PlayCount("only"), static_cast<int>(count));
+        EXPECT_EQ(audio->PlayedSounds().size(), count);
+        scene.engine.Destroy(object);
+    }
+    receiver->received.clear();
+
     GameObject& lasting = scene.engine.CreateGameObject("Lasting");
     lasting.SetTag("Lasting");
     lasting.AddComponent<ExplosionForce>();  // no audio, no clips: only the push
