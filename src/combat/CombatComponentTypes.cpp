@@ -5,9 +5,13 @@
 #include <string>
 
 #include "combat/BulletBehaviour.h"
+#include "combat/ExplosionForce.h"
 #include "combat/FPSPlayerController.h"
 #include "combat/FPSPlayerOfflineController.h"
 #include "combat/FirearmBehaviour.h"
+#include "combat/GrenadeController.h"
+#include "combat/GrenadeWeaponController.h"
+#include "combat/MeleeController.h"
 #include "combat/TPSGrenadeController.h"
 #include "combat/TPSPlayerController.h"
 #include "combat/TPSWeaponBehaviour.h"
@@ -95,6 +99,36 @@ void RegisterFirearm(ComponentRegistry& registry, const std::string& name) {
         .Reference("ShellPos", [](Firearm& gun, GameObject* object) { gun.ShellPos = TransformOf(object); });
 }
 
+template <class Weapon, class Detector>
+void RegisterMelee(ComponentRegistry& registry, const std::string& name, const std::string& detectorName) {
+    auto type = registry.Register<Weapon>(name);
+    RegisterWeaponFields(type).Reference("scripMeleeAttack", [](Weapon& melee, GameObject* object) {
+        melee.scripMeleeAttack = ComponentOn<MeleeAttack>(object);
+    });
+    registry.Register<Detector>(detectorName)
+        .Reference("effBloodPos", [](Detector& detector, GameObject* object) {
+            detector.effBloodPos = TransformOf(object);
+        });
+}
+
+template <class Weapon, class Grenade>
+void RegisterGrenade(ComponentRegistry& registry, const std::string& name, const std::string& grenadeName) {
+    auto type = registry.Register<Weapon>(name);
+    RegisterWeaponFields(type)
+        .ResourcePath("grenadeTemplate", &Weapon::grenadeTemplate)
+        .Reference("throwPos",
+                   [](Weapon& weapon, GameObject* object) { weapon.throwPos = TransformOf(object); })
+        .Reference("meshGrenade", [](Weapon& weapon, GameObject* object) { weapon.meshGrenade = object; });
+    registry.Register<Grenade>(grenadeName)
+        .ResourcePath("expEffectTemplate", &Grenade::expEffectTemplate)
+        .Reference("model", [](Grenade& grenade, GameObject* object) { grenade.model = object; })
+        .Reference("soundEffect",
+                   [](Grenade& grenade, GameObject* object) {
+                       grenade.soundEffect = ComponentOn<AudioSource>(object);
+                   })
+        .Float("range", [](Grenade& grenade, float value) { grenade.range = value; });
+}
+
 void RegisterPlayers(ComponentRegistry& registry) {
     auto online = registry.Register<FPSPlayerController>("FPSPlayerController");
     RegisterFirstPersonFields(online);
@@ -139,13 +173,26 @@ void RegisterPlayers(ComponentRegistry& registry) {
 }
 
 void RegisterWeapons(ComponentRegistry& registry) {
-    // Melee weapons and grenades until they have classes of their own: stats and counts, no action.
+    // A weapon with stats and counts and no action of its own.
     auto plain = registry.Register<WeaponBehaviour>("WeaponBehaviour");
     RegisterWeaponFields(plain);
     RegisterFirearm<GunController>(registry, "GunController");
     RegisterFirearm<SniperController>(registry, "SniperController");
     RegisterFirearm<GunOfflineController>(registry, "GunOfflineController");
     RegisterFirearm<SniperOfflineController>(registry, "SniperOfflineController");
+
+    RegisterMelee<MeleeController, MeleeAttack>(registry, "MeleeController", "MeleeAttack");
+    RegisterMelee<MeleeOfflineController, MeleeAttackOffline>(registry, "MeleeOfflineController",
+                                                              "MeleeAttackOffline");
+    RegisterGrenade<GrenadeWeaponController, GrenadeController>(registry, "GrenadeWeaponController",
+                                                                "GrenadeController");
+    RegisterGrenade<GrenadeWeaponOfflineController, GrenadeOfflineController>(
+        registry, "GrenadeWeaponOfflineController", "GrenadeOfflineController");
+    registry.Register<ExplosionForce>("explosionForce")
+        .Float("radius", [](ExplosionForce& push, float value) { push.radius = value; })
+        .Float("power", [](ExplosionForce& push, float value) { push.power = value; })
+        .Float("waitTime", [](ExplosionForce& push, float value) { push.waitTime = value; })
+        .Float("damage", [](ExplosionForce& push, float value) { push.damage = value; });
 
     // A remote body's slot weapon with no action of its own (grenades, first aid).
     registry.Register<TPSWeaponBehaviour>("TPSWeaponBehaviour");

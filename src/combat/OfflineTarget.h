@@ -12,6 +12,8 @@ public:
     static constexpr std::int32_t kBodyHit = 0;
     static constexpr std::int32_t kGunHeadHit = 1;
     static constexpr std::int32_t kSniperHeadHit = 2;
+    static constexpr std::int32_t kMeleeHit = 3;
+    static constexpr std::int32_t kGrenadeHit = 4;
 
     virtual ~OfflineTarget() = default;
     virtual void GetHit(std::int32_t amount, std::int32_t type) = 0;

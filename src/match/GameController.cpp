@@ -9,6 +9,7 @@
 #include "match/BattleMaps.h"
 #include "match/MatchMissionEvents.h"
 #include "match/MatchRules.h"
+#include "match/ReconnectController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
@@ -99,6 +100,7 @@ void GameController::Awake() {
         Services::Has<FirstPersonMatch>() ? Services::Get<FirstPersonMatch>() : nullptr;
     Services::Set<CombatMatch>(this);
     Services::Set<FirstPersonMatch>(this);
+    if (!GetComponent<ReconnectController>()) gameObject().AddComponent<ReconnectController>();
     RoomService* room = Room();
     if (room) room->PauseDelivery();
     if (!room || !room->IsInRoom()) {
@@ -522,6 +524,7 @@ void GameController::StopFollowingKiller() {
 
 void GameController::OnClickRebattle() {
     if (gameStatus == kStatusFinished || LocalPlayer()) return;
+    if (RoomService* room = Room(); !room || !room->IsInRoom()) return;
     ui->SetActive("BloodOverlay", false);
     StopFollowingKiller();
     // Stopped first: a routine must not be stopped from inside itself.
@@ -629,6 +632,12 @@ void GameController::OnPlayerLeftRoom(const RoomPlayer& leaving) {
 }
 
 void GameController::OnDisconnected(DisconnectCause) {
+    // A player off the network never respawns; a rejoin spawns it afresh.
+    if (respawnRoutine.isValid()) StopCoroutine(respawnRoutine);
+    if (killedPanelRoutine.isValid()) StopCoroutine(killedPanelRoutine);
+    respawnRoutine = {};
+    killedPanelRoutine = {};
+    isRespawning = false;
     ClearRemoteBodies();
     if (gameStatus != kStatusFinished) isPlayerActive = false;
 }

@@ -1,0 +1,195 @@
+// A device that loses its connection during a team battle, on the in-process
+// room hub: rejoined within the countdown it resumes the clock where it stood
+// with its kills written back; left alone it goes home; a room gone by the time
+// of the rejoin ends on the error; a dead player cut off never respawns.
+#include <gtest/gtest.h>
+
+#include "MatchDevices.h"
+#include "combat/FPSPlayerController.h"
+#include "match/BattleMaps.h"
+#include "match/ReconnectController.h"
+#include "platform/ui/Label.h"
+#include "session/GameMaster.h"
+
+namespace sf::test {
+namespace {
+
+// The panels of this flow, which the shared fixture scene does not build.
+void AddReconnectPanels(MatchDevice& device) {
+    device.Activate();
+    for (const char* name :
+         {"PanelDisconnected", "txtReconnectTimeCountDown", "PanelReconnecting", "txtConnectingError",
+          "loading360", "txtLoading360", "PanelReconnectingReplay"}) {
+        GameObject& widget = device.engine.CreateGameObject(name);
+        widget.AddComponent<Label>();
+        widget.SetActive(false);
+    }
+}
+
+ReconnectController& Reconnect(MatchDevice& device) {
+    return *device.controller->GetComponent<ReconnectController>();
+}
+
+struct ReconnectTest : ::testing::Test {
+    ReconnectTest() {
+        a = &match.JoinAndLoad();
+        b = &match.JoinAndLoad();
+        AddReconnectPanels(*a);
+        AddReconnectPanels(*b);
+        match.StartAll();
+    }
+
+    void LoseB() {
+        b->Activate();
+        b->room.SimulateConnectionLoss();
+        match.Run(0.1f);
+    }
+
+    MatchDevices match;
+    MatchDevice* a = nullptr;
+    MatchDevice* b = nullptr;
+};
+
+TEST_F(ReconnectTest, RejoinedWithinTheCountdownResumesTheClockAndKeepsTheKills) {
+    GameController& controller = *b->controller;
+    ASSERT_NE(controller.LocalPlayer(), nullptr);
+    controller.TotalTimeBattle = 120;
+    controller.numberEnemyKilled = 3;
+    controller.numberDeath = 1;
+    const std::int32_t team = controller.teamId;
+    LoseB();
+    MatchUi& ui = controller.Ui();
+    EXPECT_TRUE(ui.IsActive("PanelDisconnected"));
+    EXPECT_FALSE(ui.IsActive("UIMain"));
+    EXPECT_EQ(controller.LocalPlayer(), nullptr);
+    EXPECT_TRUE(Reconnect(*b).IsCountingDown());
+
+    match.Run(3.0f);  // the clock does not run while cut off
+    EXPECT_EQ(controller.TotalTimeBattle, 120);
+    EXPECT_EQ(ui.Text("txtReconnectTimeCountDown"), "00:02");
+    b->Activate();
+    Reconnect(*b).OnClickRejoinRoom();
+    EXPECT_EQ(controller.gameStatus, GameController::kStatusRejoining);
+    EXPECT_TRUE(ui.IsActive("PanelReconnecting"));
+    EXPECT_TRUE(ui.IsActive("loading360"));
+    for (int i = 0; i < 100 && controller.gameStatus != GameController::kStatusPlayingAgain; ++i)
+        match.Step();
+
+    ASSERT_EQ(controller.gameStatus, GameController::kStatusPlayingAgain);
+    EXPECT_EQ(controller.TotalTimeBattle, 120);
+    EXPECT_FALSE(ui.IsActive("PanelReconnecting"));
+    EXPECT_TRUE(ui.IsActive("UIMain"));
+    ASSERT_NE(controller.LocalPlayer(), nullptr);
+    const ValueMap& properties = b->room.LocalPlayerProperties();
+    EXPECT_EQ(properties.at(kPlayerPropertyKills).AsInt(), 3);
+    EXPECT_EQ(properties.at(kPlayerPropertyDeaths).AsInt(), 1);
+    EXPECT_EQ(properties.at(kPlayerPropertyTeam).AsInt(), team);
+    EXPECT_TRUE(properties.count(kPlayerPropertyName));
+
+    match.Run(1.5f);
+    EXPECT_EQ(controller.TotalTimeBattle, 119);
+    EXPECT_FALSE(b->room.IsDeliveryPaused());
+    EXPECT_NE(a->controller->FindRemoteBody(controller.playerId), nullptr) << "the others see it again";
+}
+
+TEST_F(ReconnectTest, WithoutARejoinTheCountdownEndsTheMatchForThisDevice) {
+    LoseB();
+    match.Run(4.5f);
+    EXPECT_NE(b->controller->gameStatus, GameController::kStatusFinished);
+    match.Run(1.0f);
+    EXPECT_EQ(b->controller->gameStatus, GameController::kStatusFinished);
+    EXPECT_EQ(b->controller->Ui().Text("txtReconnectTimeCountDown"), "00:00");
+    EXPECT_FALSE(Reconnect(*b).IsCountingDown());
+}
+
+TEST_F(ReconnectTest, ARoomGoneByTheRejoinShowsTheErrorAndOnlyCancelIsLeft) {
+    LoseB();
+    a->Activate();
+    a->room.LeaveRoom();
+    match.Run(0.5f);
+    // The server lets the dropped seat go, and the empty room with it.
+    match.hub.AdvanceTime(RoomServerSettings{}.playerTtlSeconds + 1);
+    b->Activate();
+    Reconnect(*b).OnClickRejoinRoom();
+    match.Run(2.0f);
+    MatchUi& ui = b->controller->Ui();
+    EXPECT_EQ(b->controller->gameStatus, GameController::kStatusRejoining);
+    EXPECT_TRUE(ui.IsActive("PanelReconnecting"));
+    EXPECT_TRUE(ui.IsActive("txtConnectingError"));
+    EXPECT_EQ(ui.Text("txtConnectingError"), ReconnectController::kRoomGoneKey);
+    EXPECT_FALSE(ui.IsActive("loading360"));
+    EXPECT_EQ(b->controller->LocalPlayer(), nullptr);
+}
+
+TEST_F(ReconnectTest, ADeadPlayerCutOffNeverRespawns) {
+    GameController& controller = *b->controller;
+    b->Activate();
+    FPSPlayerController* body = controller.LocalPlayer();
+    ASSERT_NE(body, nullptr);
+    body->GetShot(100000, a->controller->playerId);
+    match.Run(3.5f);  // past the killed panel's wait, counting down to the respawn
+    ASSERT_TRUE(controller.IsRespawnCountingDown());
+    LoseB();
+    EXPECT_FALSE(controller.IsRespawnCountingDown());
+    b->Activate();
+    controller.OnClickRebattle();
+    match.Run(4.0f);
+    EXPECT_EQ(controller.LocalPlayer(), nullptr);
+}
+
+}  // namespace
+}  // namespace sf::test
+
+namespace sf::test {
+namespace {
+
+// Both devices play the match to its end; in team battles each leaves the room service.
+void PlayToTheEnd(MatchDevices& match) {
+    for (const auto& device : match.devices) device->controller->TotalTimeBattle = 1;
+    match.Run(2.5f);
+    for (const auto& device : match.devices)
+        ASSERT_EQ(device->controller->gameStatus, GameController::kStatusFinished);
+}
+
+TEST_F(ReconnectTest, AReplayIntoTheGoneRoomCreatesANewOneOnTheSameMapAndStartsAFullMatch) {
+    PlayToTheEnd(match);
+    GameController& controller = *b->controller;
+    controller.numberEnemyKilled = 4;
+    b->Activate();
+    Reconnect(*b).OnClickReplay();
+    EXPECT_EQ(controller.gameStatus, GameController::kStatusReplaying);
+    EXPECT_TRUE(controller.Ui().IsActive("PanelReconnectingReplay"));
+    for (int i = 0; i < 200 && controller.gameStatus != GameController::kStatusPlayingAgain; ++i)
+        match.Step();
+
+    ASSERT_EQ(controller.gameStatus, GameController::kStatusPlayingAgain);
+    const RoomInfo* room = b->room.CurrentRoom();
+    ASSERT_NE(room, nullptr);
+    EXPECT_NE(room->name, controller.currRoomName) << "the old room emptied at the end";
+    EXPECT_EQ(room->Property(kRoomPropertyMap).AsText(), GameMaster::MapId());
+    EXPECT_EQ(room->Property(kRoomPropertyBattleMode).AsInt(), GameMaster::BattleMode());
+    EXPECT_EQ(controller.numberEnemyKilled, 0);
+    EXPECT_FALSE(controller.Ui().IsActive("PanelReconnectingReplay"));
+    // Either the body is up, or (a team change in a team battle) the start panel waits for the player.
+    EXPECT_TRUE(controller.LocalPlayer() != nullptr || controller.Ui().IsActive("PanelStartBattle"));
+    EXPECT_EQ(b->room.LocalPlayerProperties().at(kPlayerPropertyKills).AsInt(), 0);
+}
+
+TEST_F(ReconnectTest, AReplayJoinsTheOldRoomWhileItStands) {
+    PlayToTheEnd(match);
+    b->Activate();
+    Reconnect(*b).OnClickReplay();
+    for (int i = 0; i < 200 && b->controller->gameStatus != GameController::kStatusPlayingAgain; ++i)
+        match.Step();
+    ASSERT_EQ(b->controller->gameStatus, GameController::kStatusPlayingAgain);
+    a->Activate();
+    Reconnect(*a).OnClickReplay();
+    for (int i = 0; i < 200 && a->controller->gameStatus != GameController::kStatusPlayingAgain; ++i)
+        match.Step();
+    ASSERT_EQ(a->controller->gameStatus, GameController::kStatusPlayingAgain);
+    ASSERT_NE(a->room.CurrentRoom(), nullptr);
+    EXPECT_EQ(a->room.CurrentRoom()->name, b->room.CurrentRoom()->name) << "a random join finds b's room";
+}
+
+}  // namespace
+}  // namespace sf::test
