@@ -1,5 +1,6 @@
 #include "app/application/GameComponentTypes.h"
 
+#include "effects/EffectsComponentTypes.h"
 #include "offline/OfflineComponentTypes.h"
 #include "platform/content/PlatformComponentTypes.h"
 
@@ -9,6 +10,7 @@ ComponentRegistry GameComponentTypes() {
     ComponentRegistry registry;
     RegisterPlatformComponentTypes(registry);
     RegisterOfflineComponentTypes(registry);
+    RegisterEffectsComponentTypes(registry);
     return registry;
 }
 
