@@ -102,9 +102,10 @@ std::optional<MeshInstance> InstanceOf(const MeshRenderer& renderer) {
     instance.pattern = material.pattern == SurfacePattern::Auto ? PatternOfTag(renderer.gameObject().tag())
                                                                 : material.pattern;
     instance.isEmissive = material.isEmissive;
-    // A lamp's glow follows its light, so a flicker shows without lighting the scene.
+    // A lamp's glow follows its light (on the bulb or the lamp above it), so a
+    // flicker shows without lighting the scene.
     if (material.isEmissive) {
-        if (const Light* light = renderer.GetComponent<Light>(); light && light->enabled()) {
+        if (const Light* light = renderer.gameObject().GetComponentInParent<Light>(); light && light->enabled()) {
             const float glow = Light::GlowOf(light->intensity);
             instance.color.r *= glow;
             instance.color.g *= glow;

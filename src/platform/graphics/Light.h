@@ -1,6 +1,7 @@
 // A point light: colour, intensity and the range it reaches, in metres. Effects
-// drive its intensity; the desktop client brightens the glow of an emissive
-// MeshRenderer on the same object by it (a lamp's bulb), so a flicker shows.
+// drive its intensity; the desktop client scales the glow of the emissive
+// MeshRenderers on its object and below it (a lamp's bulb) by it, so a flicker
+// shows. It does not light other surfaces yet.
 #pragma once
 
 #include "platform/engine/Component.h"
