@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "TemporaryFolder.h"
@@ -174,6 +175,33 @@ TEST(EffectsComponentTypesTest, ObjectFilesSetEveryEffectsFields) {
     EXPECT_EQ(flicker->mylight, engine.Find("Bulb"));
     EXPECT_EQ(engine.Find("Hud")->GetComponent<AutoAlignTopLeft>()->rectTopLeft,
               engine.Find("TopLeft")->GetComponent<RectTransform>());
+}
+
+TEST(EffectsOnMapsTest, TheCampLampsFlickerAndTheWindPumpTurns) {
+    Engine engine;
+    ComponentRegistry registry;
+    RegisterPlatformComponentTypes(registry);
+    RegisterEffectsComponentTypes(registry);
+    const LogCapture capture;
+    ObjectFileLoader loader(engine, registry);
+    ASSERT_FALSE(loader.LoadIntoScene("Maps/Map_Zombie_03").empty());
+    EXPECT_TRUE(capture.Errors().empty()) << capture.Errors().front();
+    engine.StepFrame(0.02f);
+    const Light* light = engine.Find("Lamp1")->GetComponent<Light>();
+    ASSERT_NE(light, nullptr);
+    GameObject* sails = engine.Find("Sails");
+    ASSERT_NE(sails, nullptr);
+    const Quaternion before = sails->transform().localRotation();
+    float lowest = 10, highest = -10;
+    for (int frame = 0; frame < 300; ++frame) {
+        engine.StepFrame(0.05f);
+        lowest = std::min(lowest, light->intensity);
+        highest = std::max(highest, light->intensity);
+    }
+    EXPECT_GE(lowest, 0.5f);
+    EXPECT_LE(highest, 2.5f);
+    EXPECT_GT(highest, lowest);
+    EXPECT_NE(sails->transform().localRotation(), before);
 }
 
 }  // namespace
