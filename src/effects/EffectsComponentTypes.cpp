@@ -40,7 +40,9 @@ void RegisterEffectsComponentTypes(ComponentRegistry& registry) {
     registry.Register<Lightflicker>("Lightflicker")
         .Float("minFlickerIntensity", &Lightflicker::minFlickerIntensity)
         .Float("maxFlickerIntensity", &Lightflicker::maxFlickerIntensity)
-        .Reference("mylight", &Lightflicker::mylight);
+        .Reference("mylight", [](Lightflicker& flicker, GameObject* target) {
+            flicker.mylight = target ? target->ref() : ObjectRef<GameObject>();
+        });
     registry.Register<DissolveControl>("DissolveControl")
         .Float("dissolveSpeed", &DissolveControl::dissolveSpeed)
         .Bool("bDissolve", &DissolveControl::bDissolve);

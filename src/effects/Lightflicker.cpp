@@ -18,7 +18,8 @@ void Lightflicker::Start() {
 
 Light* Lightflicker::FindLight() const {
     if (Light* own = GetComponent<Light>()) return own;
-    return mylight ? mylight->GetComponent<Light>() : nullptr;
+    const GameObject* other = mylight.Get();
+    return other ? other->GetComponent<Light>() : nullptr;
 }
 
 void Lightflicker::Update() {

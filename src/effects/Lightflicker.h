@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/ObjectRef.h"
 
 namespace sf {
 
@@ -15,7 +16,7 @@ public:
     float minFlickerIntensity = 0.5f;
     float maxFlickerIntensity = 2.5f;
     float randomintensity = 0;
-    GameObject* mylight = nullptr;  // the object carrying the light, when it is not this one
+    ObjectRef<GameObject> mylight;  // the object carrying the light, when it is not this one
 
     void Start() override;
     void Update() override;

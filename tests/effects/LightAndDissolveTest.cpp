@@ -61,7 +61,7 @@ TEST(LightflickerTest, AMissingLightMeansNoFlickerAndOneLogLineUntilOneAppears) 
     GameObject& lamp = engine.CreateGameObject("CampLamp");
     auto* flicker = lamp.AddComponent<Lightflicker>();
     GameObject& bulb = engine.CreateGameObject("Bulb");
-    flicker->mylight = &bulb;
+    flicker->mylight = bulb.ref();
     engine.RunFor(1, 0.02f);
     const auto lines = capture.Lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
@@ -73,6 +73,10 @@ TEST(LightflickerTest, AMissingLightMeansNoFlickerAndOneLogLineUntilOneAppears) 
     engine.StepFrame(0.02f);
     EXPECT_GE(light->intensity, 0.5f);
     EXPECT_LE(light->intensity, 2.5f);
+    // A destroyed light object is a missing light again, not a dangling one.
+    engine.Destroy(bulb);
+    engine.RunFor(0.5f, 0.02f);
+    EXPECT_EQ(flicker->mylight.Get(), nullptr);
 }
 
 TEST(LightTest, AnEmissiveLampGlowsByItsLightAndOtherRenderersDoNot) {

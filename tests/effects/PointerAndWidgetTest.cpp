@@ -172,7 +172,7 @@ TEST(EffectsComponentTypesTest, ObjectFilesSetEveryEffectsFields) {
     const Lightflicker* flicker = engine.Find("Lamp")->GetComponent<Lightflicker>();
     EXPECT_EQ(flicker->minFlickerIntensity, 0.8f);
     EXPECT_EQ(flicker->maxFlickerIntensity, 1.6f);
-    EXPECT_EQ(flicker->mylight, engine.Find("Bulb"));
+    EXPECT_EQ(flicker->mylight.Get(), engine.Find("Bulb"));
     EXPECT_EQ(engine.Find("Hud")->GetComponent<AutoAlignTopLeft>()->rectTopLeft,
               engine.Find("TopLeft")->GetComponent<RectTransform>());
 }
