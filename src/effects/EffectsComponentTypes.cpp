@@ -12,7 +12,6 @@
 #include "effects/RotateWindMill.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
-#include "platform/graphics/Light.h"
 #include "platform/ui/RectTransform.h"
 
 namespace sf {
@@ -33,10 +32,6 @@ void RegisterEffectsComponentTypes(ComponentRegistry& registry) {
     RegisterSpinningProp<DoRoze_ranger_AutoRotate>(registry, "DoRoze_ranger_AutoRotate");
     registry.Register<RotateWindMill>("RotateWindMill").Float("speed", &RotateWindMill::speed);
     registry.Register<Billboard>("Billboard");
-    registry.Register<Light>("Light")
-        .Color("color", &Light::color)
-        .Float("intensity", &Light::intensity)
-        .Float("range", &Light::range);
     registry.Register<Lightflicker>("Lightflicker")
         .Float("minFlickerIntensity", &Lightflicker::minFlickerIntensity)
         .Float("maxFlickerIntensity", &Lightflicker::maxFlickerIntensity)
