@@ -105,7 +105,8 @@ std::optional<MeshInstance> InstanceOf(const MeshRenderer& renderer) {
     // A lamp's glow follows its light (on the bulb or the lamp above it), so a
     // flicker shows without lighting the scene.
     if (material.isEmissive) {
-        if (const Light* light = renderer.gameObject().GetComponentInParent<Light>(); light && light->enabled()) {
+        if (const Light* light = renderer.gameObject().GetComponentInParent<Light>();
+            light && light->enabled()) {
             const float glow = Light::GlowOf(light->intensity);
             instance.color.r *= glow;
             instance.color.g *= glow;
@@ -130,10 +131,10 @@ PackedInstance Pack(const MeshInstance& instance) {
     packed.color[1] = ColorByte(instance.color.g);
     packed.color[2] = ColorByte(instance.color.b);
     packed.color[3] = ColorByte(instance.color.a);
-    packed.look = static_cast<std::uint32_t>(instance.pattern) |
-                  (instance.isEmissive ? PackedInstance::kEmissiveBit : 0u) |
-                  (static_cast<std::uint32_t>(std::lround(instance.dissolve * 255))
-                   << PackedInstance::kDissolveShift);
+    packed.look =
+        static_cast<std::uint32_t>(instance.pattern) |
+        (instance.isEmissive ? PackedInstance::kEmissiveBit : 0u) |
+        (static_cast<std::uint32_t>(std::lround(instance.dissolve * 255)) << PackedInstance::kDissolveShift);
     return packed;
 }
 

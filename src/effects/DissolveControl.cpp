@@ -21,8 +21,10 @@ void DissolveControl::Update() {
 }
 
 void DissolveControl::OnAnimationEvent(std::string_view name) {
-    if (name == "StartDissolve") StartDissolve();
-    else if (name == "ResetDissolve") ResetDissolve();
+    if (name == "StartDissolve")
+        StartDissolve();
+    else if (name == "ResetDissolve")
+        ResetDissolve();
 }
 
 void DissolveControl::ResetDissolve() {

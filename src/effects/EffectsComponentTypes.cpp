@@ -47,7 +47,8 @@ void RegisterEffectsComponentTypes(ComponentRegistry& registry) {
             align.rectTopLeft = target ? target->GetComponent<RectTransform>() : nullptr;
         });
     registry.Register<FocusInputField>("FocusInputField")
-        .String("text", [](FocusInputField& input, const std::string& text) { input.SetTextWithoutNotify(text); })
+        .String("text",
+                [](FocusInputField& input, const std::string& text) { input.SetTextWithoutNotify(text); })
         .Int("characterLimit", &FocusInputField::characterLimit)
         .Bool("multiLine", &FocusInputField::multiLine)
         .Bool("interactable", &FocusInputField::interactable);

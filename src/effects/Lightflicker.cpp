@@ -30,8 +30,8 @@ void Lightflicker::Update() {
         return;
     }
     hasReportedMissingLight = false;
-    const float noise = std::clamp(
-        PerlinNoise(randomintensity, static_cast<float>(engine().time().time)), 0.0f, 1.0f);
+    const float noise =
+        std::clamp(PerlinNoise(randomintensity, static_cast<float>(engine().time().time)), 0.0f, 1.0f);
     light->intensity = minFlickerIntensity + noise * (maxFlickerIntensity - minFlickerIntensity);
 }
 

@@ -64,9 +64,10 @@ TEST(LightflickerTest, AMissingLightMeansNoFlickerAndOneLogLineUntilOneAppears) 
     flicker->mylight = bulb.ref();
     engine.RunFor(1, 0.02f);
     const auto lines = capture.Lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.find("has no light") != std::string::npos; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& line) { return line.find("has no light") != std::string::npos; }),
+        1);
     // The light is fetched again each frame: one added later flickers at once.
     auto* light = bulb.AddComponent<Light>();
     light->intensity = 100;
@@ -152,7 +153,8 @@ TEST(DissolveControlTest, TheClientPacksEachInstancesDissolveAndAGoneBodyCastsNo
     scene.torso->dissolve = 0.5f;
     const MeshInstance half = *InstanceOf(*scene.torso);
     EXPECT_EQ(Pack(half).look >> PackedInstance::kDissolveShift, 128u);
-    EXPECT_EQ(Pack(half).look & 255u, static_cast<unsigned>(half.pattern)) << "the pattern bits are untouched";
+    EXPECT_EQ(Pack(half).look & 255u, static_cast<unsigned>(half.pattern))
+        << "the pattern bits are untouched";
     EXPECT_TRUE(half.castsShadows);
     scene.torso->dissolve = 1;
     EXPECT_EQ(Pack(*InstanceOf(*scene.torso)).look >> PackedInstance::kDissolveShift, 255u);

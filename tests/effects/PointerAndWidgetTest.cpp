@@ -1,9 +1,8 @@
 // The pointer lock (never from a menu, lapsing with its requester, always freed
 // by Escape), the wide-screen shift of the top-left HUD group, the input field
 // that opens for typing when selected, and every effect read from an object file.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
@@ -54,7 +53,8 @@ TEST(CursorLockHideTest, LocksThroughTheWindowUntilEscapeAndNeverFromAMenu) {
     EXPECT_TRUE(bridge.WantsPointerCaptured());
     send(KeyDown(SDLK_ESCAPE));
     engine.StepFrame(0.02f);
-    EXPECT_FALSE(bridge.WantsPointerCaptured()) << "Escape frees it although the lock is asked for each frame";
+    EXPECT_FALSE(bridge.WantsPointerCaptured())
+        << "Escape frees it although the lock is asked for each frame";
     SDL_Event click{};
     click.type = SDL_MOUSEBUTTONDOWN;
     click.button.button = SDL_BUTTON_LEFT;
