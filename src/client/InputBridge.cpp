@@ -17,7 +17,7 @@ constexpr float kWheelStep = 60;
 }  // namespace
 
 InputBridge::InputBridge(Engine& engine)
-    : engine(engine), pointerInput(engine), registration(&playerMapping) {}
+    : engine(engine), pointerInput(engine), registration(&playerMapping), lockRegistration(&pointerLock) {}
 
 Vector2 InputBridge::ToPixels(float x, float y, Vector2 pixelsPerPoint, Vector2 drawableSize) const {
     // SDL counts y down from the top; the game counts pixels up from the bottom.
@@ -36,8 +36,9 @@ bool InputBridge::PollEvents(SDL_Window* window, Vector2 drawableSize) {
         if (event.type == SDL_QUIT) isOpen = false;
         HandleEvent(event, pixelsPerPoint, drawableSize);
     }
-    // A driven body looks with the whole mouse; menus keep their pointer.
-    const bool wantsCapture = playerMapping.isDriving() && !isPointerFreed;
+    // A driven body looks with the whole mouse, as does a scene that asks for the
+    // pointer lock; menus keep their pointer.
+    const bool wantsCapture = WantsPointerCaptured();
     if (wantsCapture != isMouseCaptured) {
         SDL_SetRelativeMouseMode(wantsCapture ? SDL_TRUE : SDL_FALSE);
         isMouseCaptured = wantsCapture;
@@ -63,7 +64,7 @@ void InputBridge::HandleEvent(const SDL_Event& event, Vector2 pixelsPerPoint, Ve
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (event.button.which == SDL_TOUCH_MOUSEID) return;
-            if (event.type == SDL_MOUSEBUTTONDOWN && isPointerFreed && playerMapping.isDriving()) {
+            if (event.type == SDL_MOUSEBUTTONDOWN && isPointerFreed && WantsPointer()) {
                 isPointerFreed = false;  // this click takes the mouse back; it is not a shot
                 return;
             }
@@ -116,6 +117,8 @@ void InputBridge::HandleEvent(const SDL_Event& event, Vector2 pixelsPerPoint, Ve
             if (TextInput* field = FocusedTextInput()) field->Type(event.text.text);
             return;
         case SDL_KEYDOWN:
+            // Escape always gives the pointer back, whoever holds it and whatever is focused.
+            if (event.key.keysym.sym == SDLK_ESCAPE) isPointerFreed = true;
             if (TextInput* field = FocusedTextInput()) {
                 const SDL_Keycode key = event.key.keysym.sym;
                 if (key == SDLK_BACKSPACE) field->DeleteLastCharacter();
@@ -128,12 +131,15 @@ void InputBridge::HandleEvent(const SDL_Event& event, Vector2 pixelsPerPoint, Ve
                 }
                 return;  // typing is not playing
             }
-            if (event.key.keysym.sym == SDLK_ESCAPE) isPointerFreed = true;
             break;
         default:
             break;
     }
     playerMapping.HandleEvent(event, isOverWidget);
+}
+
+bool InputBridge::WantsPointer() const {
+    return playerMapping.isDriving() || pointerLock.isLockRequested(engine.time().frameCount);
 }
 
 ScrollList* InputBridge::ScrollListAt(Vector2 screenPixels) const {

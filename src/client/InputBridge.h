@@ -3,7 +3,8 @@
 // drags get them), the mouse wheel scrolls the list under the pointer, typed text goes
 // to the focused text field, and keyboard and mouse become the commands of the
 // PlayerInput service it registers for its life (see KeyboardMouseMapping),
-// which a match hands to its first-person player.
+// which a match hands to its first-person player. It also registers the
+// PointerLock service and captures the mouse while a scene asks for it.
 #pragma once
 
 #include <SDL.h>
@@ -14,6 +15,7 @@
 #include "client/KeyboardMouseMapping.h"
 #include "platform/core/Math.h"
 #include "platform/engine/Services.h"
+#include "platform/input/PointerLock.h"
 #include "platform/ui/PointerInput.h"
 
 namespace sf {
@@ -32,17 +34,24 @@ public:
     void HandleEvent(const SDL_Event& event, Vector2 pixelsPerPoint, Vector2 drawableSize);
 
     PointerInput& pointer() { return pointerInput; }
+    // The window should hold the mouse now: a body is driven or a scene asked for
+    // the pointer lock, and Escape has not freed it since.
+    bool WantsPointerCaptured() const { return WantsPointer() && !isPointerFreed; }
 
 private:
     Vector2 ToPixels(float x, float y, Vector2 pixelsPerPoint, Vector2 drawableSize) const;
     ScrollList* ScrollListAt(Vector2 screenPixels) const;
     TextInput* FocusedTextInput() const;
+    // A body is driven or a scene asked for the pointer lock.
+    bool WantsPointer() const;
     void Scroll(ScrollList& list, float canvasUnits);
 
     Engine& engine;
     PointerInput pointerInput;
     KeyboardMouseMapping playerMapping;
     ScopedService<PlayerInput> registration;
+    PointerLock pointerLock;
+    ScopedService<PointerLock> lockRegistration;
     std::map<SDL_FingerID, int> fingerIds;
     Vector2 lastMouse;
     bool isTextInputOn = false;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/engine/Engine.h"
+#include "platform/graphics/Light.h"
 
 namespace sf {
 namespace {
@@ -101,7 +102,20 @@ std::optional<MeshInstance> InstanceOf(const MeshRenderer& renderer) {
     instance.pattern = material.pattern == SurfacePattern::Auto ? PatternOfTag(renderer.gameObject().tag())
                                                                 : material.pattern;
     instance.isEmissive = material.isEmissive;
-    instance.castsShadows = renderer.castsShadows;
+    // A lamp's glow follows its light (on the bulb or the lamp above it), so a
+    // flicker shows without lighting the scene.
+    if (material.isEmissive) {
+        if (const Light* light = renderer.gameObject().GetComponentInParent<Light>();
+            light && light->enabled()) {
+            const float glow = Light::GlowOf(light->intensity);
+            instance.color.r *= glow;
+            instance.color.g *= glow;
+            instance.color.b *= glow;
+        }
+    }
+    instance.dissolve = std::isfinite(renderer.dissolve) ? std::clamp(renderer.dissolve, 0.0f, 1.0f) : 0.0f;
+    // What has dissolved away throws no shadow.
+    instance.castsShadows = renderer.castsShadows && instance.dissolve < 1;
     instance.isMirrored =
         Dot(Cross(ColumnOf(instance.model, 0), ColumnOf(instance.model, 1)), ColumnOf(instance.model, 2)) < 0;
     return instance;
@@ -117,8 +131,10 @@ PackedInstance Pack(const MeshInstance& instance) {
     packed.color[1] = ColorByte(instance.color.g);
     packed.color[2] = ColorByte(instance.color.b);
     packed.color[3] = ColorByte(instance.color.a);
-    packed.look = static_cast<std::uint32_t>(instance.pattern) |
-                  (instance.isEmissive ? PackedInstance::kEmissiveBit : 0u);
+    packed.look =
+        static_cast<std::uint32_t>(instance.pattern) |
+        (instance.isEmissive ? PackedInstance::kEmissiveBit : 0u) |
+        (static_cast<std::uint32_t>(std::lround(instance.dissolve * 255)) << PackedInstance::kDissolveShift);
     return packed;
 }
 

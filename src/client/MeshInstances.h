@@ -6,7 +6,8 @@
 // Instance layout (56 bytes, what the scene shaders read per instance):
 //   12 floats  rows 0-2 of the model matrix (unit mesh to world)
 //    4 bytes   colour, RGBA 0-255
-//    uint32    look: the SurfacePattern in bits 0-7, kEmissiveBit
+//    uint32    look: the SurfacePattern in bits 0-7, kEmissiveBit, the dissolve
+//              amount in bits 16-23 (0 whole, 255 gone)
 #pragma once
 
 #include <cstdint>
@@ -51,11 +52,13 @@ struct MeshInstance {
     SurfacePattern pattern = SurfacePattern::Plain;  // never Auto
     bool isEmissive = false;
     bool castsShadows = true;
+    float dissolve = 0;  // 0 whole to 1 gone
     bool isMirrored = false;  // a negative scale turns the model inside out: its triangles wind the other way
 };
 
 struct PackedInstance {
     static constexpr std::uint32_t kEmissiveBit = 1u << 8;
+    static constexpr int kDissolveShift = 16;
 
     float rows[12];
     std::uint8_t color[4];

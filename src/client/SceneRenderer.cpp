@@ -164,6 +164,9 @@ float Sunlight(vec3 normal) {
 }
 
 void main() {
+    // A dissolving body loses a growing share of its surface in noisy patches; at 1 all of it.
+    float dissolve = float((surfaceLook >> 16) & 255u) / 255.0;
+    if (dissolve > 0.0 && Noise(surfacePosition.xy * 7.0 + surfacePosition.zx * 5.0) < dissolve) discard;
     // Flat shading straight from the triangle: its plane's slope across the screen.
     vec3 normal = normalize(cross(dFdx(worldPosition), dFdy(worldPosition)));
     vec3 toEye = eye - worldPosition;

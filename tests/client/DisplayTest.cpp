@@ -162,7 +162,9 @@ TEST(Display, OffscreenDrawingUnderXvfb) {
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 12 tests"), std::string::npos) << report;
+    // Every offscreen test ran and passed: none skipped for want of a context.
+    EXPECT_NE(report.find("[  PASSED  ]"), std::string::npos) << report;
+    EXPECT_EQ(report.find("[  SKIPPED ]"), std::string::npos) << report;
     std::istringstream lines(report);
     for (std::string line; std::getline(lines, line);) {
         if (line.find("covered pixels") != std::string::npos || line.find("shadow") != std::string::npos)

@@ -70,6 +70,8 @@ public:
         return renderer->ViewOf(engine, aspect);
     }
 
+    MeshRenderer* Crate() const { return engine.Find("Crate")->GetComponent<MeshRenderer>(); }
+
     Engine engine;
 };
 
@@ -137,6 +139,31 @@ TEST_F(Offscreen, AQualityChangeChangesTheSceneTargetAndStillFillsTheWindow) {
             EXPECT_GT(pixel.g, pixel.b) << "no floor at " << floor.x << ", " << floor.z;
         }
     }
+}
+
+TEST_F(Offscreen, ADissolvedCrateIsNotDrawnAndAHalfDissolvedOneHasHoles) {
+    CrateOverFloor scene;
+    auto renderer = SceneRenderer::Create();
+    ASSERT_NE(renderer, nullptr);
+    const SceneView view = scene.View();
+    const Vector3 crateTop{0, 2.5f, 0};
+    const ScenePicture whole = scene.Draw(*renderer, {});
+    scene.Crate()->dissolve = 1;
+    const ScenePicture gone = scene.Draw(*renderer, {});
+    EXPECT_GT(ColorDistance(whole.At(view, crateTop), gone.At(view, crateTop)), 20)
+        << "the floor shows where the crate was";
+    // Half dissolved: some of the crate's top is gone and some is left.
+    scene.Crate()->dissolve = 0.5f;
+    const ScenePicture half = scene.Draw(*renderer, {});
+    int kept = 0, holes = 0;
+    for (float x = -0.4f; x <= 0.4f; x += 0.1f) {
+        for (float z = -0.4f; z <= 0.4f; z += 0.1f) {
+            const Vector3 point{x, 2.5f, z};
+            (ColorDistance(half.At(view, point), whole.At(view, point)) <= 6 ? kept : holes) += 1;
+        }
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(holes, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "LoadedMap.h"
 
+#include "effects/EffectsComponentTypes.h"
 #include "platform/content/PlatformComponentTypes.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -23,6 +24,7 @@ void Collect(GameObject& object, std::vector<GameObject*>& found) {
 LoadedMap::LoadedMap(const std::string& mapId, bool bakeNavigation) {
     const LogCapture capture;
     RegisterPlatformComponentTypes(registry);
+    RegisterEffectsComponentTypes(registry);
     loader = std::make_unique<ObjectFileLoader>(engineValue, registry);
     roots = loader->LoadIntoScene("Maps/" + mapId);
     // Starts every object: colliders enter the physics world, the NavMeshSurface bakes.

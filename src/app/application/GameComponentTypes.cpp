@@ -1,6 +1,7 @@
 #include "app/application/GameComponentTypes.h"
 
 #include "combat/CombatComponentTypes.h"
+#include "effects/EffectsComponentTypes.h"
 #include "home/HomeScene.h"
 #include "offline/OfflineComponentTypes.h"
 #include "platform/content/PlatformComponentTypes.h"
@@ -13,6 +14,7 @@ ComponentRegistry GameComponentTypes() {
     RegisterCombatComponentTypes(registry);
     RegisterHomeComponentTypes(registry);
     RegisterOfflineComponentTypes(registry);
+    RegisterEffectsComponentTypes(registry);
     return registry;
 }
 

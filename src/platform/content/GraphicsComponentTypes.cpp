@@ -1,7 +1,8 @@
-// MeshRenderer, SceneEnvironment and Camera as object files set them.
+// MeshRenderer, SceneEnvironment, Camera and Light as object files set them.
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/PlatformComponentTypes.h"
 #include "platform/graphics/Camera.h"
+#include "platform/graphics/Light.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/graphics/SceneEnvironment.h"
 
@@ -35,6 +36,11 @@ void RegisterGraphicsComponentTypes(ComponentRegistry& registry) {
         .Float("fieldOfView", &Camera::fieldOfView)
         .Float("nearClipPlane", &Camera::nearClipPlane)
         .Float("farClipPlane", &Camera::farClipPlane);
+
+    registry.Register<Light>("Light")
+        .Color("color", &Light::color)
+        .Float("intensity", &Light::intensity)
+        .Float("range", &Light::range);
 }
 
 }  // namespace sf

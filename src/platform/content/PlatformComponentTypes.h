@@ -14,6 +14,7 @@
 // SceneEnvironment "skyTop", "skyHorizon", "fogColor", "sunColor" colors; "fogStart",
 //                 "fogEnd", "ambient" floats; "sunDirection" vec3.
 // Camera          "fieldOfView", "nearClipPlane", "farClipPlane" floats.
+// Light           "color", "intensity", "range" (a point light; effects drive it).
 // NavMeshSurface  "agentRadius", "agentHeight", "agentClimb", "agentMaxSlope" (degrees),
 //                 "cellSize", "cellHeight" floats.
 // AudioSource     "clip" string, "volume", "pitch" floats, "loop", "mute" bools.

@@ -30,6 +30,9 @@ public:
     Vector3 center{};
     Material material;
     bool castsShadows = true;
+    // How far this instance has dissolved away, 0 whole to 1 gone; per renderer,
+    // so a dissolving body never changes another's look.
+    float dissolve = 0;
 };
 
 }  // namespace sf

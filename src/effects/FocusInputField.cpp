@@ -1,0 +1,10 @@
+#include "effects/FocusInputField.h"
+
+namespace sf {
+
+void FocusInputField::OnSelect() {
+    TextInput::OnSelect();
+    ActivateInputField();
+}
+
+}  // namespace sf
