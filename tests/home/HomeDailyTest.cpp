@@ -192,6 +192,23 @@ TEST_F(HomeDailyTest, RewardedVideosOfTheDailyKindsReachTheirPanels) {
     EXPECT_TRUE(log.Errors().empty()) << testing::PrintToString(log.Errors());
 }
 
+TEST_F(HomeDailyTest, ARowsGoButtonClosesTheBoardAndOpensItsPage) {
+    Launch();
+    SetDaySet({12, 9}, 3);
+    GameMaster::SetCurrDailyMissionState(kDailySetOpened);
+    ASSERT_TRUE(ClickButton(*engine, "btnDailyMission"));
+    ASSERT_NE(RowOf(12), nullptr);
+    ASSERT_TRUE(Press(RowOf(12)->gameObject(), "btnGo"));
+    EXPECT_FALSE(IsShown("DailyMission"));
+    EXPECT_TRUE(IsShown("ArmoryUI"));
+    home().HideArmoryUI();
+    ASSERT_TRUE(ClickButton(*engine, "btnDailyMission"));
+    ASSERT_TRUE(Press(RowOf(9)->gameObject(), "btnGo"));
+    EXPECT_FALSE(IsShown("DailyMission"));
+    EXPECT_TRUE(IsShown("TreasuryUI"));
+    EXPECT_TRUE(log.Errors().empty()) << testing::PrintToString(log.Errors());
+}
+
 TEST_F(HomeDailyTest, RemindersAreRequestedAfterOneSecondAndRescheduledAfterOneAndAHalf) {
     Launch();
     RunFor(0.9);
