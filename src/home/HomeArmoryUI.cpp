@@ -8,6 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollList.h"
+#include "session/DailyMissionEvents.h"
 #include "session/GameMaster.h"
 #include "session/Localize.h"
 
@@ -443,7 +444,7 @@ void HomeArmoryUI::ProcessBuyItem() {
     SetChild(entry, "adsViewedCount", false);
     SetChild(entry, "haveTrial", false);
     SetButtons(false, true, true, false, false);
-    if (HomeController* home = HomeController::staticScript) home->ChangeDailyMissionValue(12, 1);
+    DailyMissionEvents::ItemBought();
 }
 
 void HomeArmoryUI::OnClickEquiptItem() {
@@ -570,7 +571,7 @@ void HomeArmoryUI::DoUpgradeItem() {
     if (HomeController* home = HomeController::staticScript) home->PlaySoundUpgradeItem();
     Invoke("HideUpgradeEffect", 1.0f, [this] { SetActive("aniUpgradeItemeff", false); });
     FillUpgradePopup(false);
-    if (HomeController* home = HomeController::staticScript) home->ChangeDailyMissionValue(14, 1);
+    DailyMissionEvents::ItemUpgraded();
 }
 
 void HomeArmoryUI::HideUpgradeUI() {

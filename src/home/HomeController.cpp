@@ -5,8 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "home/DailyRewardController.h"
+#include "home/DailyRewardSpin.h"
 #include "home/HomeArmoryUI.h"
 #include "home/PlayerNames.h"
+#include "home/ReminderNotifications.h"
 #include "offline/MissionController.h"
 #include "platform/ads/Ads.h"
 #include "platform/audio/AudioListener.h"
@@ -24,6 +27,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/TextInput.h"
+#include "session/DailyMissionController.h"
+#include "session/DailyMissionEvents.h"
+#include "session/DailyMissionSet.h"
+#include "session/DailyMissionWidgets.h"
 #include "session/GameMaster.h"
 #include "session/Localize.h"
 #include "session/ProfileKeys.h"
@@ -53,6 +60,31 @@ HomeController::~HomeController() {
 void HomeController::Awake() {
     staticScript = this;
     FitScreen();
+    CreateDailyPanels();
+}
+
+void HomeController::CreateDailyPanels() {
+    GameObject* canvas = Find("Canvas");
+    Transform* parent = canvas != nullptr ? &canvas->transform() : nullptr;
+    if (GameObject* root = engine().Instantiate(kDailyMissionBoardPath, Vector3{}, Quaternion::Identity(), parent)) {
+        if (GameObject* slot = FindDailyWidgetObject(root->transform(), "PanelLuckySlot")) {
+            wheel = slot->AddComponent<DailyRewardSpin>(settings.randomSeed);
+            wheel->scriptHomeController = this;
+        }
+        missionBoard = root->AddComponent<DailyMissionController>();
+        missionBoard->scriptHomeController = this;
+        missionBoard->scriptDailyRewardSpin = wheel;
+        root->SetActive(false);
+    } else {
+        LogError(std::string("Home: no daily mission board (") + kDailyMissionBoardPath + ")");
+    }
+    if (GameObject* root = engine().Instantiate(kDailyRewardPanelPath, Vector3{}, Quaternion::Identity(), parent)) {
+        rewardPanel = root->AddComponent<DailyRewardController>();
+        rewardPanel->scriptHomeController = this;
+        root->SetActive(false);
+    } else {
+        LogError(std::string("Home: no seven-day reward panel (") + kDailyRewardPanelPath + ")");
+    }
 }
 
 void HomeController::OnDestroy() {
@@ -122,7 +154,6 @@ void HomeController::WireButtons() {
         {"btnLeaderBoard", &HomeController::ShowLeaderBoard},
         {"btnZombie", &HomeController::OnClickStartZombie},
         {"btnDailyMission", &HomeController::OnClickShowDailyMission},
-        {"btnCloseDailyMission", &HomeController::HideDailyMission},
         {"btnCloseLevelUp", &HomeController::HideLevelUpUI},
         {"btnSaveName", &HomeController::OnClickSaveNewName},
         {"btnUpdateLater", &HomeController::OnClickLater},
@@ -196,12 +227,13 @@ void HomeController::Start() {
             }
         }
     }
-    Invoke("RequestLocalPushPermitsion", 1.0f, [this] {
-        if (settings.hooks.requestLocalPushPermission) settings.hooks.requestLocalPushPermission();
-    });
-    Invoke("ClearNotification", 1.5f, [this] {
-        if (settings.hooks.rescheduleReminders) settings.hooks.rescheduleReminders();
-    });
+    Log("Home check: reminders");
+    if (Notifications* notifications = FindService<Notifications>()) {
+        reminders = std::make_unique<ReminderNotifications>(*notifications, settings.localClock,
+                                                            settings.wallClock, settings.randomSeed);
+        Invoke("RequestLocalPushPermitsion", 1.0f, [this] { reminders->RequestLocalPushPermitsion(); });
+        Invoke("ClearNotification", 1.5f, [this] { reminders->ClearNotification(); });
+    }
     Log("Home check: rewarded video");
     GameMaster::SetRewardedAdsListener(this);
     isRewardListener = true;
@@ -289,17 +321,7 @@ void HomeController::UpdateMissionButtonState() {
         SetActive("missionCompletedIcon", false);
     } else {
         SetActive("missionNewIcon", false);
-        bool isAnyDone = false;
-        const IdMap& states = GameMaster::ListDailyMissionState();
-        for (const auto& [id, missionState] : states) {
-            const std::int64_t value = GameMaster::ListDailyMissionValue().Find(id).value_or(0);
-            const std::int64_t target = GameMaster::ListDailyMissionTarget().Find(id).value_or(0);
-            if (missionState == 2 || (missionState == 1 && value >= target)) {
-                isAnyDone = true;
-                break;
-            }
-        }
-        SetActive("missionCompletedIcon", isAnyDone);
+        SetActive("missionCompletedIcon", HasClaimableDailyMission());
     }
     if (GameMaster::UserExp() >= GameMaster::CurrLevelInfo().ExpNextLevel) CheckLevelUp();
 }
@@ -480,49 +502,26 @@ std::int64_t HomeController::ServerDayStart() {
 
 void HomeController::CallCheckShowDailyRewardDelay() {
     Log("Home check: seven-day reward");
-    if (GameMaster::FirstDailyReward() == 1) {
-        GameMaster::SetFirstDailyReward(2);
-        OpenFirstDailyReward();
-    } else if (GameMaster::RewardDay7() == 0) {
-        CheckDailyReward();
-    }
+    if (const auto day = DailyRewardController::CallCheckShowDailyReward()) ShowDailyReward(*day);
 }
 
 void HomeController::OpenFirstDailyReward() {
-    if (GameMaster::RewardDay1() == 1) return;
-    isShowDailyReward = true;
-    if (settings.hooks.fillAndShowDailyReward) settings.hooks.fillAndShowDailyReward(1);
-    GameMaster::SetLastTimeCheckDailyReward(ServerDayStart());
+    if (const auto day = DailyRewardController::OpenFirstDailyReward()) ShowDailyReward(*day);
 }
 
 void HomeController::CheckDailyReward() {
-    if (GameMaster::CurrServerTime() == 0 || GameMaster::FirstTimeInstallApp() == 0 ||
-        GameMaster::DeltaTimeWithServer() == 0)
-        return;
-    const std::int64_t today = ServerDayStart();
-    if (today - GameMaster::LastTimeCheckDailyReward() <= 100) return;
-    GameMaster::SetLastTimeCheckDailyReward(today);
-    const std::int64_t installDay =
-        DayStart(GameMaster::FirstTimeInstallApp() + GameMaster::DeltaTimeWithServer());
-    const std::int64_t d = today - installDay;
-    if (d < 86400 || d >= 604800) return;
-    const int day = static_cast<int>(d / 86400);
-    const std::int32_t claimed[] = {GameMaster::RewardDay2(), GameMaster::RewardDay3(),
-                                    GameMaster::RewardDay4(), GameMaster::RewardDay5(),
-                                    GameMaster::RewardDay6(), GameMaster::RewardDay7()};
-    if (claimed[day - 1] == 1) return;
-    if (GameMaster::FirstDailyReward() == 0) GameMaster::SetFirstDailyReward(2);
+    if (const auto day = DailyRewardController::CheckDailyReward()) ShowDailyReward(*day);
+}
+
+void HomeController::ShowDailyReward(std::int32_t day) {
     isShowDailyReward = true;
-    if (settings.hooks.fillAndShowDailyReward) settings.hooks.fillAndShowDailyReward(day + 1);
+    if (rewardPanel == nullptr) return;
+    rewardPanel->FillAndShowData(day);
+    rewardPanel->gameObject().SetActive(true);
 }
 
 bool HomeController::CheckCreateNewDailyMission() {
-    Log("CheckCreateNewDailyMission");
-    const std::int64_t today = ServerDayStart();
-    if (today - GameMaster::LastTimeCreateDailyMission() <= 100) return false;
-    GameMaster::SetLastTimeCreateDailyMission(today);
-    GameMaster::SetDailyMissionActivityPoint(0);
-    if (settings.hooks.createNewDailyMission) settings.hooks.createNewDailyMission();
+    if (!sf::CheckCreateNewDailyMission()) return false;
     SetActive("missionNewIcon", true);
     SetActive("missionCompletedIcon", false);
     return true;
@@ -533,13 +532,14 @@ void HomeController::OnClickShowDailyMission() {
     CancelInvoke("CheckCreateNewDailyMission");
     const bool reload = CheckCreateNewDailyMission();
     if (GameMaster::CurrDailyMissionState() == 0) GameMaster::SetCurrDailyMissionState(1);
-    if (settings.hooks.showDailyMissionBoard) settings.hooks.showDailyMissionBoard(reload);
-    SetActive("DailyMission", true);
+    if (missionBoard == nullptr) return;
+    missionBoard->InitDataToShow(reload);
+    missionBoard->gameObject().SetActive(true);
 }
 
 void HomeController::HideDailyMission() {
     GameMaster::PlaySoundClick();
-    SetActive("DailyMission", false);
+    if (missionBoard != nullptr) missionBoard->gameObject().SetActive(false);
     UpdateMissionButtonState();
 }
 
@@ -755,7 +755,7 @@ void HomeController::ResetMatchWidthOrHeight() {
 
 // ---- Shortcuts
 
-void HomeController::AutoGotoMission(int missionId) {
+void HomeController::AutoGotoMission(std::int32_t missionId) {
     const auto join = [this](int mode, const std::string& mapId) {
         GameMaster::SetBattleMode(mode);
         GameMaster::SetMapId(mapId);
@@ -858,7 +858,7 @@ void HomeController::OnClickWatchAdsForFsOnBattle() {
     CallShowRewardAds(4);
 }
 
-void HomeController::CallShowRewardAds(int kind) {
+void HomeController::CallShowRewardAds(std::int32_t kind) {
     typeWatchRewardAds = kind;
     Ads* ads = FindService<Ads>();
     if (GameMaster::AdRewardIsLoaded() && ads != nullptr) {
@@ -901,19 +901,20 @@ void HomeController::PayReward(int kind) {
     switch (kind) {
         case 1:
             UpdateUserCoinEffect(kRewardVideoCoins);
+            DailyMissionEvents::ShopVideoWatched();
             break;
         case 2:
         case 3:
             UpdateUserCoinEffect2(kRewardVideoCoins);
             SetActive("PanelNotEnoughCoin", false);
             break;
-        case 11:
-            if (settings.hooks.dailyRewardVideoClosed) settings.hooks.dailyRewardVideoClosed(kind);
+        case kRewardKindDailyRewardX2:
+            if (rewardPanel != nullptr) rewardPanel->CallHandleWhenRewardClosed(kind);
             break;
-        case 21:
-        case 22:
-        case 23:
-            if (settings.hooks.dailyMissionVideoClosed) settings.hooks.dailyMissionVideoClosed(kind);
+        case kRewardKindWheelRespin:
+        case kRewardKindWheelPrizeX2:
+        case kRewardKindMissionX2:
+            if (missionBoard != nullptr) missionBoard->CallHandleWhenRewardClosed(kind);
             break;
         case 30:
         case 31:

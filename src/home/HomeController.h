@@ -4,11 +4,16 @@
 // push token, reminders, rewarded video load, sound, block check, seven-day
 // reward or mission board, daily missions, trial end, server time, leaderboard
 // sign-in, rate prompt). It switches the pages, pays rewarded videos by kind and
-// owns the coin operations with their flying coins. All profile values go through
+// owns the coin operations with their flying coins. It builds the daily mission
+// board (with its wheel) and the seven-day reward panel, hands itself to them as
+// their home, and schedules the reminders. All profile values go through
 // GameMaster. One instance per home scene load, reachable as `staticScript`.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -19,20 +24,31 @@
 #include "home/PlayerAtHome.h"
 #include "platform/ads/Ads.h"
 #include "platform/engine/Component.h"
+#include "session/DailyMissionHome.h"
 #include "session/TimeValue.h"
 
 namespace sf {
 
+class DailyMissionController;
+class DailyRewardController;
+class DailyRewardSpin;
 class GameObject;
 class HomeArmoryUI;
+class ReminderNotifications;
+
+// The daily panels' object files.
+inline constexpr const char* kDailyMissionBoardPath = "UI/Daily/DailyMission";
+inline constexpr const char* kDailyRewardPanelPath = "UI/Daily/DailyReward";
 
 struct HomeSettings {
     LocalClock localClock = CurrentLocalTimeValue;
+    // The wall clock the reminders are timed on.
+    std::function<std::chrono::system_clock::time_point()> wallClock = std::chrono::system_clock::now;
     std::uint32_t randomSeed = std::random_device{}();
     HomeHooks hooks;
 };
 
-class HomeController : public Component, public AdsListener {
+class HomeController : public Component, public AdsListener, public DailyMissionHome {
 public:
     static inline HomeController* staticScript = nullptr;
     static constexpr std::int32_t kRewardVideoCoins = 15;
@@ -48,8 +64,8 @@ public:
 
     // Coin operations (Part of every page that pays coins).
     void UpdateUserCoinEffect(std::int32_t addCoin);
-    void UpdateUserCoinEffect2(std::int32_t addCoin);
-    void UpdateUserCoinEffect3(std::int32_t coinNumber);
+    void UpdateUserCoinEffect2(std::int32_t addCoin) override;
+    void UpdateUserCoinEffect3(std::int32_t coinNumber) override;
     void IncreaseUserCoinEff(std::int32_t coin);
     void ShowCoinMoveAnimtion(std::int32_t coinNumber, int type);
     void ShowCoinFlyUpEff(std::int32_t number);
@@ -58,11 +74,11 @@ public:
     std::size_t pendingCoinCount() const { return pendingCoins.size(); }
 
     // Profile strip.
-    void UpdateUserInfoData();
+    void UpdateUserInfoData() override;
     void UpdateUserCoinLabel();
     void UpdatePlayerAvatar();
-    void UpdateMissionButtonState();
-    void EquiptFreeTrialGun(std::int32_t gunId);
+    void UpdateMissionButtonState() override;
+    void EquiptFreeTrialGun(std::int32_t gunId) override;
     void LoadPlayerAtHome(std::int32_t id);
     const CharacterPreview& preview() const { return characterPreview; }
 
@@ -103,12 +119,8 @@ public:
     void ShowPanelRecoverOK();
     void HidePanelRecoverOK();
 
-    void ChangeDailyMissionValue(int kind, int amount) {
-        if (settings.hooks.changeDailyMissionValue) settings.hooks.changeDailyMissionValue(kind, amount);
-    }
-
     // Shortcuts.
-    void AutoGotoMission(int missionId);
+    void AutoGotoMission(std::int32_t missionId) override;
     void OnClickQuickBattleMap(const std::string& mapId);
 
     // Rewarded videos.
@@ -116,7 +128,7 @@ public:
     void OnClickWatchAdsOnArmory();
     void OnClickWatchAdsOnHome();
     void OnClickWatchAdsForFsOnBattle();
-    void CallShowRewardAds(int kind);
+    void CallShowRewardAds(std::int32_t kind) override;
     void OnAdLoaded(const std::string& placement) override;
     void OnAdFailedToLoad(const std::string& placement, const std::string& message) override;
     void OnShowComplete(const std::string& placement, AdShowCompletion completion) override;
@@ -137,19 +149,24 @@ public:
     void CheckRatePrompt();
 
     // Sounds.
-    void MuteBGSound();
-    void UnMuteBGSound();
+    void MuteBGSound() override;
+    void UnMuteBGSound() override;
     void StopBackgroundSound();
     void PauseBackgroundSound();
     void UnPauseBackgroundSound();
     void StopHomeBackground();
-    void PlaySoundUpgradeItem();
+    void PlaySoundUpgradeItem() override;
     void ResetMatchWidthOrHeight();
 
     void HideNewMsgIcon();
     void ShowNewMsgIcon();
     std::int32_t GetNewMsgNumber() const { return newMsgNumber; }
     void SetNewMsgNumber(std::int32_t n) { newMsgNumber = n; }
+
+    // The daily panels this load built (null when their files are missing).
+    DailyMissionController* dailyMissionBoard() const { return missionBoard; }
+    DailyRewardController* dailyRewardPanel() const { return rewardPanel; }
+    DailyRewardSpin* dailyRewardWheel() const { return wheel; }
 
     int OpenZombieMode() const { return openZombieMode; }
     void SetOpenZombieMode(int value) { openZombieMode = value; }
@@ -185,6 +202,8 @@ private:
     void PulseCoinIcon(std::string_view iconName);
     void PlayBackground(bool isPlaying);
     void OpenMissionBoard();
+    void CreateDailyPanels();
+    void ShowDailyReward(std::int32_t day);
     void Update() override;
 
     HomeSettings settings;
@@ -201,6 +220,10 @@ private:
     std::vector<ObjectRef<GameObject>> liveCoins;
     bool isRewardListener = false;
     bool isMissionBoardOpen = false;
+    DailyMissionController* missionBoard = nullptr;
+    DailyRewardController* rewardPanel = nullptr;
+    DailyRewardSpin* wheel = nullptr;
+    std::unique_ptr<ReminderNotifications> reminders;
 };
 
 }  // namespace sf

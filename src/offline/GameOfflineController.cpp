@@ -17,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "session/CheckedPrefs.h"
+#include "session/DailyMissionEvents.h"
 #include "session/GameMaster.h"
 #include "session/ProfileKeys.h"
 
@@ -303,6 +304,7 @@ void GameOfflineController::ShowPlayerDie(std::int32_t enemyId, Vector3 position
     SetObjectActive("imgBloodSplatter", true);
     Invoke("ShowGameOver", 2.0f, [this] {
         if (GameMaster::staticScript) GameMaster::EndFreeTrialOfRifleInUse();
+        if (GameMaster::staticScript) DailyMissionEvents::OfflineGameEnded(dieEnemyNumber);
         if (musicSource) musicSource->Stop();
         PlaySound("Defeat");
         SetObjectActive("PanelGameOver", true);
@@ -328,6 +330,7 @@ void GameOfflineController::ClearMission() {
 
 void GameOfflineController::ShowClearResult() {
     if (GameMaster::staticScript) GameMaster::EndFreeTrialOfRifleInUse();
+    if (GameMaster::staticScript) DailyMissionEvents::OfflineGameEnded(dieEnemyNumber);
     if (musicSource) musicSource->Stop();
     SetText("txtHPWin", std::to_string(RoundHalfEven(playerHp * 100)));
     SetText("txtNumberEnemyKilled", std::to_string(dieEnemyNumber));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HomeFixture.h"
+#include "home/DailyRewardController.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/TextInput.h"
 #include "session/ProfileKeys.h"
@@ -14,7 +15,8 @@ TEST_F(HomeTest, TheLoadRunsItsChecksInOrderAndSyncsTheCloudOnceADay) {
     Launch();
     const std::vector<std::string> expected = {"Home check: name",          "Home check: version notice",
                                                "Home check: level-up",      "Home check: cloud sync",
-                                               "Home check: push token",    "Home check: rewarded video",
+                                               "Home check: push token",    "Home check: reminders",
+                                               "Home check: rewarded video",
                                                "Home check: blocked user",  "Home check: daily missions",
                                                "Home check: gun trial end", "Home check: rate prompt"};
     EXPECT_EQ(LinesStartingWith("Home check: "), expected);
@@ -125,9 +127,6 @@ TEST_F(HomeTest, ThePushTokenIsSavedOnlyForAKnownUser) {
 }
 
 TEST_F(HomeTest, EachRewardKindPaysWhatItShould) {
-    std::vector<int> dailyRewardKinds, dailyMissionKinds;
-    hooks.dailyRewardVideoClosed = [&](int kind) { dailyRewardKinds.push_back(kind); };
-    hooks.dailyMissionVideoClosed = [&](int kind) { dailyMissionKinds.push_back(kind); };
     Launch();
     struct Case {
         const char* button;  // or null: asked through CallShowRewardAds
@@ -165,8 +164,7 @@ TEST_F(HomeTest, EachRewardKindPaysWhatItShould) {
             EXPECT_NE(std::find(events.begin(), events.end(), c.event), events.end()) << c.event;
         }
     }
-    EXPECT_EQ(dailyRewardKinds, std::vector<int>{11});
-    EXPECT_EQ(dailyMissionKinds, std::vector<int>{22});
+    // Kinds 11 and 22 with nothing to double pay nothing (HomeDailyTest pays them).
 
     // A skipped video pays nothing; with no video loaded the reload panel opens.
     const std::int32_t before = GameMaster::UserCoin();
@@ -233,24 +231,23 @@ TEST_F(HomeTest, ANameIsSavedOnlyWhenLongEnoughAndClean) {
 }
 
 TEST_F(HomeTest, TheFirstDayRewardAndTheRatePromptOpenWhenTheirCountersSaySo) {
-    std::vector<int> rewardDays;
-    hooks.fillAndShowDailyReward = [&](int day) { rewardDays.push_back(day); };
     Launch();
     RunFor(1.5);
-    EXPECT_TRUE(rewardDays.empty()) << "no first-day reward before a match was left";
+    EXPECT_FALSE(IsShown("PanelDailyReward")) << "no first-day reward before a match was left";
     GameMaster::SetFirstDailyReward(1);
     GameMaster::SetNumberCheckReviewRate(4);
     Launch();
     EXPECT_TRUE(IsShown("PanelRateApp"));
     RunFor(1.5);
-    EXPECT_EQ(rewardDays, std::vector<int>{1});
+    EXPECT_TRUE(IsShown("PanelDailyReward"));
+    EXPECT_EQ(home().dailyRewardPanel()->rewardNumberDay, 1);
     EXPECT_EQ(GameMaster::FirstDailyReward(), 2);
     ASSERT_TRUE(ClickButton(*engine, "btnNeverRateApp"));
     EXPECT_EQ(GameMaster::HaveShowReviewRate(), 1);
     Launch();
     RunFor(1.5);
     EXPECT_FALSE(IsShown("PanelRateApp"));
-    EXPECT_EQ(rewardDays, std::vector<int>{1}) << "the first day opens once";
+    EXPECT_FALSE(IsShown("PanelDailyReward")) << "the first day opens once";
 }
 
 TEST_F(HomeTest, OnAWideScreenTheEdgeGroupsMoveInwards) {
