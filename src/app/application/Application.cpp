@@ -12,6 +12,7 @@
 #include "app/application/LogFile.h"
 #include "app/application/RoomServiceRun.h"
 #include "match/MapScenes.h"
+#include "match/bots/BotBrain.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
@@ -68,7 +69,7 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
     }
     // A walked map keeps its baked navigation where the game does, so walking it again loads it.
     std::unique_ptr<NavMeshCache> walkNavMeshCache;
-    if (!options.mapId.empty()) {
+    if (!options.mapId.empty() && !options.isBot) {
         Log("Walking map " + options.mapId);
         walkNavMeshCache = std::make_unique<NavMeshCache>(options.dataDir / "navmesh");
         Services::Set<NavMeshCache>(walkNavMeshCache.get());
@@ -80,6 +81,12 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
             roomService = std::make_unique<RoomServiceRun>(engine, services->deployment());
             combatServices = std::make_unique<CombatServicesRun>(roomService->service());
             RegisterMapScenes(engine);
+            if (options.isBot) {
+                Log("Playing as a bot");
+                GameObject& bot = engine.CreateGameObject("Bot");
+                bot.AddComponent<BotBrain>(BotSettings{.battleMode = options.botMode, .mapId = options.mapId});
+                engine.DontDestroyOnLoad(bot);
+            }
         }
     }
     engine.LoadScene(0);
