@@ -55,7 +55,13 @@ void BotBrain::Update() {
     GameController* controller = GameController::staticScript;
     switch (phase) {
         case Phase::StartingUp:
-            if (engine().activeSceneIndex() == kHomeScene) Join();
+            if (RoomService* room = Room(); controller && room && room->IsInRoom()) {
+                // Started inside a running match: play it.
+                roomName = room->CurrentRoom() ? room->CurrentRoom()->name : std::string();
+                phase = Phase::Playing;
+            } else if (engine().activeSceneIndex() == kHomeScene) {
+                Join();
+            }
             break;
         case Phase::Joining:
             if (RoomService* room = Room(); room && room->IsInRoom()) {
@@ -105,7 +111,8 @@ void BotBrain::Join() {
         return;
     }
     GameMaster::SetBattleMode(settings.battleMode);
-    Log("Bot: random join, battle mode " + std::to_string(settings.battleMode) + ", map " +
+    Log("Bot: user id " + GameMaster::UserId() + " random-joins, battle mode " +
+        std::to_string(settings.battleMode) + ", map " +
         (settings.mapId.empty() ? std::string("any") : settings.mapId));
     JoinRoomManager::CallJointToRoom(false, settings.mapId, {});
     phase = Phase::Joining;
@@ -139,7 +146,36 @@ void BotBrain::Play(GameController& controller) {
         return;
     }
     if (body->input != &input) body->input = &input;
+    if (body->PlayerId() != bodyViewId) {
+        bodyViewId = body->PlayerId();
+        bodySeconds = 0;
+        Log("Bot: body view id " + std::to_string(bodyViewId));
+    }
+    bodySeconds += engine().time().deltaTime;
+    if (!hasCountedBodies && bodySeconds >= kCountBodiesAfter) {
+        hasCountedBodies = true;
+        LogRemoteBodies(controller);
+    }
     Drive(controller, *body);
+}
+
+void BotBrain::LogRemoteBodies(const GameController& controller) {
+    std::map<std::int32_t, int> living;
+    for (const std::int32_t viewId : controller.RemoteBodyIds()) {
+        const TPSPlayerController* body = controller.FindRemoteBody(viewId);
+        if (body && IsAlive(*body)) ++living[viewId / kViewIdsPerPlayer];
+    }
+    int most = 0;
+    int total = 0;
+    for (const auto& [actor, count] : living) {
+        most = std::max(most, count);
+        total += count;
+    }
+    const RoomService* room = Room();
+    const RoomInfo* info = room ? room->CurrentRoom() : nullptr;
+    const int others = info ? info->ActivePlayerCount() - 1 : 0;
+    Log("Bot: sees " + std::to_string(total) + " living remote bodies of " + std::to_string(others) +
+        " other players, at most " + std::to_string(most) + " per player");
 }
 
 void BotBrain::RecordScores() {
@@ -168,6 +204,23 @@ void BotBrain::Finish(const char* why) {
     }
     Log(std::string("Bot: done (") + why + ")");
     engine().Quit();
+}
+
+bool BotBrain::IsCeasefire(const GameController& controller) {
+    RoomService* room = Room();
+    if (!room) return true;
+    if (controller.TotalTimeBattle <= kHoldFireLastSeconds) {
+        if (!isHoldingFire) room->SetLocalPlayerProperties({{kHoldFireProperty, Value(1)}});
+        isHoldingFire = true;
+        return true;
+    }
+    // Clocks start when each device starts its battle, so the first one to run low calls it for all.
+    const RoomInfo* info = room->CurrentRoom();
+    if (!info) return true;
+    for (const RoomPlayer* player : info->ActivePlayers()) {
+        if (player->Property(kHoldFireProperty).AsInt() == 1) return true;
+    }
+    return false;
 }
 
 bool BotBrain::IsEnemy(const GameController& controller, std::int32_t viewId) const {
@@ -217,7 +270,7 @@ void BotBrain::Drive(GameController& controller, FPSPlayerController& body) {
         }
     }
 
-    const bool mayFire = controller.TotalTimeBattle > kHoldFireLastSeconds;
+    const bool mayFire = !IsCeasefire(controller);
     bool isFiring = false;
     if (visible) {
         input.SeeTarget(visible->PlayerId(), visible->transform().position() + kChest, now);

@@ -5,12 +5,16 @@
 // the real first-person player through a BotPlayerInput: it walks the map's
 // navigation mesh toward enemies and pickups, aims with a reaction delay and
 // spread, fires with a clear line of sight, reloads, switches weapons, and lets
-// the controller respawn it. It holds fire in the match's last seconds so every
-// device's count settles before the clocks run out, reports no leaderboard
+// the controller respawn it. It holds fire in the match's last seconds, and sets
+// the player property "hold" = 1 then, which makes every bot in the room hold
+// fire too: each device starts its clock when it
+// starts its battle, so this lets every count settle before the first clock
+// runs out. It reports no leaderboard
 // scores, and when the match ends logs the room's kills and deaths in one line
 //   "Bot match over: room ROOM k/d USERID=K/D USERID=K/D ..."
 // (players by their "i" property, sorted; players who left keep their last
-// values), then quits the run.
+// values), then quits the run. It also logs "Bot: body view id N" for every life
+// and, a few seconds into its first, how many living remote bodies it sees.
 #pragma once
 
 #include <cstdint>
@@ -39,14 +43,16 @@ struct BotSettings {
 class BotBrain : public Component {
 public:
     static constexpr const char* kBotProperty = "bot";
+    static constexpr const char* kHoldFireProperty = "hold";
     static constexpr std::int32_t kHomeScene = 1;
     static constexpr float kStartBattleDelay = 1.0f;
-    static constexpr std::int32_t kHoldFireLastSeconds = 10;
+    static constexpr std::int32_t kHoldFireLastSeconds = 12;
     static constexpr float kRepathSeconds = 0.8f;
     static constexpr float kFireAngleDegrees = 7.0f;
     static constexpr float kShortGunRange = 9.0f;
     static constexpr float kSightRange = 80.0f;
     static constexpr float kRetryJoinSeconds = 3.0f;
+    static constexpr float kCountBodiesAfter = 4.0f;
 
     explicit BotBrain(BotSettings settings);
 
@@ -66,8 +72,13 @@ private:
     void Join();
     void Play(GameController& controller);
     void RecordScores();
+    // Once, a few seconds into the first life: the living remote bodies by player.
+    void LogRemoteBodies(const GameController& controller);
     void Finish(const char* why);
     void Drive(GameController& controller, FPSPlayerController& body);
+    // True in this device's last seconds (which sets its "hold") and once another
+    // player's "hold" is set.
+    bool IsCeasefire(const GameController& controller);
     bool IsEnemy(const GameController& controller, std::int32_t viewId) const;
     bool CanSee(Vector3 eye, const TPSPlayerController& enemy, Vector3 point) const;
     std::optional<Vector3> Goal(const GameController& controller, const FPSPlayerController& body,
@@ -82,8 +93,12 @@ private:
     std::string roomName;
     std::map<std::string, Score> scores;
     bool isMarked = false;
+    bool isHoldingFire = false;
     float inMatchSeconds = 0;
     float disconnectedSeconds = 0;
+    std::int32_t bodyViewId = 0;
+    float bodySeconds = 0;
+    bool hasCountedBodies = false;
     NavMeshPath path;
     Vector3 pathGoal;
     float repathIn = 0;
