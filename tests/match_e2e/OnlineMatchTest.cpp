@@ -169,7 +169,9 @@ TEST_P(OnlineMatchTest, EveryDeviceEndsTheMatchWithTheSameKillsAndDeaths) {
         kills += std::stoi(score.substr(0, score.find('/')));
         deaths += std::stoi(score.substr(score.find('/') + 1));
     }
-    EXPECT_LE(kills, deaths) << "a kill is credited only for a death";
+    // Every death credits its killer (a head shot two shooters land together may credit both).
+    EXPECT_GE(kills, deaths);
+    EXPECT_GT(deaths, 0) << "nobody died";
     for (const BotRun& bot : bots) {
         SCOPED_TRACE(bot.name);
         const std::vector<int> ids = ViewIds(bot.log);
