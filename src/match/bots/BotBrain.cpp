@@ -28,6 +28,7 @@ namespace {
 constexpr Vector3 kChest{0, 1.3f, 0};
 constexpr float kCornerReached = 0.7f;
 constexpr float kStuckSeconds = 1.5f;
+constexpr float kStuckSpeed = 0.5f;  // metres per second: slower than this while walking is stuck
 constexpr float kLowHpShare = 0.5f;
 
 std::int32_t ReadInt(const RoomPlayer& player, const char* key) {
@@ -294,7 +295,7 @@ void BotBrain::Drive(GameController& controller, FPSPlayerController& body) {
     input.SetMove(stick);
 
     const bool isWalking = stick.x != 0 || stick.y != 0;
-    if (isWalking && Distance(foot, lastPosition) < 0.2f * std::max(seconds, 1e-3f) * 10) {
+    if (isWalking && Distance(foot, lastPosition) < kStuckSpeed * seconds) {
         stuckSeconds += seconds;
     } else {
         stuckSeconds = 0;

@@ -27,7 +27,6 @@ public:
     void SeeTarget(std::int32_t targetId, Vector3 point, double now);
     void LoseTarget();
     bool HasTarget() const { return targetId != 0; }
-    std::int32_t TargetId() const { return targetId; }
 
     // Turns the view (from `eye`, looking along `forward`) toward the target as the
     // bot perceives it, over `seconds`. The angle in degrees left between the view
