@@ -36,8 +36,17 @@ const char* kFragmentShader = R"(#version 330 core
 in vec2 atlasTexel;
 in vec4 tint;
 uniform sampler2D atlas;
+uniform sampler2D picture;
+uniform bool isPicture;  // texels are the picture's 0..1 coordinates, else the atlas's texels
 out vec4 fragment;
 void main() {
+    if (isPicture) {
+        // Pictures are stored premultiplied, so filtering never darkens their edges.
+        vec4 texel = texture(picture, atlasTexel);
+        vec3 straight = texel.a > 0.0 ? texel.rgb / texel.a : vec3(0.0);
+        fragment = tint * vec4(straight, texel.a);
+        return;
+    }
     float coverage = texture(atlas, atlasTexel / vec2(textureSize(atlas, 0))).r;
     fragment = vec4(tint.rgb, tint.a * coverage);
 }
@@ -90,6 +99,8 @@ UiRenderer::UiRenderer(std::unique_ptr<GlProgram> programIn, std::unique_ptr<Fon
     : program(std::move(programIn)), fonts(std::move(fontsIn)), textShaper(*fonts), glyphAtlas(*fonts) {
     projectionLocation = program->Uniform("projection");
     atlasLocation = program->Uniform("atlas");
+    pictureLocation = program->Uniform("picture");
+    isPictureLocation = program->Uniform("isPicture");
     glBindVertexArray(batch.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, batch.vertexBuffer);
     glEnableVertexAttribArray(0);
@@ -103,7 +114,86 @@ UiRenderer::UiRenderer(std::unique_ptr<GlProgram> programIn, std::unique_ptr<Fon
     glBindVertexArray(0);
 }
 
-UiRenderer::~UiRenderer() = default;
+UiRenderer::~UiRenderer() {
+    for (const auto& [name, texture] : textures) {
+        if (texture != 0) glDeleteTextures(1, &texture);
+    }
+}
+
+void UiRenderer::SetPictures(PictureLibrary* library) {
+    pictures = library;
+    for (const auto& [name, texture] : textures) {
+        if (texture != 0) glDeleteTextures(1, &texture);
+    }
+    textures.clear();
+}
+
+GLuint UiRenderer::TextureOf(const std::string& sprite) {
+    if (const auto found = textures.find(sprite); found != textures.end()) return found->second;
+    if (!pictures) {
+        // The game's own pictures, made on first use with this context's renderer.
+        ownPictures = std::make_unique<PictureLibrary>(PictureLibrary::DefaultRecipeFolder(),
+                                                       PictureLibrary::DefaultResourceRoot(),
+                                                       PictureLibrary::DefaultCacheFolder());
+        pictureRenderer = std::make_unique<ScenePictureRenderer>(PictureLibrary::DefaultResourceRoot());
+        ownPictures->SetRenderer(pictureRenderer.get());
+        pictures = ownPictures.get();
+    }
+    GLuint texture = 0;
+    // The library logs a sprite it cannot make once; the widget then shows its flat colour.
+    if (const std::shared_ptr<const Picture> picture = pictures->Load(sprite)) {
+        Flush();
+        glGenTextures(1, &texture);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        std::vector<std::uint8_t> premultiplied = picture->pixels;
+        for (std::size_t i = 0; i + 3 < premultiplied.size(); i += 4) {
+            for (std::size_t c = 0; c < 3; ++c)
+                premultiplied[i + c] =
+                    static_cast<std::uint8_t>((premultiplied[i + c] * premultiplied[i + 3] + 127) / 255);
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, premultiplied.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    textures.emplace(sprite, texture);
+    return texture;
+}
+
+void UiRenderer::UseBatch(GLuint picture) {
+    if (picture == batchPicture) return;
+    Flush();
+    batchPicture = picture;
+}
+
+void UiRenderer::DrawPicture(const std::string& sprite, const UiRect& area, float fill, FillMethod method,
+                             Color color) {
+    const GLuint texture = TextureOf(sprite);
+    if (texture == 0 || color.a <= 0) return;
+    fill = std::clamp(fill, 0.0f, 1.0f);
+    if (method == FillMethod::Radial360 && fill < 1) {
+        DrawPie(area, fill, color, texture);
+        return;
+    }
+    UiRect filled = area;
+    UiRect texels{{0, 0}, {1, 1}};
+    if (method == FillMethod::Vertical) {
+        filled.max.y = area.min.y + area.size().y * fill;
+        texels.min.y = 1 - fill;  // the picture's rows run top first
+    } else {
+        filled.max.x = area.min.x + area.size().x * fill;
+        texels.max.x = fill;
+    }
+    if (filled.size().x <= 0 || filled.size().y <= 0) return;
+    AddQuad(filled, texels, color, color, texture);
+}
 
 void UiRenderer::Begin(Vector2 targetPixels) {
     target = targetPixels;
@@ -123,6 +213,13 @@ void UiRenderer::Flush() {
     glActiveTexture(GL_TEXTURE0);
     glyphAtlas.Bind();
     glUniform1i(atlasLocation, 0);
+    glUniform1i(pictureLocation, 1);
+    glUniform1i(isPictureLocation, batchPicture != 0);
+    if (batchPicture != 0) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, batchPicture);
+        glActiveTexture(GL_TEXTURE0);
+    }
     glBindVertexArray(batch.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, batch.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
@@ -132,7 +229,9 @@ void UiRenderer::Flush() {
     vertices.clear();
 }
 
-void UiRenderer::AddQuad(const UiRect& pixels, const UiRect& texels, Color top, Color bottom) {
+void UiRenderer::AddQuad(const UiRect& pixels, const UiRect& texels, Color top, Color bottom,
+                         GLuint picture) {
+    UseBatch(picture);
     const Vertex a{pixels.min.x, pixels.min.y, texels.min.x, texels.max.y,
                    bottom.r,     bottom.g,     bottom.b,     bottom.a};
     const Vertex b{pixels.max.x, pixels.min.y, texels.max.x, texels.max.y,
@@ -147,7 +246,8 @@ void UiRenderer::DrawSolid(const UiRect& area, Color color) {
     AddQuad(area, kSolidTexels, color, color);
 }
 
-void UiRenderer::DrawPie(const UiRect& area, float fill, Color color) {
+void UiRenderer::DrawPie(const UiRect& area, float fill, Color color, GLuint picture) {
+    UseBatch(picture);
     // Clockwise from the top, as radial timers run; one triangle per step of the circle.
     constexpr int kSteps = 64;
     const int steps = static_cast<int>(std::ceil(kSteps * std::clamp(fill, 0.0f, 1.0f)));
@@ -162,7 +262,10 @@ void UiRenderer::DrawPie(const UiRect& area, float fill, Color color) {
         const Vector2 from = pointAt(static_cast<float>(step) / kSteps);
         const Vector2 to = pointAt(std::min(static_cast<float>(step + 1) / kSteps, fill));
         for (const Vector2 corner : {centre, from, to}) {
-            vertices.push_back({corner.x, corner.y, texel, texel, color.r, color.g, color.b, color.a});
+            // A picture is cut by the pie: each corner samples where it lies in the picture.
+            const float u = picture ? (corner.x - area.min.x) / std::max(area.size().x, 1e-6f) : texel;
+            const float v = picture ? 1 - (corner.y - area.min.y) / std::max(area.size().y, 1e-6f) : texel;
+            vertices.push_back({corner.x, corner.y, u, v, color.r, color.g, color.b, color.a});
         }
     }
 }
@@ -223,7 +326,9 @@ void UiRenderer::SetClip(const UiRect* pixels) {
 
 void UiRenderer::DrawWidgets(const GameObject& object, const UiRect& pixels, float scale) {
     const Image* image = object.GetComponent<Image>();
-    if (image && image->enabled()) {
+    if (image && image->enabled() && !image->sprite.empty() && TextureOf(image->sprite) != 0) {
+        DrawPicture(image->sprite, pixels, image->fillAmount(), image->fillMethod, image->color);
+    } else if (image && image->enabled()) {
         const float fill = image->fillAmount();
         if (fill < 1) DrawSolid(pixels, Faded(image->color, 0.25f));
         if (image->fillMethod == FillMethod::Radial360) {

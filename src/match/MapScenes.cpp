@@ -15,12 +15,12 @@ namespace {
 
 constexpr std::array<const char*, 3> kZombieMapIds = {"Map_Zombie_01", "Map_Zombie_02", "Map_Zombie_03"};
 
-void AddMapScene(Engine& engine, const std::string& mapId, bool isOnline) {
+void AddMapScene(Engine& engine, const std::string& mapId, std::function<void(Engine&)> addController) {
     if (engine.SceneIndexOf(mapId) >= 0) return;
     engine.AddScene(SceneDefinition{mapId,
-                                    [mapId, isOnline](Engine& built) {
-                                        // A match runs on an online map once its objects stand.
-                                        if (BuildMapScene(built, mapId) && isOnline) AddGameController(built);
+                                    [mapId, addController](Engine& built) {
+                                        // The controller comes once the map's objects stand.
+                                        if (BuildMapScene(built, mapId) && addController) addController(built);
                                     },
                                     1});
 }
@@ -55,9 +55,11 @@ bool BuildMapScene(Engine& engine, std::string_view mapId) {
     return true;
 }
 
-void RegisterMapScenes(Engine& engine) {
-    for (const BattleMapInfo& map : BattleMaps::All()) AddMapScene(engine, map.mapId, true);
-    for (const char* mapId : kZombieMapIds) AddMapScene(engine, mapId, false);
+void RegisterMapScenes(Engine& engine, ZombieMapSceneHook zombieMapHook) {
+    for (const BattleMapInfo& map : BattleMaps::All()) {
+        AddMapScene(engine, map.mapId, [](Engine& built) { AddGameController(built); });
+    }
+    for (const char* mapId : kZombieMapIds) AddMapScene(engine, mapId, zombieMapHook);
 }
 
 }  // namespace sf

@@ -5,6 +5,7 @@
 // broken file is a logged error and the scene loads empty.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -21,7 +22,12 @@ bool IsMapId(std::string_view mapId);
 // nothing could be loaded.
 bool BuildMapScene(Engine& engine, std::string_view mapId);
 
-// Adds the map scenes the build list does not have yet.
-void RegisterMapScenes(Engine& engine);
+// What a zombie map scene adds once its objects stand: the offline controller
+// lives in a layer above this one, so whoever wires the run hands it in.
+using ZombieMapSceneHook = std::function<void(Engine&)>;
+
+// Adds the map scenes the build list does not have yet. Online maps get their
+// match controller; zombie maps call the hook, when there is one.
+void RegisterMapScenes(Engine& engine, ZombieMapSceneHook zombieMapHook = {});
 
 }  // namespace sf

@@ -8,6 +8,7 @@
 #include "RoomTestSupport.h"
 #include "platform/room/EnetRoomClient.h"
 #include "roomd/front/EnetRoomFront.h"
+#include "roomd/front/RoomLoops.h"
 
 namespace sf {
 namespace {
@@ -151,6 +152,73 @@ TEST_F(EnetClientTest, ConnectFailsClearlyWithoutAServer) {
     client.Connect("1.0", true);
     ASSERT_TRUE(main.RunUntil([&] { return !listener.lines.empty(); }));
     EXPECT_EQ(listener.lines, (std::vector<std::string>{"disconnected: connect failed"}));
+}
+
+// Two loops: the second room goes to the emptier loop, and the client follows every
+// join there through the first loop's lobby without the game seeing it.
+TEST(EnetClientLoopsTest, RoomsOnAnotherLoopAreCreatedFoundJoinedAndRejoinedThroughTheLobby) {
+    RoomLoopsSettings settings;
+    settings.loops = 2;
+    settings.pollMilliseconds = 2;
+    settings.front.peerTimeoutMilliseconds = 300;
+    RoomLoops loops(settings);
+    std::string error;
+    ASSERT_TRUE(loops.Start(error)) << error;
+    loops.Run();
+    TestMainThread main;
+    const RoomServerAddress lobby{"127.0.0.1", loops.Port(0), 5000, 10000};
+    struct Player {
+        std::unique_ptr<EnetRoomClient> client;
+        RecordingListener listener;
+        CallLog calls;
+    };
+    std::vector<std::unique_ptr<Player>> players;
+    const auto addPlayer = [&] {
+        auto player = std::make_unique<Player>();
+        player->client = std::make_unique<EnetRoomClient>(lobby, main.Poster());
+        player->client->AddListener(&player->listener);
+        player->client->RegisterView(kSceneView, player->calls.Handlers());
+        player->client->Connect("1.0", true);
+        EXPECT_TRUE(main.RunUntil([&] { return player->client->State() == RoomClientState::InLobby; }));
+        players.push_back(std::move(player));
+        return players.back().get();
+    };
+    const RoomOptions options{true, true, 10, 20, {"M", "B"}};
+    Player& first = *addPlayer();
+    first.client->CreateRoom("first", options, {{"M", "Map_08"}, {"B", 1}});
+    ASSERT_TRUE(main.RunUntil([&] { return first.client->IsInRoom(); }));
+    Player& host = *addPlayer();
+    host.client->CreateRoom("second", options, {{"M", "Map_04"}, {"B", 1}});
+    ASSERT_TRUE(main.RunUntil([&] { return host.client->IsInRoom(); }));
+    EXPECT_EQ(host.listener.lines, (std::vector<std::string>{"connected", "lobby", "created", "joined"}));
+
+    Player& finder = *addPlayer();
+    finder.client->JoinRandomRoom({{"M", "Map_04"}, {"B", 1}}, 10);
+    ASSERT_TRUE(main.RunUntil([&] { return finder.client->IsInRoom() && host.listener.Has("entered 2"); }));
+    EXPECT_EQ(finder.client->CurrentRoom()->name, "second");
+    host.client->SendRemoteCall(kSceneView, "Spawn", ReceiverGroup::OthersBuffered, {7});
+    ASSERT_TRUE(main.RunUntil([&] { return finder.calls.calls.size() == 1; }));
+    Player& late = *addPlayer();
+    late.client->JoinRoom("second");
+    ASSERT_TRUE(main.RunUntil([&] { return late.calls.calls.size() == 1; }));
+    EXPECT_EQ(late.calls.calls, finder.calls.calls);
+    EXPECT_EQ(late.client->RoomList().size(), 2u) << "the lobby lists the rooms of both loops";
+
+    // A lost connection comes back through the lobby to its slot on the other loop.
+    finder.client->SimulateConnectionLoss();
+    ASSERT_TRUE(main.RunUntil([&] { return finder.listener.Has("disconnected: connection lost"); }));
+    ASSERT_TRUE(main.RunUntil([&] { return host.listener.Has("dropped 2"); }));
+    finder.client->Connect("1.0", true);
+    ASSERT_TRUE(main.RunUntil([&] { return finder.client->State() == RoomClientState::InLobby; }));
+    finder.client->JoinRoom("second");
+    // The stored call is replayed on the rejoin, right after the room.
+    ASSERT_TRUE(main.RunUntil([&] { return finder.client->IsInRoom() && finder.calls.calls.size() == 2; }));
+    EXPECT_EQ(finder.client->LocalActorNumber(), 2);
+
+    loops.Stop(0);
+    EXPECT_NE(loops.Server(0).FindRoom("first"), nullptr);
+    EXPECT_NE(loops.Server(1).FindRoom("second"), nullptr) << "the second room lives on the second loop";
+    EXPECT_EQ(loops.Server(0).FindRoom("second"), nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 // to a peer share datagrams, arrive complete and in order, and never outgrow a datagram.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
 
 #include "RoomdTestPeers.h"
 #include "roomd/front/EnetRoomFront.h"
@@ -15,7 +20,7 @@ using test::RawRoomPeer;
 // The front's loop on its own thread, as roomd runs it.
 class RunningFront {
 public:
-    RunningFront() : front(server, {}) {
+    explicit RunningFront(EnetRoomFrontSettings settings = {}) : front(server, std::move(settings)) {
         std::string error;
         EXPECT_TRUE(front.Start(error)) << error;
         loop = std::thread([this] {
@@ -75,6 +80,111 @@ TEST(EnetRoomFrontTest, StateUpdatesOfOneTurnShareDatagramsAndArriveInOrder) {
         EXPECT_LT(guest.streamBatchesReceived - batchesBefore, each.updates);
         EXPECT_LE(guest.largestStreamPacket, kStreamBatchBytes + 16);
     }
+}
+
+TEST(EnetRoomFrontTest, OneAddressCannotTakeEverySeat) {
+    EnetRoomFrontSettings settings;
+    settings.maxPeers = 256;
+    RunningFront running(settings);
+    // More connections than the server has seats, all from one address.
+    test::ConnectionSwarm swarm(running.port(), "127.0.0.1", 300);
+    swarm.Run(1500);
+    EXPECT_LE(swarm.accepted, static_cast<int>(settings.maxConnectionsPerAddress));
+    EXPECT_GT(swarm.disconnects[DisconnectCause::TooManyConnections], 0) << "refused with a clear cause";
+
+    // Someone else still gets in, and the address can come back once it lets go.
+    RawRoomPeer newcomer(running.port(), "127.0.0.2");
+    ASSERT_TRUE(newcomer.isConnected);
+    EXPECT_TRUE(Join(newcomer, CreateRoomRequest{"mine", {}, {}, "me", {}}));
+}
+
+std::int64_t NowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+TEST(EnetRoomFrontTest, AFloodWithinThePacketRateLeavesOthersInTheRoomUnharmed) {
+    RunningFront running;
+    RawRoomPeer pinger(running.port(), "127.0.0.2");
+    RawRoomPeer observer(running.port(), "127.0.0.3");
+    ASSERT_TRUE(Join(pinger, CreateRoomRequest{"arena", RoomOptions{true, true, 32, 20, {}}, {}, "a", {}}));
+    ASSERT_TRUE(Join(observer, JoinRoomRequest{"arena", "b", {}, 0}));
+
+    // 30 flooders on five addresses join the room.
+    std::vector<std::unique_ptr<test::ConnectionSwarm>> swarms;
+    for (int i = 0; i < 5; ++i) {
+        const std::string from = "127.0.0." + std::to_string(10 + i);
+        swarms.push_back(std::make_unique<test::ConnectionSwarm>(running.port(), from.c_str(), 6));
+    }
+    for (auto& swarm : swarms) {
+        std::set<ENetPeer*> asked;
+        swarm->Run(400, [&] {
+            for (ENetPeer* peer : swarm->acceptedPeers) {
+                if (asked.insert(peer).second) swarm->Send(peer, JoinRoomRequest{"arena", "f", {}, 0});
+            }
+        });
+        ASSERT_EQ(swarm->actors.size(), 6u);
+    }
+
+    // Each sends 7 KB calls at about 109 a second, under the packet rate limit, for 2 s.
+    std::atomic<bool> isFlooding{true};
+    std::vector<std::thread> flooders;
+    for (auto& swarm : swarms) {
+        flooders.emplace_back([&swarm] {
+            auto next = std::chrono::steady_clock::now();
+            swarm->Run(2000, [&] {
+                if (std::chrono::steady_clock::now() < next) return;
+                next += std::chrono::microseconds(9174);
+                for (const auto& [peer, actor] : swarm->actors) {
+                    swarm->Send(
+                        peer, RpcRequest{actor * 1000 + 1, "Flood", RpcTarget::Others, {ByteArray(7000, 3)}});
+                }
+            });
+        });
+    }
+    // The observer hears the pinger's calls throughout, and for a second after the flood.
+    std::mutex mutex;
+    std::vector<double> latencies;
+    observer.onReceive = [&](const ServerMessage& message) {
+        const auto* call = std::get_if<RpcEvent>(&message);
+        if (!call || call->name != "Ping" || call->args.size() != 1 || !call->args[0].Bytes()) return;
+        std::int64_t sent = 0;
+        std::memcpy(&sent, call->args[0].Bytes()->data(), sizeof(sent));
+        std::lock_guard lock(mutex);
+        latencies.push_back((NowNanoseconds() - sent) / 1e6);
+    };
+    std::atomic<bool> isObserving{true};
+    std::thread listening([&] {
+        while (isObserving) observer.Pump(1);
+    });
+    constexpr int kPings = 300;
+    auto next = std::chrono::steady_clock::now();
+    for (int ping = 0; ping < kPings; ++ping) {
+        ByteArray stamp(8);
+        const std::int64_t now = NowNanoseconds();
+        std::memcpy(stamp.data(), &now, sizeof(now));
+        pinger.Send(RpcRequest{1001, "Ping", RpcTarget::Others, {stamp}});
+        next += std::chrono::milliseconds(10);
+        while (std::chrono::steady_clock::now() < next) pinger.Pump(1);
+    }
+    for (std::thread& flooder : flooders) flooder.join();
+    isFlooding = false;
+    pinger.Pump(200);
+    isObserving = false;
+    listening.join();
+
+    std::lock_guard lock(mutex);
+    // Before the limits the observer heard almost none of them. How fast they came
+    // is a figure, not a verdict: it depends on how busy the machine is.
+    ASSERT_EQ(latencies.size(), static_cast<std::size_t>(kPings)) << "every ping arrives";
+    std::sort(latencies.begin(), latencies.end());
+    const double p99 = latencies[latencies.size() * 99 / 100];
+    RecordProperty("ping_p99_ms", std::to_string(p99));
+    std::printf("observer's pings through the flood: p99 %.1f ms, slowest %.1f ms\n", p99, latencies.back());
+    int cut = 0;
+    for (auto& swarm : swarms) cut += swarm->disconnects[DisconnectCause::Flooding];
+    EXPECT_GT(cut, 0) << "flooders are disconnected";
 }
 
 }  // namespace

@@ -133,5 +133,28 @@ TEST(RoomdProcessTest, ADroppedPeerIsReportedAndRejoinsItsSlot) {
     EXPECT_EQ(roomd.Stop(), 0);
 }
 
+TEST(RoomdProcessTest, WithTwoLoopsTheSecondRoomIsSentOnToTheSecondLoop) {
+    RoomdProcess roomd({"--port", "0", "--loops", "2"});
+    ASSERT_NE(roomd.port, 0) << roomd.Output();
+    RawRoomPeer first(roomd.port);
+    ASSERT_TRUE(ConnectAndJoin(first, CreateRoomRequest{"first", {}, {}, "a", {}}));
+
+    RawRoomPeer second(roomd.port);
+    second.Send(ConnectRequest{"squadfall", "1.0"});
+    ASSERT_TRUE(second.WaitFor<ConnectResponse>());
+    second.Send(CreateRoomRequest{"second", {}, {}, "b", {}});
+    const auto redirect = second.WaitFor<RoomRedirectEvent>();
+    ASSERT_TRUE(redirect);
+    EXPECT_NE(roomd.Output().find("roomd loop 1 listening on 127.0.0.1:" + std::to_string(redirect->port)),
+              std::string::npos)
+        << roomd.Output();
+    RawRoomPeer moved(redirect->port);
+    const auto created = ConnectAndJoin(moved, CreateRoomRequest{"second", {}, {}, "b", {}});
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(created->isCreated);
+    EXPECT_EQ(roomd.Stop(), 0);
+    EXPECT_NE(roomd.Output().find("rooms open 2"), std::string::npos) << roomd.Output();
+}
+
 }  // namespace
 }  // namespace sf

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -68,8 +70,12 @@ private:
 
 class RawRoomPeer {
 public:
-    explicit RawRoomPeer(std::uint16_t port) {
-        host = enet_host_create(nullptr, 1, kRoomChannelCount, 0, 0);
+    // `fromHost`: the loopback address to send from (any 127.x.y.z), so a test can be
+    // several addresses at once.
+    explicit RawRoomPeer(std::uint16_t port, const char* fromHost = nullptr) {
+        ENetAddress from{};
+        if (fromHost) enet_address_set_host_ip(&from, fromHost);
+        host = enet_host_create(fromHost ? &from : nullptr, 1, kRoomChannelCount, 0, 0);
         ENetAddress address{};
         enet_address_set_host_ip(&address, "127.0.0.1");
         address.port = port;
@@ -133,6 +139,13 @@ public:
         return closedCause;
     }
 
+    // Services the connection for `milliseconds`, keeping whatever arrives.
+    void Pump(int milliseconds) {
+        const auto deadline = Deadline(milliseconds);
+        while (Service(deadline)) {
+        }
+    }
+
     // Vanishes without a word, as a phone that lost its network.
     void DropSilently() {
         enet_peer_reset(peer);
@@ -141,6 +154,8 @@ public:
 
     bool isConnected = false;
     std::vector<ServerMessage> received;
+    // Told of every message as it arrives, before it is kept.
+    std::function<void(const ServerMessage&)> onReceive;
     int streamBatchesReceived = 0;
     std::size_t largestStreamPacket = 0;
 
@@ -164,8 +179,12 @@ private:
                 if (auto* batch = message ? std::get_if<StreamBatchEvent>(&*message) : nullptr) {
                     ++streamBatchesReceived;
                     // Seen as its updates, the way the game's client hands them on.
-                    for (StreamStateEvent& update : batch->updates) received.push_back(std::move(update));
+                    for (StreamStateEvent& update : batch->updates) {
+                        if (onReceive) onReceive(update);
+                        received.push_back(std::move(update));
+                    }
                 } else if (message) {
+                    if (onReceive) onReceive(*message);
                     received.push_back(std::move(*message));
                 }
                 return true;
@@ -183,6 +202,73 @@ private:
     ENetHost* host = nullptr;
     ENetPeer* peer = nullptr;
     std::optional<DisconnectCause> closedCause;
+};
+
+// Many connections from one address on one host, each asking for a session as soon as
+// it connects: how a single machine tries to fill every seat of the server.
+class ConnectionSwarm {
+public:
+    ConnectionSwarm(std::uint16_t port, const char* fromHost, std::size_t connections) {
+        ENetAddress from{};
+        enet_address_set_host_ip(&from, fromHost);
+        host = enet_host_create(&from, connections, kRoomChannelCount, 0, 0);
+        ENetAddress to{};
+        enet_address_set_host_ip(&to, "127.0.0.1");
+        to.port = port;
+        for (std::size_t i = 0; i < connections; ++i) enet_host_connect(host, &to, kRoomChannelCount, 0);
+    }
+    ~ConnectionSwarm() { enet_host_destroy(host); }
+
+    // Services the host for `milliseconds`; `eachTurn` (if any) may send on `Peers()`.
+    void Run(int milliseconds, const std::function<void()>& eachTurn = {}) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        ENetEvent event;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (eachTurn) eachTurn();
+            if (enet_host_service(host, &event, 1) <= 0) continue;
+            if (event.type == ENET_EVENT_TYPE_CONNECT) {
+                ++connected;
+                peers.push_back(event.peer);
+                const Packet bytes = EncodeClientMessage(ConnectRequest{"squadfall", "1.0"});
+                enet_peer_send(event.peer, 0,
+                               enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+            } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                std::string error;
+                const auto message =
+                    DecodeServerMessage({event.packet->data, event.packet->dataLength}, error);
+                if (message && std::holds_alternative<ConnectResponse>(*message) &&
+                    std::get<ConnectResponse>(*message).isAccepted) {
+                    ++accepted;
+                    acceptedPeers.push_back(event.peer);
+                }
+                if (message && std::holds_alternative<RoomJoinedEvent>(*message)) {
+                    actors[event.peer] = std::get<RoomJoinedEvent>(*message).actorNumber;
+                }
+                enet_packet_destroy(event.packet);
+            } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+                ++disconnects[static_cast<DisconnectCause>(event.data)];
+            }
+        }
+    }
+
+    void Send(ENetPeer* peer, const ClientMessage& message) {
+        const Packet bytes = EncodeClientMessage(message);
+        const RoomChannel channel = ChannelOf(message);
+        enet_peer_send(peer, static_cast<enet_uint8>(channel),
+                       enet_packet_create(bytes.data(), bytes.size(),
+                                          channel == RoomChannel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0));
+    }
+
+    int connected = 0;
+    int accepted = 0;
+    std::map<DisconnectCause, int> disconnects;
+    std::vector<ENetPeer*> peers;  // in the order they connected
+    std::vector<ENetPeer*> acceptedPeers;
+    std::map<ENetPeer*, std::int32_t> actors;  // of those that joined a room
+
+private:
+    EnetLibrary library;
+    ENetHost* host = nullptr;
 };
 
 }  // namespace sf::test

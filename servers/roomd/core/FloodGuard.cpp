@@ -1,18 +1,26 @@
 #include "roomd/core/FloodGuard.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sf {
 
-FloodGuard::FloodGuard(double packetsPerSecond, double burst)
-    : packetsPerSecond(packetsPerSecond), burst(burst), tokens(burst) {}
+FloodGuard::FloodGuard(FloodLimits limitsIn)
+    : limits(limitsIn), packetTokens(limitsIn.packetBurst), byteTokens(limitsIn.byteBurst) {}
 
-bool FloodGuard::TakePacket(double now) {
-    if (hasTime && now > lastTime) tokens = std::min(burst, tokens + (now - lastTime) * packetsPerSecond);
+bool FloodGuard::TakePacket(double now, std::size_t bytes) {
+    if (hasTime && now > lastTime) {
+        const double elapsed = now - lastTime;
+        packetTokens = std::min(limits.packetBurst, packetTokens + elapsed * limits.packetsPerSecond);
+        byteTokens = std::min(limits.byteBurst, byteTokens + elapsed * limits.bytesPerSecond);
+        recentBytesPerSecond *= std::exp(-elapsed);  // a one-second memory
+    }
     if (!hasTime || now > lastTime) lastTime = now;
     hasTime = true;
-    if (tokens < 1) return false;
-    tokens -= 1;
+    recentBytesPerSecond += static_cast<double>(bytes);
+    if (packetTokens < 1 || byteTokens < static_cast<double>(bytes)) return false;
+    packetTokens -= 1;
+    byteTokens -= static_cast<double>(bytes);
     return true;
 }
 

@@ -4,8 +4,8 @@
 
 namespace sf {
 
-Room::Room(std::string name, RoomOptions options, ValueMap initialProperties, std::uint64_t creationOrder)
-    : name(std::move(name)), options(std::move(options)), creationOrder(creationOrder) {
+Room::Room(std::string name, RoomOptions options, ValueMap initialProperties)
+    : name(std::move(name)), options(std::move(options)) {
     MergeInto(properties, initialProperties);
 }
 
@@ -107,17 +107,40 @@ bool Room::TouchesLobbyProperties(const ValueMap& changes) const {
                        [&](const std::string& key) { return changes.contains(key); });
 }
 
-std::size_t Room::RemoveBufferedCalls(std::int32_t actorNumber) {
-    return std::erase_if(bufferedCalls,
-                         [&](const RpcEvent& call) { return call.senderActorNumber == actorNumber; });
+void Room::AddBufferedCall(RpcEvent call, std::size_t bytes) {
+    BufferedUsage& own = bufferedByActor[call.senderActorNumber];
+    ++own.calls;
+    own.bytes += bytes;
+    ++bufferedTotal.calls;
+    bufferedTotal.bytes += bytes;
+    bufferedCalls.push_back(std::move(call));
+    bufferedBytes.push_back(bytes);
 }
 
-bool Room::MatchesRandomJoin(const ValueMap& expected, std::int32_t expectedMaxPlayers) const {
-    if (expectedMaxPlayers != 0 && expectedMaxPlayers != options.maxPlayers) return false;
-    return std::all_of(expected.begin(), expected.end(), [&](const auto& entry) {
-        const auto found = properties.find(entry.first);
-        return found != properties.end() && found->second == entry.second;
-    });
+std::size_t Room::RemoveBufferedCalls(std::int32_t actorNumber) {
+    const auto own = bufferedByActor.find(actorNumber);
+    if (own == bufferedByActor.end()) return 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < bufferedCalls.size(); ++i) {
+        if (bufferedCalls[i].senderActorNumber == actorNumber) continue;
+        if (kept != i) {
+            bufferedCalls[kept] = std::move(bufferedCalls[i]);
+            bufferedBytes[kept] = bufferedBytes[i];
+        }
+        ++kept;
+    }
+    bufferedCalls.resize(kept);
+    bufferedBytes.resize(kept);
+    const std::size_t removed = own->second.calls;
+    bufferedTotal.calls -= own->second.calls;
+    bufferedTotal.bytes -= own->second.bytes;
+    bufferedByActor.erase(own);
+    return removed;
+}
+
+BufferedUsage Room::BufferedOf(std::int32_t actorNumber) const {
+    const auto found = bufferedByActor.find(actorNumber);
+    return found == bufferedByActor.end() ? BufferedUsage{} : found->second;
 }
 
 std::vector<PeerId> Room::ActivePeers(PeerId except) const {

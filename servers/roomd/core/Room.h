@@ -15,6 +15,12 @@ namespace sf {
 
 using PeerId = std::uint32_t;
 
+// What a room's buffered calls hold, in calls and encoded bytes.
+struct BufferedUsage {
+    std::size_t calls = 0;
+    std::size_t bytes = 0;
+};
+
 struct RoomPlayerSlot {
     std::int32_t actorNumber = 0;
     PeerId peer = 0;  // 0 while inactive
@@ -27,12 +33,11 @@ struct RoomPlayerSlot {
 
 class Room {
 public:
-    Room(std::string name, RoomOptions options, ValueMap properties, std::uint64_t creationOrder);
+    Room(std::string name, RoomOptions options, ValueMap properties);
 
     const std::string& Name() const { return name; }
     const RoomOptions& Options() const { return options; }
     const ValueMap& Properties() const { return properties; }
-    std::uint64_t CreationOrder() const { return creationOrder; }
     std::int32_t MasterActorNumber() const { return masterActorNumber; }
     const std::vector<RpcEvent>& BufferedCalls() const { return bufferedCalls; }
 
@@ -62,13 +67,12 @@ public:
     void SetOpenAndVisible(bool isOpen, bool isVisible);
     bool TouchesLobbyProperties(const ValueMap& changes) const;
 
-    void AddBufferedCall(RpcEvent call) { bufferedCalls.push_back(std::move(call)); }
+    // `bytes` is what the call costs against the budgets (its encoded size).
+    void AddBufferedCall(RpcEvent call, std::size_t bytes);
     // Removes every buffered call of `actorNumber`; returns how many went.
     std::size_t RemoveBufferedCalls(std::int32_t actorNumber);
-
-    // True when every expected property is present with an equal value and the
-    // maximum matches (0 expects any).
-    bool MatchesRandomJoin(const ValueMap& expected, std::int32_t expectedMaxPlayers) const;
+    const BufferedUsage& BufferedTotal() const { return bufferedTotal; }
+    BufferedUsage BufferedOf(std::int32_t actorNumber) const;
 
     std::vector<PeerId> ActivePeers(PeerId except = 0) const;
     std::vector<PlayerRecord> PlayerRecords() const;
@@ -79,11 +83,13 @@ private:
     std::string name;
     RoomOptions options;
     ValueMap properties;
-    std::uint64_t creationOrder;
     std::map<std::int32_t, RoomPlayerSlot> players;  // by actor number, so the lowest comes first
     std::int32_t nextActorNumber = 1;
     std::int32_t masterActorNumber = 0;
     std::vector<RpcEvent> bufferedCalls;
+    std::vector<std::size_t> bufferedBytes;  // beside bufferedCalls, one per call
+    BufferedUsage bufferedTotal;
+    std::map<std::int32_t, BufferedUsage> bufferedByActor;
 };
 
 }  // namespace sf

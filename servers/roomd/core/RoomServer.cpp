@@ -21,6 +21,7 @@ std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 }  // namespace
 
 RoomServer::RoomServer(RoomServerSettings settingsIn) : settings(std::move(settingsIn)) {
+    if (!settings.directory) settings.directory = std::make_shared<RoomDirectory>(1);
     if (!settings.randomSource) {
         // Rejoin tokens stand for a player's slot, so they come from the system's
         // unpredictable source, never from a generator whose state a peer could learn.
@@ -32,10 +33,12 @@ RoomServer::RoomServer(RoomServerSettings settingsIn) : settings(std::move(setti
 
 void RoomServer::ConnectPeer(PeerId peer, double now) {
     lastTime = now;
-    if (!peers.try_emplace(peer, settings).second) {
+    const auto [added, isNew] = peers.try_emplace(peer, settings);
+    if (!isNew) {
         LogError("roomd: peer " + std::to_string(peer) + " connected twice; keeping the first session");
         return;
     }
+    added->second.connectedAt = now;
     ++stats.peersTotal;
     stats.peersConnected = peers.size();
 }
@@ -53,13 +56,13 @@ void RoomServer::DisconnectPeer(PeerId peer, DisconnectCause cause, double now) 
     stats.peersConnected = peers.size();
 }
 
-RoomServer::PeerState* RoomServer::TakePacketFrom(PeerId peer, double now) {
+RoomServer::PeerState* RoomServer::TakePacketFrom(PeerId peer, std::size_t bytes, double now) {
     lastTime = now;
     const auto found = peers.find(peer);
     if (found == peers.end() || found->second.isClosing) return nullptr;
     PeerState& state = found->second;
-    if (!state.flood.TakePacket(now)) {
-        Kick(peer, state, DisconnectCause::Flooding, "more packets than the rate limit allows");
+    if (!state.flood.TakePacket(now, bytes)) {
+        Kick(peer, state, DisconnectCause::Flooding, "more packets or bytes than the rate limit allows");
         return nullptr;
     }
     return &state;
@@ -75,7 +78,7 @@ void RoomServer::Dispatch(PeerId peer, PeerState& state, const ClientMessage& me
 }
 
 void RoomServer::HandlePacket(PeerId peer, std::span<const std::uint8_t> packet, double now) {
-    PeerState* state = TakePacketFrom(peer, now);
+    PeerState* state = TakePacketFrom(peer, packet.size(), now);
     if (state == nullptr) return;
     std::string error;
     const std::optional<ClientMessage> message = DecodeClientMessage(packet, error);
@@ -87,7 +90,9 @@ void RoomServer::HandlePacket(PeerId peer, std::span<const std::uint8_t> packet,
 }
 
 void RoomServer::HandleMessage(PeerId peer, const ClientMessage& message, double now) {
-    if (PeerState* state = TakePacketFrom(peer, now)) Dispatch(peer, *state, message);
+    if (PeerState* state = TakePacketFrom(peer, EncodeClientMessage(message).size(), now)) {
+        Dispatch(peer, *state, message);
+    }
 }
 
 void RoomServer::RecordMalformedPacket(PeerId peer, const std::string& reason, double now) {
@@ -155,10 +160,6 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const CreateRoomRequest& 
         return Fail(peer, operation, RoomErrorCode::InvalidRequest,
                     "properties or nickname beyond the limits");
     }
-    if (rooms.contains(request.name)) {
-        return Fail(peer, operation, RoomErrorCode::NameTaken,
-                    "room name " + Quote(request.name) + " is taken");
-    }
     if (static_cast<int>(rooms.size()) >= settings.maxRooms) {
         return Fail(peer, operation, RoomErrorCode::ServerFull, "the server holds its maximum of rooms");
     }
@@ -170,7 +171,20 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const CreateRoomRequest& 
                     "max players must be 1 to " + std::to_string(settings.maxPlayersPerRoom) +
                         " and the send rate 1 to 60");
     }
-    auto room = std::make_unique<Room>(request.name, options, request.properties, nextCreationOrder++);
+    // The name is held across every loop; the room goes to the loop with the fewest.
+    RoomDirectory& directory = *settings.directory;
+    // A creation sent on to this loop stays here, however the loops' counts moved since.
+    const bool isSentHere = directory.LoopOf(request.name) == settings.loop;
+    const int target = isSentHere || rooms.contains(request.name)
+                           ? settings.loop
+                           : directory.PickLoopForNewRoom(settings.loop);
+    if (rooms.contains(request.name) ||
+        !directory.Claim(request.name, target, target != settings.loop, lastTime)) {
+        return Fail(peer, operation, RoomErrorCode::NameTaken,
+                    "room name " + Quote(request.name) + " is taken");
+    }
+    if (target != settings.loop) return Redirect(peer, operation, request.name, target);
+    auto room = std::make_unique<Room>(request.name, options, request.properties);
     Room& created = *room;
     rooms.emplace(request.name, std::move(room));
     ++stats.roomsCreated;
@@ -190,6 +204,8 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const JoinRoomRequest& re
     }
     const auto found = rooms.find(request.name);
     if (found == rooms.end()) {
+        const std::optional<int> loop = settings.directory->LoopOf(request.name);
+        if (loop && *loop != settings.loop) return Redirect(peer, operation, request.name, *loop);
         return Fail(peer, operation, RoomErrorCode::RoomNotFound, "no room named " + Quote(request.name));
     }
     Room& room = *found->second;
@@ -213,15 +229,18 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const JoinRandomRoomReque
         return Fail(peer, operation, RoomErrorCode::InvalidRequest,
                     "properties or nickname beyond the limits");
     }
-    // The oldest matching room first, so rooms fill up before new ones are used.
-    Room* best = nullptr;
-    for (const auto& [name, room] : rooms) {
-        if (!room->Options().isOpen || !room->Options().isVisible || room->IsFull()) continue;
-        if (!room->MatchesRandomJoin(request.expectedProperties, request.expectedMaxPlayers)) continue;
-        if (!best || room->CreationOrder() < best->CreationOrder()) best = room.get();
-    }
+    // The oldest matching room of any loop first, so rooms fill up before new ones are used.
+    const auto best = settings.directory->FindRandom(request.expectedProperties, request.expectedMaxPlayers);
     if (!best) return Fail(peer, operation, RoomErrorCode::NoMatchingRoom, "no open room matches");
-    EnterRoom(peer, state, *best, request.nickname, request.playerProperties, false);
+    const auto local = rooms.find(best->first);
+    if (best->second != settings.loop || local == rooms.end()) {
+        return Redirect(peer, operation, best->first, best->second);
+    }
+    Room& room = *local->second;
+    if (!room.Options().isOpen || room.IsFull()) {
+        return Fail(peer, operation, RoomErrorCode::NoMatchingRoom, "no open room matches");
+    }
+    EnterRoom(peer, state, room, request.nickname, request.playerProperties, false);
 }
 
 void RoomServer::Handle(PeerId peer, PeerState& state, const LeaveRoomRequest&) {
@@ -241,7 +260,7 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const SetRoomPropertiesRe
     }
     ValueMap changes = room->MergeProperties(request.properties);
     if (changes.empty()) return;
-    if (room->TouchesLobbyProperties(changes)) isRoomListDirty = true;
+    PublishRoom(*room);
     Send(room->ActivePeers(), RoomPropertiesChangedEvent{state.actorNumber, std::move(changes)});
 }
 
@@ -280,7 +299,7 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const SetRoomStateRequest
         return Refuse(peer, state, "only the master client may open, close or hide the room");
     }
     room->SetOpenAndVisible(request.isOpen, request.isVisible);
-    isRoomListDirty = true;
+    PublishRoom(*room);
     Log("roomd: room " + Quote(room->Name()) + (request.isOpen ? " open" : " closed") +
         (request.isVisible ? ", visible" : ", hidden"));
     Send(room->ActivePeers(), RoomStateChangedEvent{request.isOpen, request.isVisible});
@@ -294,17 +313,31 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const RpcRequest& request
     }
     RpcEvent call{state.actorNumber, request.viewId, request.name, request.args};
     if (request.target == RpcTarget::AllBuffered || request.target == RpcTarget::OthersBuffered) {
-        if (room->BufferedCalls().size() >= settings.maxBufferedCallsPerRoom) {
-            ++stats.requestsRefused;
-            LogWarning("roomd: room " + Quote(room->Name()) + " holds its maximum of buffered calls; " +
-                       Quote(request.name) + " from actor " + std::to_string(state.actorNumber) +
-                       " is delivered but not stored");
-        } else {
-            room->AddBufferedCall(call);
+        const std::size_t bytes = EncodedSize(Value(call.args)) + call.name.size() + 16;
+        const BufferedUsage stored = room->BufferedTotal();
+        const BufferedUsage own = room->BufferedOf(state.actorNumber);
+        std::string refusal;
+        if (own.calls + 1 > settings.maxBufferedCallsPerPlayer ||
+            own.bytes + bytes > settings.maxBufferedBytesPerPlayer) {
+            refusal = "the player's share of buffered calls is spent (" +
+                      std::to_string(settings.maxBufferedCallsPerPlayer) + " calls, " +
+                      std::to_string(settings.maxBufferedBytesPerPlayer) + " bytes)";
+        } else if (stored.calls + 1 > settings.maxBufferedCallsPerRoom ||
+                   stored.bytes + bytes > settings.maxBufferedBytesPerRoom) {
+            refusal = "the room's budget of buffered calls is spent (" +
+                      std::to_string(settings.maxBufferedCallsPerRoom) + " calls, " +
+                      std::to_string(settings.maxBufferedBytesPerRoom) + " bytes)";
         }
+        if (!refusal.empty()) {
+            // Not delivered either: players in the room and later joiners must see the same calls.
+            Refuse(peer, state, "buffered call " + Quote(request.name) + " refused: " + refusal);
+            Send(peer, RemoteCallRefusedEvent{request.viewId, request.name, refusal});
+            return;
+        }
+        room->AddBufferedCall(call, bytes);
     }
     // The sender runs All and AllBuffered calls itself at once, so nobody echoes them back.
-    Send(room->ActivePeers(peer), std::move(call));
+    Send(room->ActivePeers(peer), std::move(call), peer);
 }
 
 void RoomServer::Handle(PeerId peer, PeerState& state, const RemoveBufferedCallsRequest& request) {
@@ -327,7 +360,7 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const StreamStateRequest&
                       "view " + std::to_string(request.viewId) + " is not owned by actor " +
                           std::to_string(state.actorNumber));
     }
-    Send(room->ActivePeers(peer), StreamStateEvent{state.actorNumber, request.viewId, request.values});
+    Send(room->ActivePeers(peer), StreamStateEvent{state.actorNumber, request.viewId, request.values}, peer);
 }
 
 void RoomServer::EnterRoom(PeerId peer, PeerState& state, Room& room, const std::string& nickname,
@@ -338,7 +371,7 @@ void RoomServer::EnterRoom(PeerId peer, PeerState& state, Room& room, const std:
     state.roomName = room.Name();
     state.actorNumber = slot.actorNumber;
     state.isInLobby = false;
-    isRoomListDirty = true;
+    PublishRoom(room);
     Log("roomd: actor " + std::to_string(slot.actorNumber) + " joined room " + Quote(room.Name()) +
         " (peer " + std::to_string(peer) + ")");
     Send(peer, RoomJoinedEvent{room.Name(), isCreated, slot.actorNumber, room.MasterActorNumber(),
@@ -376,7 +409,7 @@ void RoomServer::RejoinRoom(PeerId peer, PeerState& state, Room& room, RoomPlaye
     state.roomName = room.Name();
     state.actorNumber = actor;
     state.isInLobby = false;
-    isRoomListDirty = true;
+    PublishRoom(room);
     const bool isNewMaster = room.RepairMaster();
     Log("roomd: actor " + std::to_string(actor) + " rejoined room " + Quote(room.Name()) + " (peer " +
         std::to_string(peer) + ")");
@@ -404,7 +437,7 @@ void RoomServer::ExitRoom(PeerState& state, bool keepSlot, double now) {
         room->RemovePlayer(actor);
         Log("roomd: actor " + std::to_string(actor) + " left room " + Quote(name));
     }
-    isRoomListDirty = true;
+    PublishRoom(*room);
     Send(room->ActivePeers(), PlayerLeftEvent{actor, keepSlot});
     AnnounceMasterIfChanged(*room);
     CloseRoomIfEmpty(name);
@@ -422,7 +455,7 @@ void RoomServer::CloseRoomIfEmpty(const std::string& name) {
     if (found == rooms.end() || !found->second->IsEmpty()) return;
     rooms.erase(found);
     stats.roomsOpen = rooms.size();
-    isRoomListDirty = true;
+    settings.directory->Remove(name, settings.loop);
     Log("roomd: room " + Quote(name) + " closed");
 }
 
@@ -432,6 +465,7 @@ void RoomServer::Update(double now) {
     if (now >= nextExpiryTime) {
         nextExpiryTime = now + kExpiryIntervalSeconds;
         ExpireDroppedPlayers(now);
+        ExpireHandshakes(now);
     }
     SendRoomListIfDue(now);
 }
@@ -442,16 +476,51 @@ void RoomServer::ExpireDroppedPlayers(double now) {
         for (const std::int32_t actor : room->RemoveInactiveBefore(now - settings.playerTtlSeconds)) {
             Log("roomd: actor " + std::to_string(actor) + " of room " + Quote(name) + " did not come back");
             Send(room->ActivePeers(), PlayerLeftEvent{actor, false});
-            isRoomListDirty = true;
+            PublishRoom(*room);
         }
         if (room->IsEmpty()) emptied.push_back(name);
     }
     for (const std::string& name : emptied) CloseRoomIfEmpty(name);
 }
 
+void RoomServer::ExpireHandshakes(double now) {
+    for (auto& [peer, state] : peers) {
+        if (state.isAccepted || state.isClosing || now - state.connectedAt < settings.handshakeTimeoutSeconds)
+            continue;
+        Kick(peer, state, DisconnectCause::HandshakeTimedOut, "no session asked for in time");
+    }
+}
+
+bool RoomServer::IsAccepted(PeerId peer) const {
+    const auto found = peers.find(peer);
+    return found != peers.end() && found->second.isAccepted && !found->second.isClosing;
+}
+
+void RoomServer::Disconnect(PeerId peer, DisconnectCause cause, const std::string& reason) {
+    const auto found = peers.find(peer);
+    if (found == peers.end() || found->second.isClosing) return;
+    Kick(peer, found->second, cause, reason);
+}
+
+std::pair<PeerId, double> RoomServer::HeaviestSenderBeside(PeerId receiver) const {
+    const auto found = peers.find(receiver);
+    if (found == peers.end() || found->second.roomName.empty()) return {0, 0};
+    const auto room = rooms.find(found->second.roomName);
+    if (room == rooms.end()) return {0, 0};
+    std::pair<PeerId, double> heaviest{0, 0};
+    for (const PeerId peer : room->second->ActivePeers(receiver)) {
+        const auto state = peers.find(peer);
+        if (state == peers.end() || state->second.isClosing) continue;
+        const double rate = state->second.flood.RecentBytesPerSecond();
+        if (rate > heaviest.second) heaviest = {peer, rate};
+    }
+    return heaviest;
+}
+
 void RoomServer::SendRoomListIfDue(double now) {
-    if (!isRoomListDirty || now < nextRoomListTime) return;
-    isRoomListDirty = false;
+    const std::uint64_t version = settings.directory->Version();
+    if (version == listedVersion || now < nextRoomListTime) return;
+    listedVersion = version;
     nextRoomListTime = now + settings.roomListIntervalSeconds;
     std::vector<PeerId> lobby;
     for (const auto& [peer, state] : peers) {
@@ -478,7 +547,23 @@ const Room* RoomServer::FindRoom(const std::string& name) const {
     return found == rooms.end() ? nullptr : found->second.get();
 }
 
-std::string RoomServer::DescribeStats() const {
+RoomServerStats& RoomServerStats::operator+=(const RoomServerStats& other) {
+    peersConnected += other.peersConnected;
+    peersTotal += other.peersTotal;
+    roomsOpen += other.roomsOpen;
+    roomsCreated += other.roomsCreated;
+    roomsPeak += other.roomsPeak;
+    messagesHandled += other.messagesHandled;
+    messagesSent += other.messagesSent;
+    packetsMalformed += other.packetsMalformed;
+    requestsRefused += other.requestsRefused;
+    peersKicked += other.peersKicked;
+    return *this;
+}
+
+std::string RoomServer::DescribeStats() const { return DescribeRoomServerStats(stats); }
+
+std::string DescribeRoomServerStats(const RoomServerStats& stats) {
     std::ostringstream out;
     out << "peers connected " << stats.peersConnected << " (total " << stats.peersTotal << "), rooms open "
         << stats.roomsOpen << " (created " << stats.roomsCreated << ", peak " << stats.roomsPeak
@@ -510,23 +595,24 @@ bool RoomServer::FitsAfterMerge(const ValueMap& current, const ValueMap& changes
            EncodedSize(Value(std::move(merged))) <= settings.maxPropertyBytes;
 }
 
-// The visible rooms, oldest first, as many as fit comfortably in one message.
+// The visible rooms of every loop, oldest first, as many as fit comfortably in one message.
 RoomListEvent RoomServer::BuildRoomList() const {
-    std::vector<const Room*> listed;
-    for (const auto& [name, room] : rooms) {
-        if (room->Options().isVisible) listed.push_back(room.get());
+    return settings.directory->List(kMaxListedRooms, kRoomListBytes);
+}
+
+void RoomServer::PublishRoom(const Room& room) {
+    settings.directory->Publish(room.Name(), settings.loop, room.ListEntry(), room.Properties(),
+                                room.Options().isVisible, room.IsFull());
+}
+
+void RoomServer::Redirect(PeerId peer, RoomOperation operation, const std::string& name, int loop) {
+    const LoopAddress address = settings.directory->AddressOf(loop);
+    if (address.port == 0) {
+        LogError("roomd: loop " + std::to_string(loop) + " has no address; room " + Quote(name) +
+                 " cannot be reached");
+        return Fail(peer, operation, RoomErrorCode::RoomNotFound, "the room's loop cannot be reached");
     }
-    std::sort(listed.begin(), listed.end(),
-              [](const Room* a, const Room* b) { return a->CreationOrder() < b->CreationOrder(); });
-    RoomListEvent list;
-    std::size_t bytes = 0;
-    for (const Room* room : listed) {
-        RoomListEntry entry = room->ListEntry();
-        bytes += entry.name.size() + EncodedSize(Value(entry.lobbyProperties)) + 16;
-        if (list.rooms.size() >= kMaxListedRooms || bytes > kRoomListBytes) break;
-        list.rooms.push_back(std::move(entry));
-    }
-    return list;
+    Send(peer, RoomRedirectEvent{operation, name, address.host, address.port});
 }
 
 Room* RoomServer::RoomOf(const PeerState& state) {
@@ -557,10 +643,10 @@ void RoomServer::Send(PeerId peer, ServerMessage message) {
     Send(std::vector<PeerId>{peer}, std::move(message));
 }
 
-void RoomServer::Send(std::vector<PeerId> recipients, ServerMessage message) {
+void RoomServer::Send(std::vector<PeerId> recipients, ServerMessage message, PeerId sender) {
     if (recipients.empty()) return;
     stats.messagesSent += recipients.size();
-    deliveries.push_back({std::move(recipients), std::move(message)});
+    deliveries.push_back({std::move(recipients), std::move(message), sender});
 }
 
 void RoomServer::LogDrop(PeerId peer, PeerState& state, const std::string& reason) {

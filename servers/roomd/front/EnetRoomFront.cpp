@@ -1,8 +1,13 @@
 #include "roomd/front/EnetRoomFront.h"
 
+#include <arpa/inet.h>
 #include <enet/enet.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <thread>
 
 #include "platform/core/Log.h"
 
@@ -24,6 +29,9 @@ EnetRoomFront::EnetRoomFront(RoomServer& server, EnetRoomFrontSettings settings)
     : server(server), settings(std::move(settings)) {}
 
 EnetRoomFront::~EnetRoomFront() {
+    for (const HeldMessage& held : heldMessages) {
+        if (held.packet->referenceCount == 0) enet_packet_destroy(held.packet);
+    }
     if (host) enet_host_destroy(host);
 }
 
@@ -44,6 +52,8 @@ bool EnetRoomFront::Start(std::string& error) {
         return false;
     }
     host->maximumPacketSize = kTransportPacketLimit;
+    // ENet's own cap counts every peer of an address, refused ones on their way out too.
+    host->duplicatePeers = settings.maxConnectionsPerAddress + settings.maxHandshakesPerAddress;
     // Thousands of peers share this one socket; ENet's default buffers overflow in a busy turn.
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
@@ -63,6 +73,21 @@ double EnetRoomFront::Now() const {
 
 void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
     if (!host) return;
+    if (settings.minTurnSeconds > 0) {
+        const double wait = lastTurnTime + settings.minTurnSeconds - Now();
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+    lastTurnTime = Now();
+    ++turn;
+    // Never sleep through a tick: the state updates gathered for it are due then.
+    double due = std::numeric_limits<double>::infinity();
+    if (!batchedPeers.empty()) due = nextStreamFlushTime;
+    if (!heldMessages.empty()) due = std::min(due, nextTickTime);
+    if (due < std::numeric_limits<double>::infinity()) {
+        const double untilDue = due - lastTurnTime;
+        timeoutMilliseconds = std::min<std::uint32_t>(
+            timeoutMilliseconds, untilDue <= 0 ? 0 : static_cast<std::uint32_t>(untilDue * 1000) + 1);
+    }
     ENetEvent event;
     int result = enet_host_service(host, &event, timeoutMilliseconds);
     while (result > 0) {
@@ -89,19 +114,75 @@ void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
         result = enet_host_check_events(host, &event);
     }
     if (result < 0) LogError("roomd: ENet service failed");
+    if (!handshakes.empty()) ForgetHandshakesDone();
     server.Update(Now());
     SendDeliveries();
+    const double now = Now();
+    SendDueStreamBatches(now, false);
+    if (now >= nextTickTime) {
+        if (!heldMessages.empty()) {
+            SendHeldMessages();
+            // Out now rather than with the next turn's sweep: the tick already waited.
+            enet_host_flush(host);
+        }
+        // Keep the cadence, but never try to catch up on a long turn.
+        nextTickTime =
+            now - nextTickTime > TickSeconds() ? now + TickSeconds() : nextTickTime + TickSeconds();
+    }
     ApplyDisconnects();
     // No flush here: the next service sends everything queued in the same sweep over
     // the peers, and with thousands of peers each sweep is the front's largest cost.
 }
 
 void EnetRoomFront::HandleConnect(ENetPeer* peer) {
+    const std::uint32_t address = peer->address.host;
+    if (const std::string refusal = RefusalFor(address); !refusal.empty()) {
+        ++stats.connectionsRefused;
+        // Counted, logged only now and then: a flood of connections must not flood the log.
+        if (stats.connectionsRefused <= 5 || stats.connectionsRefused % 1000 == 0) {
+            char text[INET_ADDRSTRLEN] = "?";
+            enet_address_get_host_ip(&peer->address, text, sizeof(text));
+            LogWarning("roomd: connection from " + std::string(text) + " refused: " + refusal + " (" +
+                       std::to_string(stats.connectionsRefused) + " refused so far)");
+        }
+        peer->data = nullptr;
+        enet_peer_disconnect(peer, static_cast<enet_uint32>(DisconnectCause::TooManyConnections));
+        return;
+    }
     const PeerId id = nextPeerId++;
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
     enet_peer_timeout(peer, 0, settings.peerTimeoutMilliseconds, settings.peerTimeoutMilliseconds);
+    // ENet would otherwise drop unreliable packets at random whenever a round trip runs
+    // long; the front sheds state updates itself, by receiver and by sender.
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE,
+                                 0);
     peers[id] = peer;
+    ++connectionsByAddress[address];
+    handshakes[id] = address;
     server.ConnectPeer(id, Now());
+}
+
+std::string EnetRoomFront::RefusalFor(std::uint32_t address) const {
+    const auto held = connectionsByAddress.find(address);
+    const std::size_t connections = held == connectionsByAddress.end() ? 0 : held->second;
+    if (connections >= settings.maxConnectionsPerAddress) {
+        return "the address holds its " + std::to_string(settings.maxConnectionsPerAddress) + " connections";
+    }
+    const std::size_t ownHandshakes = static_cast<std::size_t>(std::count_if(
+        handshakes.begin(), handshakes.end(), [&](const auto& entry) { return entry.second == address; }));
+    if (ownHandshakes >= settings.maxHandshakesPerAddress) {
+        return "the address has " + std::to_string(ownHandshakes) + " connections without a session yet";
+    }
+    if (handshakes.size() >= settings.maxHandshakes) return "too many connections without a session yet";
+    const std::size_t reserved = std::min(settings.seatsForNewAddresses, settings.maxPeers / 4);
+    if (connections > 0 && peers.size() + reserved >= settings.maxPeers) {
+        return "the last seats are kept for new addresses";
+    }
+    return {};
+}
+
+void EnetRoomFront::ForgetHandshakesDone() {
+    std::erase_if(handshakes, [&](const auto& entry) { return server.IsAccepted(entry.first); });
 }
 
 void EnetRoomFront::HandleDisconnect(ENetPeer* peer, bool isConnectionLost) {
@@ -109,41 +190,127 @@ void EnetRoomFront::HandleDisconnect(ENetPeer* peer, bool isConnectionLost) {
     peer->data = nullptr;
     if (id == 0) return;
     peers.erase(id);
-    streamBatches.erase(id);
+    handshakes.erase(id);
+    if (const auto held = connectionsByAddress.find(peer->address.host);
+        held != connectionsByAddress.end() && --held->second == 0) {
+        connectionsByAddress.erase(held);
+    }
+    outputs.erase(id);
     server.DisconnectPeer(
         id, isConnectionLost ? DisconnectCause::ConnectionLost : DisconnectCause::ClientRequested, Now());
 }
 
+// What ENet still holds for the peer: reliable data sent but not acknowledged, and
+// every command not yet sent.
+std::size_t EnetRoomFront::QueuedBytes(const ENetPeer* peer) {
+    std::size_t bytes = peer->reliableDataInTransit;
+    ENetList* queue = const_cast<ENetList*>(&peer->outgoingCommands);
+    for (ENetListIterator it = enet_list_begin(queue); it != enet_list_end(queue); it = enet_list_next(it)) {
+        bytes += reinterpret_cast<const ENetOutgoingCommand*>(it)->fragmentLength;
+    }
+    return bytes;
+}
+
+EnetRoomFront::PeerOutput& EnetRoomFront::OutputOf(PeerId id, ENetPeer* peer) {
+    PeerOutput& output = outputs[id];
+    if (output.measuredTurn != turn) {
+        output.measuredTurn = turn;
+        output.queuedBytes = QueuedBytes(peer);
+    }
+    return output;
+}
+
 void EnetRoomFront::SendDeliveries() {
-    for (Delivery& delivery : server.TakeDeliveries()) {
-        if (std::holds_alternative<StreamStateEvent>(delivery.message)) {
-            QueueStreamUpdate(delivery);
-            continue;
+    // Kicking a flooder queues its notice and its room's news; they go out in this turn too.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<Delivery> deliveries = server.TakeDeliveries();
+        if (deliveries.empty()) break;
+        for (Delivery& delivery : deliveries) {
+            if (delivery.sender != 0 && cutSenders.contains(delivery.sender)) continue;
+            if (std::holds_alternative<StreamStateEvent>(delivery.message)) {
+                QueueStreamUpdate(delivery);
+            } else {
+                SendReliable(delivery);
+            }
         }
-        const Packet bytes = EncodeServerMessage(delivery.message);
-        const RoomChannel channel = ChannelOf(delivery.message);
-        const enet_uint32 flags = channel == RoomChannel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
-        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
-        if (!packet) continue;
+    }
+    cutSenders.clear();
+}
+
+void EnetRoomFront::SendReliable(const Delivery& delivery) {
+    const Packet bytes = EncodeServerMessage(delivery.message);
+    const RoomChannel channel = ChannelOf(delivery.message);
+    const enet_uint32 flags = channel == RoomChannel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+    if (delivery.sender != 0) {
+        // A relayed call that would push a receiver past its bound: the peer keeping it
+        // there is cut off, and when that is this call's sender the call goes nowhere.
         for (const PeerId id : delivery.peers) {
             const auto found = peers.find(id);
-            if (found != peers.end()) enet_peer_send(found->second, static_cast<enet_uint8>(channel), packet);
+            if (found == peers.end()) continue;
+            PeerOutput& output = OutputOf(id, found->second);
+            if (output.queuedBytes + bytes.size() <= settings.maxQueuedBytesPerPeer) continue;
+            if (CutHeaviestSender(id) == delivery.sender) return;
+        }
+    }
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+    if (!packet) return;
+    for (const PeerId id : delivery.peers) {
+        if (const auto output = outputs.find(id); output != outputs.end())
+            output->second.queuedBytes += bytes.size();
+    }
+    heldMessages.push_back({packet, channel, delivery.peers});
+    if (!settings.isReliableOnTick) SendHeldMessages();
+}
+
+void EnetRoomFront::SendHeldMessages() {
+    for (HeldMessage& held : heldMessages) {
+        for (const PeerId id : held.peers) {
+            const auto found = peers.find(id);
+            if (found != peers.end())
+                enet_peer_send(found->second, static_cast<enet_uint8>(held.channel), held.packet);
         }
         // ENet frees a packet once every peer has sent it; one nobody took is ours to free.
-        if (packet->referenceCount == 0) enet_packet_destroy(packet);
+        if (held.packet->referenceCount == 0) enet_packet_destroy(held.packet);
     }
-    SendStreamBatches();
+    heldMessages.clear();
+}
+
+PeerId EnetRoomFront::CutHeaviestSender(PeerId receiver) {
+    const auto [heaviest, rate] = server.HeaviestSenderBeside(receiver);
+    // A receiver that is merely slow, among players who send what the game sends, cuts nobody.
+    if (heaviest == 0 || rate < settings.floodSuspectBytesPerSecond) return 0;
+    ++stats.floodersCut;
+    cutSenders.insert(heaviest);
+    server.Disconnect(heaviest, DisconnectCause::Flooding,
+                      "keeps a receiver's queue over its bound (" + std::to_string(static_cast<int>(rate)) +
+                          " bytes a second)");
+    return heaviest;
 }
 
 void EnetRoomFront::QueueStreamUpdate(const Delivery& delivery) {
     const Packet update = EncodeStreamUpdate(std::get<StreamStateEvent>(delivery.message));
     for (const PeerId id : delivery.peers) {
-        if (!peers.contains(id)) continue;
-        StreamBatchWriter& batch = streamBatches[id];
-        if (batch.Count() == 0) {
+        const auto found = peers.find(id);
+        if (found == peers.end()) continue;
+        PeerOutput& output = OutputOf(id, found->second);
+        // A receiver falling behind loses state updates first, the heaviest sender's
+        // before anyone's, and never a call.
+        if (output.queuedBytes >= settings.maxQueuedBytesPerPeer / 2) {
+            if (output.queuedBytes >= settings.maxQueuedBytesPerPeer ||
+                server.HeaviestSenderBeside(id).first == delivery.sender) {
+                ++stats.streamUpdatesShed;
+                continue;
+            }
+        }
+        StreamBatchWriter& batch = output.batch;
+        if (!output.isListed) {
+            output.isListed = true;
+            output.flushTime = NextFlushTime(id, lastTurnTime);
+            nextStreamFlushTime =
+                batchedPeers.empty() ? output.flushTime : std::min(nextStreamFlushTime, output.flushTime);
             batchedPeers.push_back(id);
-        } else if (batch.BodyBytes() + update.size() > kStreamBatchBytes) {
-            SendStreamBatch(id, batch);  // stays listed for the rest of the turn
+        } else if (batch.Count() > 0 && batch.BodyBytes() + update.size() > kStreamBatchBytes) {
+            SendStreamBatch(id, batch);  // stays listed until its tick
         }
         batch.Add(update);
     }
@@ -161,16 +328,42 @@ void EnetRoomFront::SendStreamBatch(PeerId id, StreamBatchWriter& batch) {
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 
-void EnetRoomFront::SendStreamBatches() {
+// Each peer's tick falls at its own phase, so a loop sends a thirty-second of its
+// datagrams at a time instead of all of them in one burst whose last datagram would
+// leave late; every update still waits at most one tick.
+double EnetRoomFront::NextFlushTime(PeerId id, double now) const {
+    constexpr int kPhases = 32;
+    const double tick = TickSeconds();
+    if (tick < 0.001) return now;  // a tick shorter than a turn: every turn's end
+    const double phase = static_cast<double>(id % kPhases) * tick / kPhases;
+    return phase + tick * std::ceil((now - phase) / tick);
+}
+
+void EnetRoomFront::SendDueStreamBatches(double now, bool isEveryBatch) {
+    std::size_t kept = 0;
+    double earliest = std::numeric_limits<double>::infinity();
     for (const PeerId id : batchedPeers) {
-        const auto batch = streamBatches.find(id);
-        if (batch != streamBatches.end() && batch->second.Count() > 0) SendStreamBatch(id, batch->second);
+        const auto output = outputs.find(id);
+        if (output == outputs.end()) continue;
+        PeerOutput& due = output->second;
+        if (isEveryBatch || due.flushTime <= now) {
+            if (due.batch.Count() > 0) SendStreamBatch(id, due.batch);
+            due.isListed = false;
+            continue;
+        }
+        earliest = std::min(earliest, due.flushTime);
+        batchedPeers[kept++] = id;
     }
-    batchedPeers.clear();
+    batchedPeers.resize(kept);
+    nextStreamFlushTime = earliest;
 }
 
 void EnetRoomFront::ApplyDisconnects() {
-    for (const PeerDisconnect& disconnect : server.TakeDisconnects()) {
+    std::vector<PeerDisconnect> disconnects = server.TakeDisconnects();
+    if (disconnects.empty()) return;
+    // ENet closes a peer with nothing queued at once: its notice must be queued first.
+    SendHeldMessages();
+    for (const PeerDisconnect& disconnect : disconnects) {
         const auto found = peers.find(disconnect.peer);
         if (found == peers.end()) continue;
         // After the queued notice has gone out; the core already treats the peer as gone.
@@ -182,6 +375,8 @@ void EnetRoomFront::Stop(std::uint32_t graceMilliseconds) {
     if (!host) return;
     server.Shutdown();
     SendDeliveries();
+    SendHeldMessages();
+    SendDueStreamBatches(Now(), true);
     ApplyDisconnects();
     enet_host_flush(host);
     const double deadline = Now() + graceMilliseconds / 1000.0;
@@ -193,6 +388,8 @@ void EnetRoomFront::Stop(std::uint32_t graceMilliseconds) {
     }
     for (const auto& [id, peer] : peers) enet_peer_reset(peer);
     peers.clear();
+    connectionsByAddress.clear();
+    handshakes.clear();
 }
 
 }  // namespace sf

@@ -1,19 +1,22 @@
 // roomd: the room server process.
-//   roomd --port P [--max-rooms N] [--host ADDRESS] [--app-id ID] [--game-version V]
-//         [--peer-timeout-ms MS]
-// Port 0 picks a free port; the bound address is printed as "roomd listening on
-// HOST:PORT" before anything else. Logs one line per room event to stdout, and on
-// SIGTERM or SIGINT tells the peers, prints a summary and exits 0.
+//   roomd --port P [--loops N] [--max-rooms N] [--host ADDRESS] [--app-id ID] [--game-version V]
+//         [--peer-timeout-ms MS] [--max-connections-per-address N] [--tick-hz HZ]
+// Port 0 picks free ports; the first loop's address, where clients connect, is printed
+// as "roomd listening on HOST:PORT" before anything else, then one line per further
+// loop. Logs one line per room event to stdout, and on SIGTERM or SIGINT tells the
+// peers, prints a summary and exits 0.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/core/Log.h"
 #include "roomd/core/RoomServer.h"
-#include "roomd/front/EnetRoomFront.h"
+#include "roomd/front/RoomLoops.h"
 
 namespace {
 
@@ -29,17 +32,19 @@ std::optional<long> ParseNumber(const std::string& text, long low, long high) {
 }
 
 int Usage(const std::string& problem) {
-    std::cerr << "roomd: " << problem << "\n"
-              << "usage: roomd --port P [--max-rooms N] [--host ADDRESS] [--app-id ID] [--game-version V]"
-                 " [--peer-timeout-ms MS]\n";
+    std::cerr
+        << "roomd: " << problem << "\n"
+        << "usage: roomd --port P [--loops N] [--max-rooms N] [--host ADDRESS] [--app-id ID]"
+           " [--game-version V] [--peer-timeout-ms MS] [--max-connections-per-address N] [--tick-hz HZ]\n";
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    sf::RoomServerSettings serverSettings;
-    sf::EnetRoomFrontSettings frontSettings;
+    sf::RoomLoopsSettings loopsSettings;
+    sf::RoomServerSettings& serverSettings = loopsSettings.server;
+    sf::EnetRoomFrontSettings& frontSettings = loopsSettings.front;
     bool hasPort = false;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -58,6 +63,18 @@ int main(int argc, char** argv) {
             const auto timeout = ParseNumber(value, 100, 600'000);
             if (!timeout) return Usage("--peer-timeout-ms must be 100 to 600000");
             frontSettings.peerTimeoutMilliseconds = static_cast<std::uint32_t>(*timeout);
+        } else if (flag == "--loops") {
+            const auto loops = ParseNumber(value, 1, 64);
+            if (!loops) return Usage("--loops must be 1 to 64");
+            loopsSettings.loops = static_cast<int>(*loops);
+        } else if (flag == "--max-connections-per-address") {
+            const auto connections = ParseNumber(value, 1, 100'000);
+            if (!connections) return Usage("--max-connections-per-address must be 1 to 100000");
+            frontSettings.maxConnectionsPerAddress = static_cast<std::size_t>(*connections);
+        } else if (flag == "--tick-hz") {
+            const auto hz = ParseNumber(value, 1, 1000);
+            if (!hz) return Usage("--tick-hz must be 1 to 1000");
+            frontSettings.tickHz = static_cast<double>(*hz);
         } else if (flag == "--host") {
             frontSettings.bindHost = value;
         } else if (flag == "--app-id") {
@@ -69,6 +86,9 @@ int main(int argc, char** argv) {
         }
     }
     if (!hasPort) return Usage("--port is required");
+    if (frontSettings.port != 0 && frontSettings.port + loopsSettings.loops - 1 > 65535) {
+        return Usage("the loops' ports run past 65535");
+    }
 
     const sf::LogSinkHandle sink([](sf::LogLevel level, std::string_view line) {
         const char* prefix = level == sf::LogLevel::Error     ? "error: "
@@ -77,23 +97,28 @@ int main(int argc, char** argv) {
         std::cout << prefix << line << std::endl;
     });
 
-    sf::RoomServer server(serverSettings);
-    sf::EnetRoomFront front(server, frontSettings);
+    sf::RoomLoops loops(loopsSettings);
     std::string error;
-    if (!front.Start(error)) {
+    if (!loops.Start(error)) {
         std::cerr << "roomd: " << error << std::endl;
         return 1;
     }
-    std::cout << "roomd listening on " << frontSettings.bindHost << ":" << front.port() << std::endl;
+    std::cout << "roomd listening on " << frontSettings.bindHost << ":" << loops.Port(0) << std::endl;
+    for (int loop = 1; loop < loops.Count(); ++loop) {
+        std::cout << "roomd loop " << loop << " listening on " << frontSettings.bindHost << ":"
+                  << loops.Port(loop) << std::endl;
+    }
 
     std::signal(SIGTERM, RequestStop);
     std::signal(SIGINT, RequestStop);
-    while (!stopRequested) front.Poll(50);
+    loops.Run();
+    while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
-    front.Stop(500);
-    const sf::EnetRoomFrontStats& streams = front.Stats();
-    std::cout << "roomd stopped: " << server.DescribeStats() << ", state updates sent "
-              << streams.streamUpdatesSent << " in " << streams.streamBatchesSent << " datagrams"
-              << std::endl;
+    loops.Stop(500);
+    const sf::EnetRoomFrontStats streams = loops.FrontStats();
+    std::cout << "roomd stopped: " << sf::DescribeRoomServerStats(loops.ServerStats())
+              << ", state updates sent " << streams.streamUpdatesSent << " in " << streams.streamBatchesSent
+              << " datagrams, " << streams.streamUpdatesShed << " shed, connections refused "
+              << streams.connectionsRefused << ", flooders cut " << streams.floodersCut << std::endl;
     return 0;
 }

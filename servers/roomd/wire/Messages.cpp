@@ -60,6 +60,10 @@ const char* DescribeDisconnectCause(DisconnectCause cause) {
             return "server shutdown";
         case DisconnectCause::ReplacedBySession:
             return "replaced by a newer session";
+        case DisconnectCause::TooManyConnections:
+            return "too many connections";
+        case DisconnectCause::HandshakeTimedOut:
+            return "handshake timed out";
     }
     return "unknown";
 }

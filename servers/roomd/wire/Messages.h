@@ -41,6 +41,8 @@ enum class DisconnectCause : std::uint8_t {
     MalformedTraffic,
     ServerShutdown,
     ReplacedBySession,
+    TooManyConnections,  // the address holds its share of connections, or the server is full
+    HandshakeTimedOut,   // connected but never asked for a session in time
 };
 
 const char* DescribeRpcTarget(RpcTarget target);
@@ -52,7 +54,7 @@ const char* DescribeDisconnectCause(DisconnectCause cause);
 SF_WIRE_ENUM(sf::RpcTarget, sf::RpcTarget::OthersBuffered)
 SF_WIRE_ENUM(sf::RoomOperation, sf::RoomOperation::JoinRandomRoom)
 SF_WIRE_ENUM(sf::RoomErrorCode, sf::RoomErrorCode::ServerFull)
-SF_WIRE_ENUM(sf::DisconnectCause, sf::DisconnectCause::ReplacedBySession)
+SF_WIRE_ENUM(sf::DisconnectCause, sf::DisconnectCause::HandshakeTimedOut)
 
 namespace sf {
 
@@ -86,9 +88,10 @@ struct RoomListEntry {
 // ---- client to server
 
 // The room protocol this build speaks. Version 1 had no protocolVersion field and no
-// StreamBatchEvent; its clients are refused with VersionMismatch instead of being fed
-// packets they cannot read.
-constexpr std::int32_t kRoomProtocolVersion = 2;
+// StreamBatchEvent; version 2 had no RemoteCallRefusedEvent and no RoomRedirectEvent.
+// Older clients are refused with VersionMismatch instead of being fed packets they
+// cannot read.
+constexpr std::int32_t kRoomProtocolVersion = 3;
 
 struct ConnectRequest {
     std::string appId;
@@ -292,10 +295,30 @@ struct DisconnectNoticeEvent {
     MSGPACK_DEFINE(cause, reason)
 };
 
+// A buffered call the room would not store (its budget, or the sender's share of it, is
+// spent). The call went to nobody: a late joiner would otherwise see a different room.
+struct RemoteCallRefusedEvent {
+    std::int32_t viewId = 0;
+    std::string name;
+    std::string reason;
+    MSGPACK_DEFINE(viewId, name, reason)
+};
+
+// The room asked for lives on another loop of the server: connect to `host`:`port` and
+// ask again there. `name` is the room to join (for a random join, the room found).
+struct RoomRedirectEvent {
+    RoomOperation operation = RoomOperation::JoinRoom;
+    std::string name;
+    std::string host;
+    std::uint16_t port = 0;
+    MSGPACK_DEFINE(operation, name, host, port)
+};
+
 using ServerMessage =
     std::variant<ConnectResponse, LobbyJoinedEvent, RoomListEvent, RoomJoinedEvent, OperationFailedEvent,
                  PlayerEnteredEvent, PlayerLeftEvent, MasterChangedEvent, RoomPropertiesChangedEvent,
                  PlayerPropertiesChangedEvent, NicknameChangedEvent, RoomStateChangedEvent, RpcEvent,
-                 StreamStateEvent, LeftRoomEvent, DisconnectNoticeEvent, StreamBatchEvent>;
+                 StreamStateEvent, LeftRoomEvent, DisconnectNoticeEvent, StreamBatchEvent,
+                 RemoteCallRefusedEvent, RoomRedirectEvent>;
 
 }  // namespace sf

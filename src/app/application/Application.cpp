@@ -13,6 +13,7 @@
 #include "app/application/RoomServiceRun.h"
 #include "match/MapScenes.h"
 #include "match/bots/BotBrain.h"
+#include "offline/MissionScene.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
@@ -80,7 +81,7 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
         if (services) {
             roomService = std::make_unique<RoomServiceRun>(engine, services->deployment());
             combatServices = std::make_unique<CombatServicesRun>(roomService->service());
-            RegisterMapScenes(engine);
+            RegisterMapScenes(engine, [](Engine& scene) { AddGameOfflineController(scene); });
             if (options.isBot) {
                 Log("Playing as a bot");
                 GameObject& bot = engine.CreateGameObject("Bot");

@@ -1,5 +1,6 @@
 #include "app/application/GameComponentTypes.h"
 
+#include "offline/OfflineComponentTypes.h"
 #include "platform/content/PlatformComponentTypes.h"
 
 namespace sf {
@@ -7,6 +8,7 @@ namespace sf {
 ComponentRegistry GameComponentTypes() {
     ComponentRegistry registry;
     RegisterPlatformComponentTypes(registry);
+    RegisterOfflineComponentTypes(registry);
     return registry;
 }
 

@@ -9,8 +9,18 @@ namespace sf {
 class EnetRoomClient : public RoomClient {
 public:
     EnetRoomClient(RoomServerAddress address, PostToMainThread post, RoomClientSettings settings = {})
-        : RoomClient(std::make_unique<EnetRoomConnection>(std::move(address), post), post,
-                     std::move(settings)) {}
+        : EnetRoomClient(new EnetRoomConnection(std::move(address), post), post, std::move(settings)) {}
+
+    // The connection drops as a lost network would: no goodbye, so the server keeps this
+    // player's slot until its own timeout.
+    void SimulateConnectionLoss() { enetConnection->DropWithoutGoodbye(); }
+
+private:
+    EnetRoomClient(EnetRoomConnection* made, PostToMainThread post, RoomClientSettings settings)
+        : RoomClient(std::unique_ptr<RoomConnection>(made), std::move(post), std::move(settings)),
+          enetConnection(made) {}
+
+    EnetRoomConnection* enetConnection;  // owned by the base
 };
 
 }  // namespace sf

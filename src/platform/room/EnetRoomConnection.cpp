@@ -15,7 +15,7 @@ constexpr std::uint32_t kWaitMilliseconds = 5;
 constexpr auto kGoodbyeGrace = std::chrono::milliseconds(200);
 
 DisconnectCause CauseFrom(enet_uint32 data, bool wasOpen) {
-    if (data > 0 && data <= static_cast<enet_uint32>(DisconnectCause::ReplacedBySession)) {
+    if (data > 0 && data <= static_cast<enet_uint32>(DisconnectCause::HandshakeTimedOut)) {
         return static_cast<DisconnectCause>(data);
     }
     return wasOpen ? DisconnectCause::ConnectionLost : DisconnectCause::ConnectFailed;
@@ -38,7 +38,26 @@ void EnetRoomConnection::PostCall(const std::weak_ptr<RoomConnectionCallbacks>& 
 void EnetRoomConnection::Open(RoomConnectionCallbacks newCallbacks) {
     Close();
     callbacks = std::make_shared<RoomConnectionCallbacks>(std::move(newCallbacks));
+    current = address;
+    Start();
+}
+
+bool EnetRoomConnection::Redirect(const std::string& host, std::uint16_t port) {
+    if (!callbacks) return false;
+    // Posts of the old connection still queued are dropped with its callbacks.
+    RoomConnectionCallbacks kept = *callbacks;
+    Close();
+    callbacks = std::make_shared<RoomConnectionCallbacks>(std::move(kept));
+    current = address;
+    current.host = host;
+    current.port = port;
+    Start();
+    return true;
+}
+
+void EnetRoomConnection::Start() {
     isStopping = false;
+    isDropping = false;
     thread = std::thread([this, target = std::weak_ptr<RoomConnectionCallbacks>(callbacks)] { Run(target); });
 }
 
@@ -74,16 +93,16 @@ void EnetRoomConnection::Run(std::weak_ptr<RoomConnectionCallbacks> target) {
         host = enet_host_create(nullptr, 1, kRoomChannelCount, 0, 0);
         if (host) {
             host->maximumPacketSize = kTransportPacketLimit;
-            if (enet_address_set_host(&serverAddress, address.host.c_str()) == 0) {
-                serverAddress.port = address.port;
+            if (enet_address_set_host(&serverAddress, current.host.c_str()) == 0) {
+                serverAddress.port = current.port;
                 peer = enet_host_connect(host, &serverAddress, kRoomChannelCount, 0);
             }
         }
         if (peer)
-            enet_peer_timeout(peer, 0, address.peerTimeoutMilliseconds, address.peerTimeoutMilliseconds);
+            enet_peer_timeout(peer, 0, current.peerTimeoutMilliseconds, current.peerTimeoutMilliseconds);
     }
     if (!host || !peer) {
-        LogError("Room service: cannot reach " + address.host + ":" + std::to_string(address.port));
+        LogError("Room service: cannot reach " + current.host + ":" + std::to_string(current.port));
         PostCall(target, [](RoomConnectionCallbacks& c) { c.onClosed(DisconnectCause::ConnectFailed); });
         std::lock_guard lock(mutex);
         if (host) enet_host_destroy(host);
@@ -93,7 +112,7 @@ void EnetRoomConnection::Run(std::weak_ptr<RoomConnectionCallbacks> target) {
     }
 
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(address.connectTimeoutMilliseconds);
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(current.connectTimeoutMilliseconds);
     bool isClosed = false;
     while (!isStopping && !isClosed) {
         {
@@ -137,6 +156,13 @@ void EnetRoomConnection::Run(std::weak_ptr<RoomConnectionCallbacks> target) {
                     case ENET_EVENT_TYPE_NONE:
                         break;
                 }
+            }
+            if (!isClosed && isDropping && peer) {
+                enet_peer_reset(peer);
+                peer = nullptr;
+                PostCall(target,
+                         [](RoomConnectionCallbacks& c) { c.onClosed(DisconnectCause::ConnectionLost); });
+                isClosed = true;
             }
             if (!isClosed && !isOpen && std::chrono::steady_clock::now() > deadline) {
                 PostCall(target,

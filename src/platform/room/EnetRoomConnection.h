@@ -34,13 +34,18 @@ public:
     void Open(RoomConnectionCallbacks callbacks) override;
     void Send(const ClientMessage& message) override;
     void Close() override;
+    bool Redirect(const std::string& host, std::uint16_t port) override;
+    // Ends the connection without a goodbye, as a lost network would; reported as ConnectionLost.
+    void DropWithoutGoodbye() { isDropping = true; }
 
 private:
+    void Start();
     void Run(std::weak_ptr<RoomConnectionCallbacks> target);
     template <class Call>
     void PostCall(const std::weak_ptr<RoomConnectionCallbacks>& target, Call call);
 
-    RoomServerAddress address;
+    RoomServerAddress address;  // where Open connects: the server's first loop
+    RoomServerAddress current;  // where this connection goes: `address`, or a room's loop
     PostToMainThread post;
     EnetLibrary library;
     std::shared_ptr<RoomConnectionCallbacks> callbacks;
@@ -49,6 +54,7 @@ private:
     _ENetPeer* peer = nullptr;
     bool isOpen = false;
     std::atomic<bool> isStopping{false};
+    std::atomic<bool> isDropping{false};
     std::thread thread;
 };
 

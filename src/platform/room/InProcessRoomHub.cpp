@@ -35,6 +35,9 @@ public:
         hub.Pump();
     }
 
+    // One server in one process: there is no other loop to move to.
+    bool Redirect(const std::string&, std::uint16_t) override { return false; }
+
     // The server side went away (kick or drop): tell the client, then forget the peer.
     void Cut(DisconnectCause cause) {
         PostCall([cause](RoomConnectionCallbacks& target) { target.onClosed(cause); });
@@ -69,8 +72,7 @@ private:
 
 RoomServerSettings InProcessRoomHub::DefaultSettings() {
     RoomServerSettings settings;
-    settings.packetsPerSecond = 1e12;
-    settings.packetBurst = 1e12;
+    settings.flood = FloodLimits{1e12, 1e12, 1e15, 1e15};
     return settings;
 }
 

@@ -25,7 +25,9 @@ bool IsConnectionMessage(const ServerMessage& message) {
            std::holds_alternative<RoomJoinedEvent>(message) ||
            std::holds_alternative<OperationFailedEvent>(message) ||
            std::holds_alternative<LeftRoomEvent>(message) ||
-           std::holds_alternative<DisconnectNoticeEvent>(message);
+           std::holds_alternative<DisconnectNoticeEvent>(message) ||
+           std::holds_alternative<RemoteCallRefusedEvent>(message) ||
+           std::holds_alternative<RoomRedirectEvent>(message);
 }
 
 RoomPlayer PlayerFrom(const PlayerRecord& record, std::int32_t localActor) {
@@ -123,7 +125,9 @@ void RoomClient::HandleMessage(ServerMessage message) {
                               std::is_same_v<Body, RoomJoinedEvent> ||
                               std::is_same_v<Body, OperationFailedEvent> ||
                               std::is_same_v<Body, LeftRoomEvent> ||
-                              std::is_same_v<Body, DisconnectNoticeEvent>) {
+                              std::is_same_v<Body, DisconnectNoticeEvent> ||
+                              std::is_same_v<Body, RemoteCallRefusedEvent> ||
+                              std::is_same_v<Body, RoomRedirectEvent>) {
                     Handle(body);
                 }
             },
@@ -139,6 +143,21 @@ void RoomClient::HandleMessage(ServerMessage message) {
 }
 
 void RoomClient::Handle(const ConnectResponse& message) {
+    if (isRedirecting && state == RoomClientState::Joining) {
+        isRedirecting = false;
+        if (!message.isAccepted) {
+            Note(LogLevel::Error, "Room service: the room's loop refused the connection: " + message.reason);
+            connectionValue->Close();
+            LeaveRoomState();
+            state = RoomClientState::Disconnected;
+            const DisconnectCause cause =
+                message.refusal == DisconnectCause::None ? DisconnectCause::ConnectFailed : message.refusal;
+            Report([cause](RoomServiceListener& listener) { listener.OnDisconnected(cause); });
+            return;
+        }
+        SendJoinAfterRedirect();
+        return;
+    }
     if (state != RoomClientState::Connecting) return;
     if (!message.isAccepted) {
         Note(LogLevel::Error, "Room service: connection refused: " + message.reason);
@@ -177,6 +196,11 @@ void RoomClient::Handle(const DisconnectNoticeEvent& message) {
     Note(LogLevel::Warning, "Room service: the server closes the connection: " + message.reason);
 }
 
+void RoomClient::Handle(const RemoteCallRefusedEvent& message) {
+    Note(LogLevel::Error, "Room service: remote call \"" + message.name + "\" for view " +
+                              std::to_string(message.viewId) + " was refused: " + message.reason);
+}
+
 // ---- Rooms
 
 bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options, const ValueMap& properties) {
@@ -185,7 +209,9 @@ bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options,
     }
     stateBeforeJoin = state;
     state = RoomClientState::Joining;
-    Send(CreateRoomRequest{name, options, properties, nickname, localProperties});
+    joinOperation = RoomOperation::CreateRoom;
+    pendingCreate = CreateRoomRequest{name, options, properties, nickname, localProperties};
+    Send(pendingCreate);
     return true;
 }
 
@@ -195,6 +221,7 @@ bool RoomClient::JoinRoom(const std::string& name) {
     }
     stateBeforeJoin = state;
     state = RoomClientState::Joining;
+    joinOperation = RoomOperation::JoinRoom;
     const std::uint64_t token = name == lastRoomName ? lastRejoinToken : 0;
     Send(JoinRoomRequest{name, nickname, localProperties, token});
     return true;
@@ -207,6 +234,7 @@ bool RoomClient::JoinRandomRoom(const ValueMap& expectedProperties, int expected
     }
     stateBeforeJoin = state;
     state = RoomClientState::Joining;
+    joinOperation = RoomOperation::JoinRandomRoom;
     Send(JoinRandomRoomRequest{expectedProperties, expectedMaxPlayers, nickname, localProperties});
     return true;
 }
@@ -226,6 +254,7 @@ void RoomClient::Handle(const RoomJoinedEvent& message) {
         localProperties = local->second.properties;
     }
     room = std::move(joined);
+    isRedirecting = false;
     lastRoomName = message.name;
     lastRejoinToken = message.rejoinToken;
     allocatedViewIds.clear();
@@ -236,14 +265,43 @@ void RoomClient::Handle(const RoomJoinedEvent& message) {
     Report([](RoomServiceListener& listener) { listener.OnJoinedRoom(); });
 }
 
+// The room lives on another loop of the server: the connection moves there and the
+// join is asked again, the game sees only the join's own outcome. A random join asks
+// for the room the first loop found; if it is gone by then the random join failed.
+void RoomClient::Handle(const RoomRedirectEvent& message) {
+    if (state != RoomClientState::Joining || isRedirecting) return;
+    redirectedRoom = message.name;
+    isRedirecting = true;
+    if (!connectionValue->Redirect(message.host, message.port)) {
+        isRedirecting = false;
+        FailJoin(RoomErrorCode::RoomNotFound,
+                 "the room is on another server loop, which this connection cannot reach");
+    }
+}
+
+void RoomClient::SendJoinAfterRedirect() {
+    // The new loop has not seen this client in its lobby yet; room lists follow it there.
+    if (stateBeforeJoin == RoomClientState::InLobby) Send(JoinLobbyRequest{});
+    if (joinOperation == RoomOperation::CreateRoom) {
+        pendingCreate.nickname = nickname;
+        pendingCreate.playerProperties = localProperties;
+        Send(pendingCreate);
+        return;
+    }
+    const std::uint64_t token = redirectedRoom == lastRoomName ? lastRejoinToken : 0;
+    Send(JoinRoomRequest{redirectedRoom, nickname, localProperties, token});
+}
+
 void RoomClient::Handle(const OperationFailedEvent& message) {
     if (state != RoomClientState::Joining) return;
+    FailJoin(message.code, message.message);
+}
+
+void RoomClient::FailJoin(RoomErrorCode code, const std::string& text) {
+    // After a redirect the connection stays on the room's loop, which serves everything else too.
     state = stateBeforeJoin;
-    Note(LogLevel::Warning,
-         std::string("Room service: ") + DescribeErrorCode(message.code) + ": " + message.message);
-    const RoomErrorCode code = message.code;
-    const std::string text = message.message;
-    switch (message.operation) {
+    Note(LogLevel::Warning, std::string("Room service: ") + DescribeErrorCode(code) + ": " + text);
+    switch (joinOperation) {
         case RoomOperation::CreateRoom:
             Report([&](RoomServiceListener& listener) { listener.OnCreateRoomFailed(code, text); });
             break;

@@ -89,6 +89,8 @@ private:
     void Handle(const OperationFailedEvent& message);
     void Handle(const LeftRoomEvent& message);
     void Handle(const DisconnectNoticeEvent& message);
+    void Handle(const RemoteCallRefusedEvent& message);
+    void Handle(const RoomRedirectEvent& message);
     // Room traffic, held while paused.
     void Deliver(const ServerMessage& message);
     void DeliverHeld();
@@ -98,6 +100,8 @@ private:
     void ApplyToLocalPlayer(const ValueMap& changes);
     void LeaveRoomState();
     void Send(const ClientMessage& message);
+    void SendJoinAfterRedirect();
+    void FailJoin(RoomErrorCode code, const std::string& text);
     void Note(LogLevel level, const std::string& line) const;
     template <class Call>
     void Report(Call call);
@@ -120,6 +124,12 @@ private:
     // The slot of the room this client was last in, for a rejoin after a drop.
     std::string lastRoomName;
     std::uint64_t lastRejoinToken = 0;
+    // The join under way, as the game asked for it, for a redirect to another loop and
+    // for the failure the game is told of.
+    RoomOperation joinOperation = RoomOperation::JoinRoom;
+    CreateRoomRequest pendingCreate;
+    std::string redirectedRoom;
+    bool isRedirecting = false;
 
     std::map<std::int32_t, RoomViewHandlers> views;
     std::set<std::int32_t> allocatedViewIds;

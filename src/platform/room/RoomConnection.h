@@ -3,7 +3,9 @@
 // poster the connection was built with, and never after Close or destruction.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "roomd/wire/Messages.h"
 
@@ -27,6 +29,9 @@ public:
     virtual void Send(const ClientMessage& message) = 0;
     // Closes on purpose; no callback follows.
     virtual void Close() = 0;
+    // Closes this connection and opens one to another address of the same server (a room
+    // on another loop), with the same callbacks. False when this connection cannot move.
+    virtual bool Redirect(const std::string& host, std::uint16_t port) = 0;
 };
 
 }  // namespace sf

@@ -1,0 +1,61 @@
+#include "offline/MissionItemController.h"
+
+#include "offline/MissionController.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+
+namespace sf {
+namespace {
+
+void Show(GameObject* object, bool isShown) {
+    if (object) object->SetActive(isShown);
+}
+
+GameObject* Child(Transform& row, const char* name) {
+    Transform* found = row.Find(name);
+    return found ? &found->gameObject() : nullptr;
+}
+
+}  // namespace
+
+void MissionItemController::Awake() {
+    // Parts not set on the row are its children of the usual names.
+    Transform& row = transform();
+    if (!button) button = GetComponentInChildren<Button>(true);
+    if (!missionName) missionName = GetComponentInChildren<Label>(true);
+    GameObject** places[] = {&star1, &star2, &star3, &starBg1, &starBg2, &starBg3};
+    const char* names[] = {"star1", "star2", "star3", "starBg1", "starBg2", "starBg3"};
+    for (int i = 0; i < 6; ++i) {
+        if (!*places[i]) *places[i] = Child(row, names[i]);
+    }
+    if (button) button->onClick.AddListener([this] { OnClickPlayMission(); });
+}
+
+void MissionItemController::FillInfo(std::int32_t unlockId, std::int32_t score, const std::string& mapId) {
+    (void)mapId;
+    isLocked = unlockId < missionId;
+    if (isLocked) {
+        if (button) button->interactable = false;
+        if (missionName) missionName->color = Color{0.5f, 0.5f, 0.5f, 1};
+        for (GameObject* place : {star1, star2, star3, starBg1, starBg2, starBg3}) Show(place, false);
+        return;
+    }
+    if (button) button->interactable = true;
+    if (missionName) missionName->color = Color{1, 1, 1, 1};
+    if (score < 0 || score > 3) return;  // unknown scores leave the stars as they are
+    Show(star1, score >= 1);
+    Show(star2, score >= 2);
+    Show(star3, score >= 3);
+    Show(starBg1, false);
+    Show(starBg2, score == 1);
+    Show(starBg3, score == 1 || score == 2);
+}
+
+void MissionItemController::OnClickPlayMission() {
+    if (isLocked) return;
+    if (scriptMissionController) scriptMissionController->OnClickOpenMission(missionId);
+}
+
+}  // namespace sf

@@ -1,0 +1,15 @@
+#include "offline/OfflineRandom.h"
+
+namespace sf {
+
+OfflineRandom& OfflineRandom::Shared() {
+    static OfflineRandom shared;
+    return shared;
+}
+
+int OfflineRandom::Range(int min, int maxExclusive) {
+    if (maxExclusive <= min) return min;
+    return std::uniform_int_distribution<int>(min, maxExclusive - 1)(generator);
+}
+
+}  // namespace sf
