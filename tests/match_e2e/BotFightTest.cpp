@@ -18,7 +18,8 @@ namespace {
 
 // The fixture's rifle and shotgun fire for real here.
 void RegisterFirearms(Engine& engine) {
-    for (const auto& [id, type] : {std::pair{1101, WeaponBehaviour::kRifle}, {1201, WeaponBehaviour::kShortGun}}) {
+    for (const auto& [id, type] :
+         {std::pair{1101, WeaponBehaviour::kRifle}, {1201, WeaponBehaviour::kShortGun}}) {
         engine.templates().Register("Weapons/weapon_" + std::to_string(id), [id, type](Engine& e) {
             GameObject& weapon = e.CreateGameObject("Weapon" + std::to_string(id));
             weapon.AddComponent<GunController>(id, type);
@@ -32,7 +33,8 @@ std::map<std::string, std::pair<int, int>> ScoresSeenBy(const MatchDevice& devic
     if (const RoomInfo* room = device.room.CurrentRoom()) {
         for (const RoomPlayer* player : room->ActivePlayers())
             scores[player->Property(kPlayerPropertyUserId).AsText()] = {
-                player->Property(kPlayerPropertyKills).AsInt(), player->Property(kPlayerPropertyDeaths).AsInt()};
+                player->Property(kPlayerPropertyKills).AsInt(),
+                player->Property(kPlayerPropertyDeaths).AsInt()};
     }
     return scores;
 }
@@ -54,7 +56,8 @@ TEST_P(BotFightTest, BotsHuntShootRespawnAndAgreeOnTheScore) {
         RegisterFirearms(device.engine);
         device.LoadMatchScene();
         GameObject& bot = device.engine.CreateGameObject("Bot");
-        bot.AddComponent<BotBrain>(BotSettings{.battleMode = fight.battleMode, .seed = 11u + static_cast<std::uint32_t>(i)});
+        bot.AddComponent<BotBrain>(
+            BotSettings{.battleMode = fight.battleMode, .seed = 11u + static_cast<std::uint32_t>(i)});
         device.engine.DontDestroyOnLoad(bot);
         players.push_back(&device);
     }

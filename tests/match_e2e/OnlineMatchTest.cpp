@@ -107,8 +107,8 @@ protected:
         settings["room_server_port"] = roomd.port;
         std::ofstream(deployment) << settings.dump();
         run.process = std::make_unique<ChildProcess>(
-            std::vector<std::string>{SQUADFALL_BINARY, "--bot", "--mode", std::to_string(GetParam()), "--seconds",
-                                     kBotSeconds, "--data-dir", run.folder.string()},
+            std::vector<std::string>{SQUADFALL_BINARY, "--bot", "--mode", std::to_string(GetParam()),
+                                     "--seconds", kBotSeconds, "--data-dir", run.folder.string()},
             run.folder / "stdout.log");
         EXPECT_TRUE(run.process->IsStarted());
         return run;
@@ -190,7 +190,8 @@ TEST_P(OnlineMatchTest, EveryDeviceEndsTheMatchWithTheSameKillsAndDeaths) {
             EXPECT_LE(static_cast<int>(ids.size()), died + 1) << bot.log;
         }
     }
-    static const std::regex seen("sees ([0-9]+) living remote bodies of ([0-9]+) other players, at most ([0-9]+)");
+    static const std::regex seen(
+        "sees ([0-9]+) living remote bodies of ([0-9]+) other players, at most ([0-9]+)");
     std::smatch found;
     ASSERT_TRUE(std::regex_search(bots.back().log, found, seen)) << bots.back().log;
     EXPECT_LE(std::stoi(found[1]), std::stoi(found[2]));

@@ -73,7 +73,8 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
     }
     if (hasMode && !options.isBot) return {std::nullopt, "--mode is for --bot"};
     if (options.isBot) {
-        if (!options.screenshotFile.empty()) return {std::nullopt, "--screenshot needs a window; a bot has none"};
+        if (!options.screenshotFile.empty())
+            return {std::nullopt, "--screenshot needs a window; a bot has none"};
         if (!options.mapId.empty() && !BattleMaps::Find(options.mapId))
             return {std::nullopt, "--map: '" + options.mapId + "' is not an online map"};
         options.isHeadless = true;
@@ -88,7 +89,8 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
 }
 
 std::string AppUsage() {
-    return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--map MAP_ID] [--bot [--mode 1|2]] "
+    return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--map MAP_ID] [--bot "
+           "[--mode 1|2]] "
            "[--data-dir DIR] [--log]\n"
            "  --headless      run without a window\n"
            "  --screenshot F  write the window's last frame to the PNG file F when the run ends\n"

@@ -85,7 +85,8 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
             if (options.isBot) {
                 Log("Playing as a bot");
                 GameObject& bot = engine.CreateGameObject("Bot");
-                bot.AddComponent<BotBrain>(BotSettings{.battleMode = options.botMode, .mapId = options.mapId});
+                bot.AddComponent<BotBrain>(
+                    BotSettings{.battleMode = options.botMode, .mapId = options.mapId});
                 engine.DontDestroyOnLoad(bot);
             }
         }

@@ -45,7 +45,8 @@ bool IsAlive(const TPSPlayerController& body) {
 
 BotBrain::BotBrain(BotSettings settingsIn)
     : settings(std::move(settingsIn)), random(settings.seed), input(settings.seed ^ 0x5bd1e995u) {
-    if (settings.mapId.empty() && settings.battleMode == kBattleModeDeathmatch) settings.mapId = kDeathmatchMapId;
+    if (settings.mapId.empty() && settings.battleMode == kBattleModeDeathmatch)
+        settings.mapId = kDeathmatchMapId;
 }
 
 RoomService* BotBrain::Room() const {
@@ -186,7 +187,8 @@ void BotBrain::RecordScores() {
     for (const RoomPlayer* player : info->ActivePlayers()) {
         const Value userId = player->Property(kPlayerPropertyUserId);
         if (!userId.IsText() || userId.AsText().empty()) continue;
-        scores[userId.AsText()] = {ReadInt(*player, kPlayerPropertyKills), ReadInt(*player, kPlayerPropertyDeaths)};
+        scores[userId.AsText()] = {ReadInt(*player, kPlayerPropertyKills),
+                                   ReadInt(*player, kPlayerPropertyDeaths)};
     }
 }
 
@@ -242,14 +244,14 @@ bool BotBrain::CanSee(Vector3 eye, const TPSPlayerController& enemy, Vector3 poi
     // The shot's own layers: hit volumes (9) and the ground and walls (10).
     const auto hit = physics->Raycast(eye, toPoint * (1 / distance), distance + 0.5f, kShotLayerMask,
                                       QueryTriggers::Collide);
-    return hit && hit->gameObject &&
-           hit->gameObject->GetComponentInParent<TPSPlayerController>() == &enemy;
+    return hit && hit->gameObject && hit->gameObject->GetComponentInParent<TPSPlayerController>() == &enemy;
 }
 
 void BotBrain::Drive(GameController& controller, FPSPlayerController& body) {
     const float seconds = engine().time().deltaTime;
     const double now = engine().time().time;
-    const Vector3 eye = body.playerCamera ? body.playerCamera->position() : body.transform().position() + kChest;
+    const Vector3 eye =
+        body.playerCamera ? body.playerCamera->position() : body.transform().position() + kChest;
     const Vector3 forward = body.playerCamera ? body.playerCamera->forward() : body.transform().forward();
     const Vector3 foot = body.transform().position();
 
@@ -333,7 +335,8 @@ std::optional<Vector3> BotBrain::Goal(const GameController& controller, const FP
         std::vector<Transform*> points = controller.listSpawPos1;
         points.insert(points.end(), controller.listSpawPos2.begin(), controller.listSpawPos2.end());
         if (points.empty()) return std::nullopt;
-        wanderGoal = points[std::uniform_int_distribution<std::size_t>(0, points.size() - 1)(random)]->position();
+        wanderGoal =
+            points[std::uniform_int_distribution<std::size_t>(0, points.size() - 1)(random)]->position();
     }
     return wanderGoal;
 }
@@ -388,9 +391,10 @@ void BotBrain::HandleWeapons(FPSPlayerController& body, float enemyDistance) {
     std::int32_t wanted = enemyDistance < kShortGunRange && hasAmmo(PlayerLoadout::kShortGunSlot)
                               ? PlayerLoadout::kShortGunSlot
                               : PlayerLoadout::kRifleSlot;
-    if (!hasAmmo(wanted)) wanted = hasAmmo(PlayerLoadout::kRifleSlot) ? PlayerLoadout::kRifleSlot
-                                   : hasAmmo(PlayerLoadout::kShortGunSlot) ? PlayerLoadout::kShortGunSlot
-                                                                           : PlayerLoadout::kMeleeSlot;
+    if (!hasAmmo(wanted))
+        wanted = hasAmmo(PlayerLoadout::kRifleSlot)      ? PlayerLoadout::kRifleSlot
+                 : hasAmmo(PlayerLoadout::kShortGunSlot) ? PlayerLoadout::kShortGunSlot
+                                                         : PlayerLoadout::kMeleeSlot;
     if (wanted != body.GetCurrWeapon() && body.ListWeapons[static_cast<std::size_t>(wanted)]) {
         input.SelectSlot(wanted);
         weaponCooldown = 1.5f;

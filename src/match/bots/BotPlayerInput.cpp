@@ -27,7 +27,8 @@ void BotPlayerInput::SeeTarget(std::int32_t id, Vector3 point, double now) {
     if (id != targetId) {
         targetId = id;
         sightings.clear();
-        reactionSeconds = std::uniform_real_distribution<float>(kMinReactionSeconds, kMaxReactionSeconds)(random);
+        reactionSeconds =
+            std::uniform_real_distribution<float>(kMinReactionSeconds, kMaxReactionSeconds)(random);
     }
     sightings.push_back({now, point});
     // Only what is older than the reaction time matters, plus the one sighting just before it.
