@@ -123,7 +123,7 @@ void BotBrain::Join() {
 void BotBrain::Play(GameController& controller) {
     RoomService* room = Room();
     if (controller.gameStatus == GameController::kStatusFinished) {
-        Finish("the match ended");
+        Finish("the match ended", true);
         return;
     }
     if (!room || !room->IsInRoom()) {
@@ -192,18 +192,20 @@ void BotBrain::RecordScores() {
     }
 }
 
-void BotBrain::Finish(const char* why) {
+void BotBrain::Finish(const char* why, bool isMatchOver) {
     if (phase == Phase::Finished) return;
     const bool hasPlayed = phase == Phase::Playing;
     phase = Phase::Finished;
     input.Release();
-    if (hasPlayed) {
+    if (isMatchOver) {
         std::string line = "Bot match over: room " + roomName + " k/d";
         for (const auto& [userId, score] : scores)
             line += " " + userId + "=" + std::to_string(score.kills) + "/" + std::to_string(score.deaths);
         Log(line);
     } else {
-        LogWarning(std::string("Bot: stopping before any match: ") + why);
+        LogWarning(
+            std::string(hasPlayed ? "Bot: leaving the match early: " : "Bot: stopping before any match: ") +
+            why);
     }
     Log(std::string("Bot: done (") + why + ")");
     engine().Quit();

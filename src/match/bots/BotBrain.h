@@ -74,7 +74,8 @@ private:
     void RecordScores();
     // Once, a few seconds into the first life: the living remote bodies by player.
     void LogRemoteBodies(const GameController& controller);
-    void Finish(const char* why);
+    // Quits the run; the kills and deaths line only when the match ran to its end.
+    void Finish(const char* why, bool isMatchOver = false);
     void Drive(GameController& controller, FPSPlayerController& body);
     // True in this device's last seconds (which sets its "hold") and once another
     // player's "hold" is set.
