@@ -9,10 +9,11 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -78,12 +79,12 @@ std::map<std::string, std::string> FinalScores(const std::string& log, std::stri
     return scores;
 }
 
-std::vector<int> ViewIds(const std::string& log) {
-    std::vector<int> ids;
-    static const std::regex pattern("Bot: body view id ([0-9]+)");
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), pattern); it != std::sregex_iterator(); ++it)
-        ids.push_back(std::stoi((*it)[1]));
-    return ids;
+// The numbers after each occurrence of `prefix`.
+std::vector<int> NumbersAfter(const std::string& log, const std::string& prefix) {
+    std::vector<int> numbers;
+    for (std::size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1))
+        numbers.push_back(std::atoi(log.c_str() + at + prefix.size()));
+    return numbers;
 }
 
 class OnlineMatchTest : public ::testing::TestWithParam<int> {
@@ -174,15 +175,12 @@ TEST_P(OnlineMatchTest, EveryDeviceEndsTheMatchWithTheSameKillsAndDeaths) {
     EXPECT_GT(deaths, 0) << "nobody died";
     for (const BotRun& bot : bots) {
         SCOPED_TRACE(bot.name);
-        const std::vector<int> ids = ViewIds(bot.log);
+        const std::vector<int> ids = NumbersAfter(bot.log, "Bot: body view id ");
         EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size()) << "a life reused a view id";
         std::string room;
         const auto scores = FinalScores(bot.log, &room);
-        const std::string userId = [&] {
-            static const std::regex own("user id ([0-9]+)");
-            std::smatch found;
-            return std::regex_search(bot.log, found, own) ? found[1].str() : std::string();
-        }();
+        const std::vector<int> userIds = NumbersAfter(bot.log, "Bot: user id ");
+        const std::string userId = userIds.empty() ? std::string() : std::to_string(userIds.front());
         if (const auto own = scores.find(userId); own != scores.end()) {
             const int died = std::stoi(own->second.substr(own->second.find('/') + 1));
             // Every death respawns, but a death in the last seconds may end with the match.
@@ -190,12 +188,20 @@ TEST_P(OnlineMatchTest, EveryDeviceEndsTheMatchWithTheSameKillsAndDeaths) {
             EXPECT_LE(static_cast<int>(ids.size()), died + 1) << bot.log;
         }
     }
-    static const std::regex seen(
-        "sees ([0-9]+) living remote bodies of ([0-9]+) other players, at most ([0-9]+)");
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(bots.back().log, found, seen)) << bots.back().log;
-    EXPECT_LE(std::stoi(found[1]), std::stoi(found[2]));
-    EXPECT_LE(std::stoi(found[3]), 1) << "the late joiner sees a player twice";
+    // "Bot: sees N living remote bodies of P other players, at most M per player"
+    const std::string& late = bots.back().log;
+    const std::size_t seen = late.find("Bot: sees ");
+    ASSERT_NE(seen, std::string::npos) << late;
+    int living = -1;
+    int others = -1;
+    int most = -1;
+    ASSERT_EQ(
+        std::sscanf(late.c_str() + seen, "Bot: sees %d living remote bodies of %d other players, at most %d",
+                    &living, &others, &most),
+        3)
+        << late;
+    EXPECT_LE(living, others);
+    EXPECT_LE(most, 1) << "the late joiner sees a player twice";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OnlineMatchTest, ::testing::Values(1, 2), [](const auto& info) {
