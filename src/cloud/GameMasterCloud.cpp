@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "cloud/CloudClient.h"
+
+#include <nlohmann/json.hpp>
 #include "platform/core/Log.h"
 #include "platform/engine/Services.h"
 #include "session/GameMaster.h"
@@ -131,6 +133,23 @@ void GameMaster::StoreFbId(const std::string& fbId, const std::string& userId) {
 void GameMaster::StoreGameCenterId(const std::string& gameCenterId, const std::string& userId) {
     if (CloudClient* cloud = Cloud("StoreGameCenterId"))
         cloud->recoveryIndex().StoreGameCenterId(gameCenterId, userId);
+}
+
+void GameMaster::SavePushTokenToServer(const std::string& token) {
+    const std::string userId = UserId();
+    // Without a user id the address would be "users//push_token.json".
+    if (userId.empty() || token.empty()) {
+        Log("SavePushTokenToServer: no user id or token yet; not sent");
+        return;
+    }
+    CloudClient* cloud = Cloud("SavePushTokenToServer");
+    if (cloud == nullptr) return;
+    cloud->database().PutValue(cloud->database().paths().UserMember(userId, "push_token"),
+                               nlohmann::json(token).dump());
+    if (CheckedPrefs* prefs = Prefs()) {
+        prefs->SetString(kPushToken.key, token);
+        prefs->SetInt(std::string(kPushTokenVersionPrefix) + std::to_string(APP_VERSION_BUILD), 1);
+    }
 }
 
 void GameMaster::GetListUserIdByFbId(

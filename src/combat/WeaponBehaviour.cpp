@@ -20,8 +20,15 @@ float SignedAngle(float degrees) {
     return angle;
 }
 
-// Why a record cannot arm a weapon, or empty when it can.
-std::string CheckRecord(const Item& item) {
+bool IsFirearmKind(std::int32_t type) {
+    return type == WeaponBehaviour::kRifle || type == WeaponBehaviour::kShortGun ||
+           type == WeaponBehaviour::kSniper;
+}
+
+// Why a record cannot arm a weapon, or empty when it can. Melee weapons and
+// grenades have no magazine and no fire rate in the catalogue.
+std::string CheckRecord(const Item& item, bool isFirearm) {
+    if (!isFirearm) return item.Damage < 0 ? "damage " + std::to_string(item.Damage) + " is negative" : "";
     if (item.BulletNumber <= 0)
         return "magazine size " + std::to_string(item.BulletNumber) + " is not positive";
     if (item.FireRate <= 0) return "fire rate " + std::to_string(item.FireRate) + " is not positive";
@@ -50,7 +57,7 @@ void WeaponBehaviour::ApplyCatalogueStats() {
         LogError(weapon + " refused: not in the item catalogue");
         return;
     }
-    if (const std::string reason = CheckRecord(*item); !reason.empty()) {
+    if (const std::string reason = CheckRecord(*item, IsFirearmKind(weaponType)); !reason.empty()) {
         LogError(weapon + " refused: " + reason + " in its catalogue record");
         return;
     }
@@ -61,7 +68,7 @@ void WeaponBehaviour::ApplyCatalogueStats() {
     bulletCapacity = item->Capacity;
     bulletCapacityTotal = item->Capacity;
     // The catalogue gives shots per minute.
-    fireRate = 60.0f / static_cast<float>(item->FireRate);
+    if (item->FireRate > 0) fireRate = 60.0f / static_cast<float>(item->FireRate);
     hasStats = true;
 }
 

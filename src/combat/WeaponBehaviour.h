@@ -2,8 +2,9 @@
 // counts, the sway of its model, and the operations the player calls (Fire,
 // Reload, Ready, Zoom, Unzoom; the base versions do nothing). Stats come from
 // the item catalogue on creation, for the level the player owns. A weapon whose
-// id is missing from the catalogue, or whose record has no magazine, no fire
-// rate or negative values, is refused with a logged error and never fires.
+// id is missing from the catalogue, whose record has negative values, or a
+// firearm's with no magazine or no fire rate, is refused with a logged error
+// and never fires.
 #pragma once
 
 #include <cstdint>

@@ -28,6 +28,7 @@
 
 namespace sf {
 
+class AdsListener;
 class LevelInfoTable;
 enum class UserCheckResult;
 enum class UserCreationResult;
@@ -187,6 +188,13 @@ public:
     static void SetCurrDailyMissionState(std::int32_t value);
     static std::int64_t LastTimeCreateDailyMission();
     static void SetLastTimeCreateDailyMission(std::int64_t value);
+    // The day's mission set. Defined in session/DailyMissionSet.cpp: a new set drawn
+    // for `UserLevel`; a value raised only while below its target (it may pass it);
+    // a state set only for a mission of the set. Each change is stored at once.
+    static void CreateNewDailyMission(bool isFirstMission);
+    static void ChangeDailyMissionValue(std::int32_t missionId, std::int32_t val);
+    static void ChangeDailyMissionState(std::int32_t missionId, std::int32_t state);
+    static void SaveListDailyMission();
 
     // Times. The four server-clock values are set in memory only; the server-time
     // routine stores them itself.
@@ -345,6 +353,8 @@ public:
     static void GetUserInfoFromFB();
     static void StoreFbId(const std::string& fbId, const std::string& userId);
     static void StoreGameCenterId(const std::string& gameCenterId, const std::string& userId);
+    // Writes the device's push token into the user record; nothing while no user id is known.
+    static void SavePushTokenToServer(const std::string& token);
     static void GetListUserIdByFbId(
         const std::string& fbId, std::function<void(const std::optional<nlohmann::ordered_json>&)> callback);
     static void GetListUserIdByGameCenterId(
@@ -389,6 +399,8 @@ public:
     static void EndFreeTrialOfRifleInUse();
     // One level-up when the experience allows it; true when a level was gained.
     static bool CheckLevelUp();
+    // The record of a level from the hub's level ladder (defaults without one).
+    static LevelInfo GetLevelInfo(std::int32_t level);
     static void SetLeaderboardIds(LeaderboardIds ids);
     static void UpdateBestScore(std::int32_t newScore);
     static void UpdateTopLevel(std::int32_t newLevel);
@@ -407,6 +419,9 @@ public:
     static void ShowInterstitialAd();
     // One ad occasion of a match (pacing by "show_full_ads_after_count").
     static void CountAdOccasion();
+    // The screen that shows rewarded videos hears the ads outcomes of every placement
+    // but the interstitial one; null stops it. Needs InitializeAds first.
+    static void SetRewardedAdsListener(AdsListener* listener);
     // The banner placement (`adBannerUnitId`) on the home screens, shown until hidden.
     static constexpr std::string_view adBannerUnitId = "Android_Banner";
     static void ShowBanner();

@@ -9,6 +9,7 @@
 #include "session/FirebaseRemoteConfig.h"
 #include "session/GameMaster.h"
 #include "session/ItemDataReader.h"
+#include "session/LevelInfoTable.h"
 
 namespace sf {
 namespace {
@@ -194,6 +195,26 @@ bool GameMaster::CheckLevelUp() {
     }
     return Progression::CheckLevelUp(hub->prefs, *hub->levelTable,
                                      {hub->userLevel, hub->userExp, hub->userCoin, hub->currLevelInfo});
+}
+
+LevelInfo GameMaster::GetLevelInfo(std::int32_t level) {
+    const GameMaster* hub = LiveHub("GetLevelInfo");
+    if (hub == nullptr || hub->levelTable == nullptr) {
+        LevelInfo defaults;
+        defaults.Level = level;
+        return defaults;
+    }
+    return hub->levelTable->GetLevelInfo(level);
+}
+
+void GameMaster::SetRewardedAdsListener(AdsListener* listener) {
+    GameMaster* hub = LiveHub("SetRewardedAdsListener");
+    if (hub == nullptr) return;
+    if (!hub->interstitialAds) {
+        if (listener != nullptr) LogError("GameMaster.SetRewardedAdsListener: ads not initialised");
+        return;
+    }
+    hub->interstitialAds->SetOtherPlacementListener(listener);
 }
 
 void GameMaster::SetLeaderboardIds(LeaderboardIds ids) {

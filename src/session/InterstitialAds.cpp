@@ -32,12 +32,18 @@ void InterstitialAds::LoadInterstitialAd() {
 }
 
 void InterstitialAds::OnAdLoaded(const std::string& placement) {
-    if (placement != adInterstitialUnitId) return;
+    if (placement != adInterstitialUnitId) {
+        if (otherPlacements != nullptr) otherPlacements->OnAdLoaded(placement);
+        return;
+    }
     adInterstitialIsLoaded = true;
 }
 
 void InterstitialAds::OnAdFailedToLoad(const std::string& placement, const std::string& message) {
-    if (placement != adInterstitialUnitId) return;
+    if (placement != adInterstitialUnitId) {
+        if (otherPlacements != nullptr) otherPlacements->OnAdFailedToLoad(placement, message);
+        return;
+    }
     if (tryLoadAdInterstitialTime >= kMaximumLoadRetries) {
         Log("Interstitial load failed (" + message + "); retries stop until the next match");
         return;
@@ -48,14 +54,19 @@ void InterstitialAds::OnAdFailedToLoad(const std::string& placement, const std::
 }
 
 void InterstitialAds::OnShowFailure(const std::string& placement, const std::string& message) {
-    if (placement != adInterstitialUnitId) return;
+    if (placement != adInterstitialUnitId) {
+        if (otherPlacements != nullptr) otherPlacements->OnShowFailure(placement, message);
+        return;
+    }
     Log("Interstitial show failed: " + message);
     ReplaceShownAd();
 }
 
 void InterstitialAds::OnShowComplete(const std::string& placement, AdShowCompletion completion) {
-    (void)completion;
-    if (placement != adInterstitialUnitId) return;
+    if (placement != adInterstitialUnitId) {
+        if (otherPlacements != nullptr) otherPlacements->OnShowComplete(placement, completion);
+        return;
+    }
     ReplaceShownAd();
 }
 

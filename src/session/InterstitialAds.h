@@ -39,6 +39,9 @@ public:
     // One ad occasion (leaving a match, the post-match list, offline end screens).
     void CountAdOccasion();
 
+    // Outcomes of the other placements (rewarded videos) go on to this listener; null: dropped.
+    void SetOtherPlacementListener(AdsListener* listener) { otherPlacements = listener; }
+
     bool IsInterstitialLoaded() const { return adInterstitialIsLoaded; }
     int FailedLoadsInARow() const { return tryLoadAdInterstitialTime; }
 
@@ -58,6 +61,7 @@ private:
     Ads* ads;
     Analytics* analytics;
     InterstitialPacingValues values;
+    AdsListener* otherPlacements = nullptr;
     bool adInterstitialIsLoaded = false;
     int tryLoadAdInterstitialTime = 0;
 };

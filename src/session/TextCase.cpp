@@ -17,4 +17,12 @@ std::string ToUpperText(std::string_view utf8) {
     return upper;
 }
 
+std::string ToLowerText(std::string_view utf8) {
+    icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
+    std::string lower;
+    text.toLower(icu::Locale::getRoot()).toUTF8String(lower);
+    return lower;
+}
+
 }  // namespace sf

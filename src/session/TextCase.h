@@ -10,5 +10,7 @@ namespace sf {
 
 // The UTF-8 text in upper case; bytes that are not UTF-8 become U+FFFD.
 std::string ToUpperText(std::string_view utf8);
+// The UTF-8 text in lower case (player names as searched and checked).
+std::string ToLowerText(std::string_view utf8);
 
 }  // namespace sf

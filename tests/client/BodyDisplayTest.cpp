@@ -23,7 +23,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
-#include "platform/content/PlatformComponentTypes.h"
+#include "app/application/GameComponentTypes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         Offscreen::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        RegisterPlatformComponentTypes(registry);
+        registry = GameComponentTypes();
         loader = std::make_unique<ObjectFileLoader>(engine, registry);
         GameObject& light = engine.CreateGameObject("Environment");
         auto* environment = light.AddComponent<SceneEnvironment>();

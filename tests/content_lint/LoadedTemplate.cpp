@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/content/PlatformComponentTypes.h"
+#include "app/application/GameComponentTypes.h"
+#include "combat/CatalogueCombatProfile.h"
+#include "combat/FirstPersonProfile.h"
+#include "platform/engine/Services.h"
+#include "session/ItemDataReader.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -12,6 +16,25 @@ namespace sf::test {
 namespace {
 
 constexpr float kFrame = 0.02f;
+
+const ItemCatalogue& ShippedCatalogue() {
+    static const ItemCatalogue catalogue =
+        LoadItemInfo(std::string(SQUADFALL_DATA_DIR) + "/Item/ItemData.txt");
+    return catalogue;
+}
+
+// A new player's loadout: the first item of each class, every item owned.
+struct DefaultLoadout : FirstPersonProfile {
+    std::int32_t ItemIdInUse(std::int32_t slot, bool) const override {
+        static constexpr std::int32_t kItems[] = {2101, 1101, 1201, 1301, 1401};
+        return slot >= 0 && slot < 5 ? kItems[slot] : 0;
+    }
+    bool CheckItemHave(std::int32_t) const override { return true; }
+    bool CheckItemExistedInDb(std::int32_t itemId) const override {
+        return ShippedCatalogue().CheckItemExistedInDb(itemId);
+    }
+    std::int32_t LevelSpeed() const override { return 100; }
+};
 
 void Collect(GameObject& object, std::vector<GameObject*>& found) {
     found.push_back(&object);
@@ -29,10 +52,16 @@ bool WorldBox::Touches(const WorldBox& other, float slack) const {
 
 LoadedTemplate::LoadedTemplate(const std::string& path) {
     const LogCapture capture;
-    RegisterPlatformComponentTypes(registry);
+    registry = GameComponentTypes();
     loader = std::make_unique<ObjectFileLoader>(engineValue, registry);
+    CatalogueCombatProfile combatProfile(ShippedCatalogue());
+    DefaultLoadout loadout;
+    Services::Set<CombatProfile>(&combatProfile);
+    Services::Set<FirstPersonProfile>(&loadout);
     rootValue = loader->BuildTemplate(path);
     engineValue.StepFrame(kFrame);
+    Services::Set<CombatProfile>(nullptr);
+    Services::Set<FirstPersonProfile>(nullptr);
     errorLines = capture.Errors();
     if (!rootValue) errorLines.push_back("nothing built from \"" + path + "\"");
 }

@@ -1,6 +1,7 @@
 // One template built for the lint the way the game builds it: by path through
 // the real loader into a fresh engine, then one frame so every component has
-// woken (animators read their controllers, animations their clip sets).
+// woken (animators read their controllers, animations their clip sets), with
+// the shipped item catalogue behind the weapons and the player's default loadout.
 // Keeps every log error written meanwhile and answers questions about the tree.
 #pragma once
 

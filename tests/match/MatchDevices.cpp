@@ -1,5 +1,7 @@
 #include "MatchDevices.h"
 
+#include "app/application/GameComponentTypes.h"
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -138,6 +140,19 @@ void RegisterTemplates(Engine& engine) {
     }
 }
 
+// The HUD objects the controller drives, found by name.
+void BuildHud(Engine& engine) {
+    for (const char* name :
+         {"UIMain", "CrossHair", "PanelStartBattle", "PanelSelectTeam", "UITeam1", "UITeam2", "UIPanelKilled",
+          "PanelGamePause", "PanelSetting", "PanelVictory", "PanelDefeat", "PanelFriendResult",
+          "BloodOverlay", "txtReadyCoundown", "TxtClockCountDown", "txtTimeoutCountDown",
+          "TxtCountDownRespaw", "txtEnemyKilled", "txtYouKilled"}) {
+        GameObject& widget = engine.CreateGameObject(name);
+        widget.AddComponent<Label>();
+        widget.SetActive(false);
+    }
+}
+
 void BuildMap(Engine& engine) {
     GameObject& floor = engine.CreateGameObject("Floor");
     floor.SetTag("Ground");
@@ -153,16 +168,7 @@ void BuildMap(Engine& engine) {
     GameObject& pickups = engine.CreateGameObject("ListItemRestorePos");
     for (int i = 0; i < 8; ++i)
         Child(engine, pickups, "Pickup" + std::to_string(i), {-14.0f + 4 * i, 0.5f, 0});
-    // The HUD objects the controller drives, found by name.
-    for (const char* name :
-         {"UIMain", "CrossHair", "PanelStartBattle", "PanelSelectTeam", "UITeam1", "UITeam2", "UIPanelKilled",
-          "PanelGamePause", "PanelSetting", "PanelVictory", "PanelDefeat", "PanelFriendResult",
-          "BloodOverlay", "txtReadyCoundown", "TxtClockCountDown", "txtTimeoutCountDown",
-          "TxtCountDownRespaw", "txtEnemyKilled", "txtYouKilled"}) {
-        GameObject& widget = engine.CreateGameObject(name);
-        widget.AddComponent<Label>();
-        widget.SetActive(false);
-    }
+    BuildHud(engine);
     GameObject& camera = engine.CreateGameObject("SceneCamera");
     camera.SetTag("MainCamera");
     camera.AddComponent<Camera>();
@@ -181,8 +187,10 @@ bool FixtureProfile::CheckItemExistedInDb(std::int32_t itemId) const {
     return catalogue && catalogue->CheckItemExistedInDb(itemId);
 }
 
-MatchDevice::MatchDevice(InProcessRoomHub& roomHub, int number, std::int32_t battleMode)
+MatchDevice::MatchDevice(InProcessRoomHub& roomHub, int number, std::int32_t battleMode,
+                         const std::string& dataMap)
     : name("Player" + std::to_string(number)),
+      dataMap(dataMap),
       hub(std::make_unique<GameMaster>(store,
                                        GameMasterServices{"device-" + std::to_string(number), Secrets()})),
       room(roomHub, engine.MainThreadPoster()) {
@@ -202,8 +210,13 @@ MatchDevice::MatchDevice(InProcessRoomHub& roomHub, int number, std::int32_t bat
     LevelInfo level = GameMaster::CurrLevelInfo();
     level.HpMax = 100;
     GameMaster::SetCurrLevelInfo(level);
-    GameMaster::SetMapId("Map_08");
-    RegisterTemplates(engine);
+    GameMaster::SetMapId(dataMap.empty() ? "Map_08" : dataMap);
+    if (dataMap.empty()) {
+        RegisterTemplates(engine);
+    } else {
+        componentTypes = GameComponentTypes();
+        loader = std::make_unique<ObjectFileLoader>(engine, componentTypes);
+    }
     room.AddListener(&pauseOnJoin);
 }
 
@@ -234,12 +247,21 @@ void MatchDevice::Activate() {
 
 void MatchDevice::LoadMatchScene() {
     Activate();
-    BuildMap(engine);
+    if (loader) {
+        loader->LoadIntoScene("Maps/" + dataMap);
+        BuildHud(engine);
+        PhysicsScene::Of(engine);
+    } else {
+        BuildMap(engine);
+    }
     controller = AddGameController(engine);
     controller->SeedRandom(7);
 }
 
-MatchDevices::MatchDevices(std::int32_t battleMode) : battleMode(battleMode) { PeerFaults::Shared().Clear(); }
+MatchDevices::MatchDevices(std::int32_t battleMode, std::string dataMap)
+    : battleMode(battleMode), dataMap(std::move(dataMap)) {
+    PeerFaults::Shared().Clear();
+}
 
 MatchDevices::~MatchDevices() {
     spy.reset();
@@ -250,7 +272,7 @@ MatchDevices::~MatchDevices() {
 
 MatchDevice& MatchDevices::Join() {
     const int number = static_cast<int>(devices.size()) + 1;
-    devices.push_back(std::make_unique<MatchDevice>(hub, number, battleMode));
+    devices.push_back(std::make_unique<MatchDevice>(hub, number, battleMode, dataMap));
     MatchDevice& device = *devices.back();
     device.Activate();
     device.room.SetNickname(device.name);
@@ -258,7 +280,9 @@ MatchDevice& MatchDevices::Join() {
     for (int i = 0; i < 20 && device.room.State() != RoomClientState::InLobby; ++i) Step();
     device.Activate();
     if (number == 1) {
-        const std::string map = battleMode == kBattleModeDeathmatch ? kDeathmatchMapId : "Map_08";
+        const std::string map = !dataMap.empty()                     ? dataMap
+                                : battleMode == kBattleModeDeathmatch ? kDeathmatchMapId
+                                                                      : "Map_08";
         device.room.CreateRoom(kRoomName, BattleMaps::MatchRoomOptions(),
                                {{"M", Value(map)}, {"B", Value(battleMode)}});
     } else {

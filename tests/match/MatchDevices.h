@@ -2,7 +2,9 @@
 // engine on the manual clock, hub, room client on one in-process room hub,
 // combat network and profiles, and a map scene built in code (a floor, the
 // spawn groups, pickup points, the scene camera) with small fixture templates
-// under the resource paths the match instantiates. The devices run in lockstep;
+// under the resource paths the match instantiates, or, given a map id, that
+// map's file and every body, weapon and effect built from data/ through the
+// real loader with the game's component types. The devices run in lockstep;
 // before a device runs, its services are the registered ones.
 #pragma once
 
@@ -15,6 +17,8 @@
 #include "combat/RoomCombatNetwork.h"
 #include "match/BattleMaps.h"
 #include "match/GameController.h"
+#include "platform/content/ComponentRegistry.h"
+#include "platform/content/ObjectFileLoader.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
@@ -33,7 +37,8 @@ struct FixtureProfile : FirstPersonProfile {
 };
 
 struct MatchDevice {
-    MatchDevice(InProcessRoomHub& hub, int number, std::int32_t battleMode);
+    // An empty `dataMap` builds the fixture map and templates.
+    MatchDevice(InProcessRoomHub& hub, int number, std::int32_t battleMode, const std::string& dataMap = "");
     ~MatchDevice();
 
     // Makes this device's engine, hub and services the live ones.
@@ -42,7 +47,10 @@ struct MatchDevice {
     void LoadMatchScene();
 
     std::string name;
+    std::string dataMap;
     Engine engine;
+    ComponentRegistry componentTypes;
+    std::unique_ptr<ObjectFileLoader> loader;  // with a data map only
     MemoryPreferenceStore store;
     std::unique_ptr<GameMaster> hub;
     InProcessRoomClient room;
@@ -77,7 +85,8 @@ public:
     static constexpr float kFrame = 0.02f;
     static constexpr const char* kRoomName = "00000042";
 
-    explicit MatchDevices(std::int32_t battleMode = kBattleModeTeam);
+    // A map id (e.g. "Map_04") makes every device load that map and its templates from data.
+    explicit MatchDevices(std::int32_t battleMode = kBattleModeTeam, std::string dataMap = "");
     ~MatchDevices();
 
     // A new device connected and in the room (the first creates it), with its
@@ -99,6 +108,7 @@ public:
     std::vector<std::unique_ptr<MatchDevice>> devices;
     std::unique_ptr<Spy> spy;
     std::int32_t battleMode;
+    std::string dataMap;
 };
 
 }  // namespace sf::test

@@ -77,7 +77,7 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
         engine.SetBuildList({MapWalkScene(options.mapId)});
     } else {
         services = StartUpServices::Create(engine, {options.dataDir, !hasWindow});
-        engine.SetBuildList(services ? services->BuildList() : GameScenes());
+        engine.SetBuildList(services ? WithHomeScene(services->BuildList()) : GameScenes());
         if (services) {
             roomService = std::make_unique<RoomServiceRun>(engine, services->deployment());
             combatServices = std::make_unique<CombatServicesRun>(roomService->service());

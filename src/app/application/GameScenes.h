@@ -12,6 +12,9 @@ namespace sf {
 
 std::vector<SceneDefinition> GameScenes();
 
+// The start-up build list with scene 1 replaced by the home scene.
+std::vector<SceneDefinition> WithHomeScene(std::vector<SceneDefinition> scenes);
+
 // The map's scene with the local first-person player standing at its start.
 SceneDefinition MapWalkScene(const std::string& mapId);
 

@@ -9,6 +9,7 @@ void RegisterPlatformComponentTypes(ComponentRegistry& registry) {
     RegisterAudioComponentTypes(registry);
     RegisterAnimationComponentTypes(registry);
     RegisterUiComponentTypes(registry);
+    RegisterCharacterComponentTypes(registry);
 }
 
 }  // namespace sf

@@ -31,6 +31,8 @@
 // Slider          "minValue", "maxValue" floats, "wholeNumbers" bool, "value" float,
 //                 "direction" enum leftToRight|bottomToTop, "interactable" bool.
 // TextInput       "text" string, "characterLimit" int, "multiLine", "interactable" bools.
+// CharacterController "radius", "height" (caps included), "stepHeight", "slopeLimit" (degrees)
+//                 floats, "useGravity" bool, "gravity" vec3; it adds its own capsule and body.
 #pragma once
 
 namespace sf {
@@ -43,6 +45,7 @@ void RegisterNavigationComponentTypes(ComponentRegistry& registry);
 void RegisterAudioComponentTypes(ComponentRegistry& registry);
 void RegisterAnimationComponentTypes(ComponentRegistry& registry);
 void RegisterUiComponentTypes(ComponentRegistry& registry);
+void RegisterCharacterComponentTypes(ComponentRegistry& registry);
 
 void RegisterPlatformComponentTypes(ComponentRegistry& registry);
 

@@ -1,0 +1,57 @@
+#include "home/HomeScene.h"
+
+#include "home/HomeArmoryUI.h"
+#include "home/PreviewRotation.h"
+#include "platform/content/ComponentRegistry.h"
+#include "platform/content/ObjectFileLoader.h"
+#include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "session/Localize.h"
+
+namespace sf {
+
+void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
+    if (ObjectFileLoader* loader = ObjectFileLoader::Of(engine)) {
+        loader->LoadIntoScene(kHomeBackdropPath);
+        loader->LoadIntoScene(kHomePanelsPath);
+        loader->LoadIntoScene(kArmoryPanelsPath);
+        loader->LoadIntoScene(kMissionBoardPath);
+    } else {
+        LogError("Home scene: no object-file loader; the home has no backdrop or panels");
+    }
+    GameObject* canvas = engine.Find("Canvas", true);
+    GameObject* armoryPage = engine.Find("ArmoryUI", true);
+    if (canvas != nullptr && armoryPage != nullptr) {
+        armoryPage->transform().SetParent(&canvas->transform(), false);
+        // The home's popups that open over the armory are drawn after it.
+        for (const char* popup : {"TreasuryUI", "PanelNotEnoughCoin", "PanelReloadRewardAds"}) {
+            if (GameObject* panel = engine.Find(popup, true)) {
+                panel->transform().SetParent(nullptr, false);
+                panel->transform().SetParent(&canvas->transform(), false);
+            }
+        }
+    }
+    if (armoryPage != nullptr) armoryPage->AddComponent<HomeArmoryUI>();
+    // The board opens from the home's buttons (or at load after an offline mission).
+    if (GameObject* board = engine.Find("MissionUI", true)) board->SetActive(false);
+    engine.CreateGameObject("HomeController").AddComponent<HomeController>(settings);
+    Log("Home scene loaded");
+}
+
+SceneDefinition HomeSceneDefinition(HomeSettings settings) {
+    return {"Home", [settings = std::move(settings)](Engine& engine) { BuildHomeScene(engine, settings); }};
+}
+
+void RegisterHomeComponentTypes(ComponentRegistry& registry) {
+    registry.Register<Localize>("Localize").String("key", [](Localize& localize, const std::string& key) {
+        localize.key = key;
+    });
+    registry.Register<PlayerAtHome>("PlayerAtHome");
+    registry.Register<RotateCharacter>("RotateCharacter").Float("rotateByX", &RotateCharacter::rotateByX);
+    registry.Register<RotateCameraHome>("RotateCameraHome")
+        .Vec3("centerPoint", &RotateCameraHome::centerPoint)
+        .Float("speed", &RotateCameraHome::speed);
+}
+
+}  // namespace sf

@@ -1,0 +1,184 @@
+// The daily mission board drawn offscreen from its object files, in English and in
+// Japanese: the rows' texts, progress and rewards must show as text on the board.
+// The drawing runs in a copy of this binary under xvfb-run (as the display tests
+// do); SQUADFALL_DAILY_PICTURES=DIR keeps the frames as PNG files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+
+#include "../daily/DailyHub.h"
+#include "ChildProcess.h"
+#include "OffscreenContext.h"
+#include "ReadWholeFile.h"
+#include "TemporaryFolder.h"
+#include "client/OffscreenTarget.h"
+#include "client/PngFile.h"
+#include "client/UiRenderer.h"
+#include "home/DailyRewardController.h"
+#include "platform/content/ComponentRegistry.h"
+#include "platform/content/ObjectFileLoader.h"
+#include "platform/content/PlatformComponentTypes.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "session/DailyMissionController.h"
+#include "session/DailyMissionItem.h"
+#include "session/DailyMissionSet.h"
+#include "session/Localize.h"
+
+namespace sf::test {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+TEST(DailyDisplay, BoardDrawnUnderXvfb) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    TemporaryFolder folder{"squadfall-daily-display"};
+    const std::filesystem::path output = folder.Path() / "out.txt";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const int display = 100 + static_cast<int>((::getpid() * 13) % 20000);
+    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(display), "-s", "-screen 0 1280x720x24", self,
+                        "--gtest_filter=DailyOffscreen.*"},
+                       output, {std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"});
+    ASSERT_TRUE(child.IsStarted());
+    const int status = child.Wait();
+    const std::string report = ReadWholeFile(output);
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 3 tests"), std::string::npos) << report;
+}
+
+class DailyOffscreen : public Offscreen {
+protected:
+    // Draws the board of a day's set in the given language; returns the frame.
+    RgbaImage DrawBoard(int languageId, const char* pictureName) {
+        EXPECT_FALSE(Localize::loadLanguage(languageId).has_value());
+        DailyHub profile{12};
+        profile.SetServerDay(kNoon);
+        CheckCreateNewDailyMission();
+        // Some progress, one mission done, one claimed.
+        std::int32_t changed = 0;
+        for (const auto& [id, state] : GameMaster::ListDailyMissionState()) {
+            if (id == 1) continue;
+            GameMaster::ChangeDailyMissionValue(id, changed == 0 ? 100 : 1);
+            if (++changed == 3) break;
+        }
+        GameMaster::ChangeDailyMissionState(1, 3);
+        GameMaster::SetDailyMissionActivityPoint(40);
+
+        Engine engine;
+        ComponentRegistry registry;
+        RegisterPlatformComponentTypes(registry);
+        ObjectFileLoader loader(engine, registry);
+        GameObject& canvasObject = engine.CreateGameObject("Canvas");
+        canvasObject.AddComponent<RectTransform>();
+        Canvas* canvas = canvasObject.AddComponent<Canvas>();
+        canvas->SetReferenceResolution({kWidth, kHeight}, 1);
+        canvas->SetScreenSize({kWidth, kHeight});
+        GameObject* root = engine.Instantiate("UI/Daily/DailyMission", {}, {}, &canvasObject.transform());
+        EXPECT_NE(root, nullptr);
+        if (root == nullptr) return {};
+        auto* board = root->AddComponent<DailyMissionController>();
+        engine.StepFrame(0.02f);
+        board->InitDataToShow(true);
+        engine.StepFrame(0.02f);
+
+        auto ui = UiRenderer::Create();
+        EXPECT_NE(ui, nullptr);
+        if (!ui) return {};
+        OffscreenTarget target(kWidth, kHeight);
+        EXPECT_TRUE(target.isComplete());
+        target.Bind();
+        ui->Begin({kWidth, kHeight});
+        ui->DrawBackdrop({0.05f, 0.07f, 0.1f, 1}, {0.02f, 0.03f, 0.05f, 1});
+        ui->DrawCanvases(engine);
+        ui->Flush();
+        const RgbaImage image = target.Read();
+        OffscreenTarget::Unbind();
+        if (const char* folder = std::getenv("SQUADFALL_DAILY_PICTURES")) {
+            WritePngFile(std::filesystem::path(folder) / pictureName, image);
+        }
+        return image;
+    }
+
+    // The seven-day panel offering day 3 after days 1 and 2 were claimed.
+    RgbaImage DrawSevenDays() {
+        EXPECT_FALSE(Localize::loadLanguage(1).has_value());
+        DailyHub profile{12};
+        GameMaster::SetRewardDay1(1);
+        GameMaster::SetRewardDay2(1);
+        Engine engine;
+        ComponentRegistry registry;
+        RegisterPlatformComponentTypes(registry);
+        ObjectFileLoader loader(engine, registry);
+        GameObject& canvasObject = engine.CreateGameObject("Canvas");
+        canvasObject.AddComponent<RectTransform>();
+        Canvas* canvas = canvasObject.AddComponent<Canvas>();
+        canvas->SetReferenceResolution({kWidth, kHeight}, 1);
+        canvas->SetScreenSize({kWidth, kHeight});
+        GameObject* root = engine.Instantiate("UI/Daily/DailyReward", {}, {}, &canvasObject.transform());
+        EXPECT_NE(root, nullptr);
+        if (root == nullptr) return {};
+        root->AddComponent<DailyRewardController>()->FillAndShowData(3);
+        engine.StepFrame(0.02f);
+        auto ui = UiRenderer::Create();
+        EXPECT_NE(ui, nullptr);
+        if (!ui) return {};
+        OffscreenTarget target(kWidth, kHeight);
+        target.Bind();
+        ui->Begin({kWidth, kHeight});
+        ui->DrawCanvases(engine);
+        ui->Flush();
+        const RgbaImage image = target.Read();
+        OffscreenTarget::Unbind();
+        if (const char* folder = std::getenv("SQUADFALL_DAILY_PICTURES")) {
+            WritePngFile(std::filesystem::path(folder) / "daily_seven_days.png", image);
+        }
+        return image;
+    }
+
+    // Near-white pixels (text) in the band of the rows' descriptions.
+    static std::size_t TextPixels(const RgbaImage& image, int left, int right, int top, int bottom) {
+        std::size_t count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const std::uint8_t* pixel =
+                    &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
+                if (pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200) ++count;
+            }
+        }
+        return count;
+    }
+};
+
+TEST_F(DailyOffscreen, TheBoardShowsItsRowsInEnglish) {
+    const RgbaImage image = DrawBoard(1, "daily_board_english.png");
+    ASSERT_EQ(image.width, kWidth);
+    // The description column of the first rows, below the activity bar.
+    const std::size_t text = TextPixels(image, 90, 700, 100, 600);
+    std::cout << "  English description pixels: " << text << "\n";
+    EXPECT_GT(text, 3000u);
+}
+
+TEST_F(DailyOffscreen, TheBoardShowsItsRowsInJapanese) {
+    const RgbaImage image = DrawBoard(3, "daily_board_japanese.png");
+    ASSERT_EQ(image.width, kWidth);
+    const std::size_t text = TextPixels(image, 90, 700, 100, 600);
+    std::cout << "  Japanese description pixels: " << text << "\n";
+    EXPECT_GT(text, 3000u);
+}
+
+TEST_F(DailyOffscreen, TheSevenDayPanelShowsItsTiles) {
+    const RgbaImage image = DrawSevenDays();
+    ASSERT_EQ(image.width, kWidth);
+    // The tiles' reward labels sit across the middle of the screen.
+    const std::size_t text = TextPixels(image, 150, 1130, 300, 420);
+    std::cout << "  seven-day label pixels: " << text << "\n";
+    EXPECT_GT(text, 300u);
+}
+
+}  // namespace
+}  // namespace sf::test

@@ -1,0 +1,79 @@
+// Mission 101 on "Map_Zombie_01" with nothing built in code: the map, the
+// offline player and the zombies come from data/ through the real loader with
+// the game's component types, as the game builds them.
+#include <gtest/gtest.h>
+
+#include "HubTestSecrets.h"
+#include "OfflineFixture.h"
+#include "app/application/GameComponentTypes.h"
+#include "combat/FPSPlayerOfflineController.h"
+#include "combat/FirearmBehaviour.h"
+#include "combat/HubCombatProfile.h"
+#include "combat/HubFirstPersonProfile.h"
+#include "offline/GameOfflineController.h"
+#include "offline/OfflineRandom.h"
+#include "platform/character/CharacterController.h"
+#include "platform/content/ObjectFileLoader.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/MemoryPreferenceStore.h"
+#include "session/GameMaster.h"
+#include "session/LevelInfoReader.h"
+#include "session/LevelInfoTable.h"
+
+namespace sf::test {
+namespace {
+
+TEST(DataTemplatesMission, Mission101SpawnsThePlayerAndZombiesFromData) {
+    const LogCapture capture;
+    OfflineRandom::Shared().Seed(9);
+    MemoryPreferenceStore store;
+    const LevelInfoTable levels = LevelInfoTable::Load(DefaultLevelDirectory());
+    GameMaster hub{
+        store,
+        GameMasterServices{
+            .deviceId = "device-data", .secrets = HubTestSecrets(), .randomSeed = 1, .levelTable = &levels}};
+    GameMaster::LoadUserData();
+    GameMaster::LoadItemInfo();
+    HubCombatProfile combatProfile;
+    HubFirstPersonProfile firstPersonProfile;
+    Services::Set<CombatProfile>(&combatProfile);
+    Services::Set<FirstPersonProfile>(&firstPersonProfile);
+    {
+        Engine engine;
+        const ComponentRegistry types = GameComponentTypes();
+        ObjectFileLoader loader(engine, types);
+        ASSERT_FALSE(loader.LoadIntoScene("Maps/Map_Zombie_01").empty());
+        engine.StepFrame(kFrame);
+        GameMaster::SetCurrMissionid(101);
+        auto* game = engine.CreateGameObject("GameOfflineController").AddComponent<GameOfflineController>();
+        engine.RunFor(20, kFrame);
+
+        const auto* player = engine.FindObjectOfType<FPSPlayerOfflineController>();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->gameObject().name(), "FPSPlayerOffline");
+        EXPECT_EQ(player->rigi, player->GetComponent<CharacterController>());
+        ASSERT_NE(player->playerCamera, nullptr);
+        EXPECT_EQ(player->playerCamera->gameObject().name(), "CameraPos");
+        const auto* rifle = dynamic_cast<const GunOfflineController*>(player->GetScriptCurrWeapon());
+        ASSERT_NE(rifle, nullptr) << "the rifle in hand is the offline row's gun";
+        EXPECT_TRUE(rifle->HasStats());
+
+        ASSERT_GT(game->currEnemyNumber, 0);
+        for (const auto& enemy : game->ListEnemies()) {
+            const GameObject* zombie = enemy.Get();
+            ASSERT_NE(zombie, nullptr);
+            EXPECT_EQ(zombie->name().rfind("zombie_000", 0), 0u) << zombie->name();
+            EXPECT_EQ(zombie->GetComponents<ZombieController>().size(), 1u);
+            EXPECT_EQ(zombie->GetComponentsInChildren<EnemyAttack>(true).size(), 2u);
+        }
+        for (const std::string& error : capture.Errors()) {
+            EXPECT_EQ(error.find(".json"), std::string::npos) << error;
+            EXPECT_EQ(error.find("template"), std::string::npos) << error;
+        }
+    }
+    Services::Set<CombatProfile>(nullptr);
+    Services::Set<FirstPersonProfile>(nullptr);
+}
+
+}  // namespace
+}  // namespace sf::test
