@@ -354,7 +354,9 @@ Vector2 BotBrain::StickToward(const FPSPlayerController& body, Vector3 goal, flo
     }
     Vector3 next = goal;
     if (navigation) {
-        const auto corner = std::find_if(path.corners.begin(), path.corners.end(), [&](Vector3 point) {
+        // The first corner is the start snapped onto the mesh, which may lie behind the body.
+        const auto from = path.corners.size() > 1 ? path.corners.begin() + 1 : path.corners.end();
+        const auto corner = std::find_if(from, path.corners.end(), [&](Vector3 point) {
             return Distance(Vector3{point.x, 0, point.z}, Vector3{foot.x, 0, foot.z}) > kCornerReached;
         });
         if (corner == path.corners.end()) return {};
