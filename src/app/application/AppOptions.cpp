@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "match/BattleMaps.h"
 #include "match/MapScenes.h"
 
 namespace sf {
@@ -31,11 +32,19 @@ std::filesystem::path DefaultDataDir(const std::function<const char*(const char*
 AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
                                  const std::function<const char*(const char*)>& environment) {
     AppOptions options;
+    bool hasMode = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
         if (argument == "--headless") {
             options.isHeadless = true;
+        } else if (argument == "--bot") {
+            options.isBot = true;
+        } else if (argument == "--mode") {
+            if (!hasValue || (arguments[i + 1] != "1" && arguments[i + 1] != "2"))
+                return {std::nullopt, "--mode needs 1 (team battle) or 2 (deathmatch)"};
+            options.botMode = arguments[++i] == "1" ? 1 : 2;
+            hasMode = true;
         } else if (argument == "--log") {
             options.logToTerminal = true;
         } else if (argument == "--help" || argument == "-h") {
@@ -62,6 +71,14 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
             return {std::nullopt, "unknown option '" + argument + "'"};
         }
     }
+    if (hasMode && !options.isBot) return {std::nullopt, "--mode is for --bot"};
+    if (options.isBot) {
+        if (!options.screenshotFile.empty())
+            return {std::nullopt, "--screenshot needs a window; a bot has none"};
+        if (!options.mapId.empty() && !BattleMaps::Find(options.mapId))
+            return {std::nullopt, "--map: '" + options.mapId + "' is not an online map"};
+        options.isHeadless = true;
+    }
     if (options.isHeadless && !options.screenshotFile.empty())
         return {std::nullopt, "--screenshot needs a window; leave out --headless"};
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir(environment);
@@ -72,13 +89,15 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
 }
 
 std::string AppUsage() {
-    return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--map MAP_ID] [--data-dir "
-           "DIR] "
-           "[--log]\n"
+    return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--map MAP_ID] [--bot "
+           "[--mode 1|2]] "
+           "[--data-dir DIR] [--log]\n"
            "  --headless      run without a window\n"
            "  --screenshot F  write the window's last frame to the PNG file F when the run ends\n"
            "  --seconds S     run S seconds of game time, then quit\n"
            "  --map MAP_ID    walk that map (Map_04, Map_Zombie_01, ...) as the first-person player\n"
+           "  --bot           play as a bot: join an online match (on --map if given) and play it\n"
+           "  --mode 1|2      the bot's battle mode: 1 team battle (default), 2 deathmatch\n"
            "  --data-dir DIR  where the profile and the log live (default $XDG_DATA_HOME/squadfall)\n"
            "  --log           also write the log to the terminal\n";
 }

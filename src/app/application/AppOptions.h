@@ -4,12 +4,16 @@
 //   --seconds S     run S seconds of game time, then quit cleanly (S >= 0)
 //   --map MAP_ID    open that map directly and walk it as the local first-person player
 //                   (no start-up, no match, no cloud)
+//   --bot           play as a bot (headless): start up, random-join an online match and play it
+//   --mode 1|2      with --bot: team battle (1, the default) or deathmatch (2)
+//                   (with --bot, --map names the match's map instead of a map to walk)
 //   --data-dir DIR  where the profile and the log live; default $XDG_DATA_HOME/squadfall,
 //                   or ~/.local/share/squadfall when XDG_DATA_HOME is unset or not absolute
 //   --log           also write the engine log to the terminal
 //   --help          print the usage and exit
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -23,7 +27,9 @@ struct AppOptions {
     std::optional<double> seconds;
     std::filesystem::path dataDir;
     std::filesystem::path screenshotFile;
-    std::string mapId;  // empty: the normal start-up
+    std::string mapId;  // empty: the normal start-up (a bot: any map)
+    bool isBot = false;
+    std::int32_t botMode = 1;
     bool logToTerminal = false;
     bool isHelpRequested = false;
 };

@@ -12,6 +12,7 @@
 #include "app/application/LogFile.h"
 #include "app/application/RoomServiceRun.h"
 #include "match/MapScenes.h"
+#include "match/bots/BotBrain.h"
 #include "offline/MissionScene.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
@@ -69,7 +70,7 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
     }
     // A walked map keeps its baked navigation where the game does, so walking it again loads it.
     std::unique_ptr<NavMeshCache> walkNavMeshCache;
-    if (!options.mapId.empty()) {
+    if (!options.mapId.empty() && !options.isBot) {
         Log("Walking map " + options.mapId);
         walkNavMeshCache = std::make_unique<NavMeshCache>(options.dataDir / "navmesh");
         Services::Set<NavMeshCache>(walkNavMeshCache.get());
@@ -81,6 +82,13 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
             roomService = std::make_unique<RoomServiceRun>(engine, services->deployment());
             combatServices = std::make_unique<CombatServicesRun>(roomService->service());
             RegisterMapScenes(engine, [](Engine& scene) { AddGameOfflineController(scene); });
+            if (options.isBot) {
+                Log("Playing as a bot");
+                GameObject& bot = engine.CreateGameObject("Bot");
+                bot.AddComponent<BotBrain>(
+                    BotSettings{.battleMode = options.botMode, .mapId = options.mapId});
+                engine.DontDestroyOnLoad(bot);
+            }
         }
     }
     engine.LoadScene(0);

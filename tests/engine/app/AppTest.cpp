@@ -37,6 +37,31 @@ TEST(AppOptionsTest, ParsesTheCommandLineAndRefusesBadInput) {
     }
 }
 
+TEST(AppOptionsTest, ABotRunsHeadlessOnAnOnlineMapInAGivenMode) {
+    const auto bot =
+        ParseAppOptions({"--bot", "--mode", "2", "--map", "Map_50", "--data-dir", "/tmp/b"}, NoEnvironment);
+    ASSERT_TRUE(bot.options) << bot.error;
+    EXPECT_TRUE(bot.options->isBot);
+    EXPECT_TRUE(bot.options->isHeadless);
+    EXPECT_EQ(bot.options->botMode, 2);
+    EXPECT_EQ(bot.options->mapId, "Map_50");
+    const auto anyMap = ParseAppOptions({"--bot", "--data-dir", "/tmp/b"}, NoEnvironment);
+    ASSERT_TRUE(anyMap.options);
+    EXPECT_EQ(anyMap.options->botMode, 1);
+    EXPECT_TRUE(anyMap.options->mapId.empty());
+
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"--bot", "--mode", "3", "--data-dir", "/tmp/b"},
+                                               {"--bot", "--mode", "--data-dir", "/tmp/b"},
+                                               {"--mode", "1", "--data-dir", "/tmp/b"},
+                                               {"--bot", "--map", "Map_Zombie_01", "--data-dir", "/tmp/b"},
+                                               {"--bot", "--screenshot", "a.png", "--data-dir", "/tmp/b"}}) {
+        const auto refused = ParseAppOptions(bad, NoEnvironment);
+        EXPECT_FALSE(refused.options) << bad[1];
+        EXPECT_FALSE(refused.error.empty());
+    }
+}
+
 TEST(AppOptionsTest, DataFolderDefaultsFollowXdg) {
     const auto environment = [](const char* xdg) {
         return [xdg](const char* name) -> const char* {

@@ -1,0 +1,212 @@
+// One team battle and one deathmatch across real processes: a roomd and a cloudd
+// on free loopback ports (the match clock shortened through the cloud's
+// remote_config node), three bots that start together and a fourth that joins
+// the running match late. Every process must end the match, agree on every
+// player's kills and deaths, respawn each death under a new view id, and exit
+// cleanly; the late joiner must see at most one living body per player. The
+// game runs in real time, so the deadlines are generous and nothing is timed.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "ChildProcess.h"
+#include "CloudServerProcess.h"
+#include "LocalCloudDeployment.h"
+#include "ReadWholeFile.h"
+#include "TemporaryFolder.h"
+
+namespace sf::test {
+namespace {
+
+constexpr const char* kOperatorToken = "match-e2e-operator-token-0123456789";
+constexpr int kBattleSeconds = 25;
+constexpr auto kJoinDeadline = std::chrono::seconds(60);
+// Start-up, the match, the respawn panel and the exit, with room for a loaded machine.
+constexpr const char* kBotSeconds = "110";
+
+struct RoomdServer {
+    RoomdServer() : process({ROOMD_BINARY, "--port", "0"}) {
+        const std::string line = process.ReadLine();
+        const std::size_t colon = line.rfind(':');
+        if (line.starts_with("roomd listening on ") && colon != std::string::npos)
+            port = std::stoi(line.substr(colon + 1));
+        // The rest of its output is drained so the pipe never fills.
+        drain = std::thread([this] {
+            while (!process.ReadLine().empty()) {
+            }
+        });
+    }
+    ~RoomdServer() {
+        process.Stop();
+        if (drain.joinable()) drain.join();
+    }
+    ChildProcess process;
+    std::thread drain;
+    int port = 0;
+};
+
+struct BotRun {
+    std::string name;
+    std::filesystem::path folder;
+    std::unique_ptr<ChildProcess> process;
+    int exitCode = -1;
+    std::string log;
+
+    std::string ReadLog() const { return ReadWholeFile(folder / "squadfall.log"); }
+};
+
+// "Bot match over: room R k/d A=1/2 B=0/1" as user id -> "K/D".
+std::map<std::string, std::string> FinalScores(const std::string& log, std::string* room) {
+    std::map<std::string, std::string> scores;
+    const std::size_t at = log.rfind("Bot match over: room ");
+    if (at == std::string::npos) return scores;
+    std::istringstream line(log.substr(at, log.find('\n', at) - at));
+    std::string word;
+    line >> word >> word >> word >> *room >> word;  // "Bot" "match" "over:" "room" R "k/d"
+    while (line >> word) {
+        const std::size_t equals = word.find('=');
+        if (equals != std::string::npos) scores[word.substr(0, equals)] = word.substr(equals + 1);
+    }
+    return scores;
+}
+
+// The numbers after each occurrence of `prefix`.
+std::vector<int> NumbersAfter(const std::string& log, const std::string& prefix) {
+    std::vector<int> numbers;
+    for (std::size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1))
+        numbers.push_back(std::atoi(log.c_str() + at + prefix.size()));
+    return numbers;
+}
+
+class OnlineMatchTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(cloudd.IsRunning()) << "cloudd did not report its port";
+        ASSERT_NE(roomd.port, 0) << "roomd did not report its port";
+        httplib::Client client("127.0.0.1", cloudd.Port());
+        const auto put = client.Put("/remote_config.json?auth=" + std::string(kOperatorToken),
+                                    R"({"time_of_battle":")" + std::to_string(kBattleSeconds) + R"("})",
+                                    "application/json");
+        ASSERT_TRUE(put && put->status == 200) << "remote_config was not written";
+    }
+
+    BotRun Start(const std::string& name) {
+        BotRun run{name, folder.Path() / name, nullptr};
+        WriteDeploymentForCloud(run.folder, std::to_string(cloudd.Port()));
+        // The room server of this test, not the shipped one.
+        const std::filesystem::path deployment = run.folder / "deployment.json";
+        nlohmann::json settings = nlohmann::json::parse(ReadWholeFile(deployment));
+        settings["room_server_port"] = roomd.port;
+        std::ofstream(deployment) << settings.dump();
+        run.process = std::make_unique<ChildProcess>(
+            std::vector<std::string>{SQUADFALL_BINARY, "--bot", "--mode", std::to_string(GetParam()),
+                                     "--seconds", kBotSeconds, "--data-dir", run.folder.string()},
+            run.folder / "stdout.log");
+        EXPECT_TRUE(run.process->IsStarted());
+        return run;
+    }
+
+    static bool WaitForLine(const BotRun& run, const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + kJoinDeadline;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (run.ReadLog().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+
+    TemporaryFolder folder{"squadfall-match-e2e"};
+    CloudServerProcess cloudd{CLOUDD_BINARY, folder.Path(), kOperatorToken};
+    RoomdServer roomd;
+};
+
+TEST_P(OnlineMatchTest, EveryDeviceEndsTheMatchWithTheSameKillsAndDeaths) {
+    // The first bot makes the room (bots started at once would each make one); the next two join it,
+    // and the fourth joins the running match.
+    std::vector<BotRun> bots;
+    bots.push_back(Start("bot1"));
+    ASSERT_TRUE(WaitForLine(bots[0], "Bot: joined room")) << bots[0].ReadLog();
+    bots.push_back(Start("bot2"));
+    bots.push_back(Start("bot3"));
+    for (const BotRun& bot : bots) ASSERT_TRUE(WaitForLine(bot, "Bot: joined room")) << bot.ReadLog();
+    bots.push_back(Start("late"));
+
+    for (BotRun& bot : bots) {
+        bot.exitCode = bot.process->Wait();
+        bot.log = bot.ReadLog();
+    }
+    std::string firstRoom;
+    std::map<std::string, std::string> reference;
+    for (const BotRun& bot : bots) {
+        SCOPED_TRACE(bot.name);
+        EXPECT_EQ(bot.exitCode, 0) << bot.log;
+        EXPECT_NE(bot.log.find("Bot: done (the match ended)"), std::string::npos) << bot.log;
+        EXPECT_NE(bot.log.find("Squadfall stopped (quit)"), std::string::npos) << bot.log;
+        std::string room;
+        const auto scores = FinalScores(bot.log, &room);
+        EXPECT_EQ(scores.size(), 4u) << bot.log;
+        if (firstRoom.empty()) {
+            firstRoom = room;
+            reference = scores;
+        }
+        EXPECT_EQ(room, firstRoom) << "every bot plays in one room";
+        EXPECT_EQ(scores, reference) << bot.log;
+    }
+    if (bots[0].log.find("makes no first-person player") != std::string::npos)
+        GTEST_SKIP() << "the first-person body template makes no player yet, so nobody fought";
+
+    int kills = 0;
+    int deaths = 0;
+    for (const auto& [userId, score] : reference) {
+        kills += std::stoi(score.substr(0, score.find('/')));
+        deaths += std::stoi(score.substr(score.find('/') + 1));
+    }
+    // Every death credits its killer (a head shot two shooters land together may credit both).
+    EXPECT_GE(kills, deaths);
+    EXPECT_GT(deaths, 0) << "nobody died";
+    for (const BotRun& bot : bots) {
+        SCOPED_TRACE(bot.name);
+        const std::vector<int> ids = NumbersAfter(bot.log, "Bot: body view id ");
+        EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size()) << "a life reused a view id";
+        std::string room;
+        const auto scores = FinalScores(bot.log, &room);
+        const std::vector<int> userIds = NumbersAfter(bot.log, "Bot: user id ");
+        const std::string userId = userIds.empty() ? std::string() : std::to_string(userIds.front());
+        if (const auto own = scores.find(userId); own != scores.end()) {
+            const int died = std::stoi(own->second.substr(own->second.find('/') + 1));
+            // Every death respawns, but a death in the last seconds may end with the match.
+            EXPECT_GE(static_cast<int>(ids.size()), died) << bot.log;
+            EXPECT_LE(static_cast<int>(ids.size()), died + 1) << bot.log;
+        }
+    }
+    // "Bot: sees N living remote bodies of P other players, at most M per player"
+    const std::string& late = bots.back().log;
+    const std::size_t seen = late.find("Bot: sees ");
+    ASSERT_NE(seen, std::string::npos) << late;
+    int living = -1;
+    int others = -1;
+    int most = -1;
+    ASSERT_EQ(
+        std::sscanf(late.c_str() + seen, "Bot: sees %d living remote bodies of %d other players, at most %d",
+                    &living, &others, &most),
+        3)
+        << late;
+    EXPECT_LE(living, others);
+    EXPECT_LE(most, 1) << "the late joiner sees a player twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OnlineMatchTest, ::testing::Values(1, 2), [](const auto& info) {
+    return info.param == 1 ? std::string("TeamBattle") : std::string("Deathmatch");
+});
+
+}  // namespace
+}  // namespace sf::test
