@@ -46,15 +46,20 @@ function(squadfall_library name)
   squadfall_warnings(${name})
 endfunction()
 
-# squadfall_tests(NAME DEPS target...): one GoogleTest binary from every .cpp in
-# the current folder, registered with ctest test by test.
+# squadfall_tests(NAME [SERIAL] DEPS target...): one GoogleTest binary from every .cpp in
+# the current folder, registered with ctest test by test. SERIAL tests run alone: they
+# load the machine themselves (several real processes playing a match).
 function(squadfall_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE SQUADFALL_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
                                               SQUADFALL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   squadfall_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(ARG_SERIAL)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
