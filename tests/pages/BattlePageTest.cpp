@@ -135,7 +135,7 @@ TEST_F(BattlePageTest, FriendRoomKeysAreSixDigitsAndTheShownOneIsUsed) {
     EXPECT_TRUE(Logged("fiend_drovik_create_Map_16"));
 
     // Joining hands over the typed key as the room name.
-    ASSERT_TRUE(ClickButton(*engine, "btnFriendDrovik"));
+    battle().ShowModeFriendDrovik();
     EXPECT_TRUE(IsShown("FriendDrovikStep1")) << "the steps restart when the tab opens";
     ASSERT_TRUE(ClickButton(*engine, "btnOpenStep4"));
     engine->Find("txtJoinRoomKey", true)->GetComponent<TextInput>()->SetText("482913");

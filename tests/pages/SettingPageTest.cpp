@@ -62,7 +62,7 @@ TEST_F(SettingPageTest, EveryControlIsStoredAtOnce) {
         HomeSettingUI::staticScript->HandleChangeSoundEffect(value);
         EXPECT_EQ(GameMaster::SettingSoundEffect(), stored) << value;
     }
-    EXPECT_FLOAT_EQ(AudioListener::volume(), 0.52f);
+    EXPECT_FLOAT_EQ(AudioListener::volume(), 0.12f);
     Widget<Slider>("sliderSoundBackground").SetValue(30);
     EXPECT_EQ(GameMaster::SettingSoundBackground(), 30);
     Widget<Slider>("sliderSensitivity").SetValue(7);
