@@ -132,6 +132,7 @@ TEST_F(PagesOffscreen, TheBattlePageShowsTheMapsAndTheModes) {
 
 TEST_F(PagesOffscreen, TheSettingsPageShowsEveryControl) {
     for (const auto& [language, name] : {std::tuple{1, "settings_english"}, std::tuple{3, "settings_japan"}}) {
+        GameMaster::SetSettingLanguage(language);
         StartHome(language);
         ASSERT_TRUE(ClickButton(*engine, "btnSetting"));
         engine->StepFrame(0.02f);
