@@ -101,7 +101,10 @@ void HomeBattleUI::WireButtons() {
             Button* button = entries.GetChild(index)->gameObject().GetComponent<Button>();
             if (button == nullptr) continue;
             button->onClick.AddListener([self = ref(), index] {
-                if (auto* page = static_cast<HomeBattleUI*>(self.Get())) page->OnClickMap(static_cast<int>(index));
+                auto* page = static_cast<HomeBattleUI*>(self.Get());
+                if (page == nullptr) return;
+                GameMaster::PlaySoundClick();
+                page->OnClickMap(static_cast<int>(index));
             });
         }
     }
