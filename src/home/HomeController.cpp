@@ -8,6 +8,8 @@
 #include "home/DailyRewardController.h"
 #include "home/DailyRewardSpin.h"
 #include "home/HomeArmoryUI.h"
+#include "home/HomeBattleUI.h"
+#include "home/HomeSettingUI.h"
 #include "home/PlayerNames.h"
 #include "home/ReminderNotifications.h"
 #include "offline/MissionController.h"
@@ -605,7 +607,10 @@ void HomeController::HidePage(std::string_view page, bool showsPreview) {
     UpdateMissionButtonState();
 }
 
-void HomeController::ShowBattleUI() { ShowPage("BattleUI", "open_page_battle", true); }
+void HomeController::ShowBattleUI() {
+    ShowPage("BattleUI", "open_page_battle", true);
+    if (HomeBattleUI* battle = HomeBattleUI::staticScript) battle->OnShow();
+}
 void HomeController::HideBattleUI() { HidePage("BattleUI", true); }
 
 void HomeController::ShowArmoryUI() {
@@ -624,7 +629,10 @@ void HomeController::HideArmoryUI() {
     UpdateUserDataToDB();
 }
 
-void HomeController::ShowSettingUI() { ShowPage("SettingUI", "open_page_setting", true); }
+void HomeController::ShowSettingUI() {
+    ShowPage("SettingUI", "open_page_setting", true);
+    if (HomeSettingUI* setting = HomeSettingUI::staticScript) setting->OnShow();
+}
 
 void HomeController::HideSettingUI() {
     HidePage("SettingUI", true);

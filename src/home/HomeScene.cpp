@@ -1,6 +1,8 @@
 #include "home/HomeScene.h"
 
 #include "home/HomeArmoryUI.h"
+#include "home/HomeBattleUI.h"
+#include "home/HomeSettingUI.h"
 #include "home/PreviewRotation.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
@@ -17,6 +19,8 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
         loader->LoadIntoScene(kHomePanelsPath);
         loader->LoadIntoScene(kArmoryPanelsPath);
         loader->LoadIntoScene(kMissionBoardPath);
+        loader->LoadIntoScene(kBattlePagePath);
+        loader->LoadIntoScene(kSettingPagePath);
     } else {
         LogError("Home scene: no object-file loader; the home has no backdrop or panels");
     }
@@ -33,6 +37,17 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
         }
     }
     if (armoryPage != nullptr) armoryPage->AddComponent<HomeArmoryUI>();
+    // The battle and settings contents fill the home's page frames, under their close buttons.
+    const std::pair<const char*, const char*> contents[] = {{"BattleContent", "BattleUI"},
+                                                            {"SettingContent", "SettingUI"}};
+    for (const auto& [content, page] : contents) {
+        GameObject* contentObject = engine.Find(content, true);
+        GameObject* pageObject = engine.Find(page, true);
+        if (contentObject == nullptr || pageObject == nullptr) continue;
+        contentObject->transform().SetParent(&pageObject->transform(), false);
+    }
+    if (GameObject* battlePage = engine.Find("BattleUI", true)) battlePage->AddComponent<HomeBattleUI>();
+    if (GameObject* settingPage = engine.Find("SettingUI", true)) settingPage->AddComponent<HomeSettingUI>();
     // The board opens from the home's buttons (or at load after an offline mission).
     if (GameObject* board = engine.Find("MissionUI", true)) board->SetActive(false);
     engine.CreateGameObject("HomeController").AddComponent<HomeController>(settings);

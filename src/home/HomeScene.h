@@ -15,6 +15,8 @@ class ComponentRegistry;
 inline constexpr const char* kHomeBackdropPath = "Scenes/HomeBackdrop";
 inline constexpr const char* kHomePanelsPath = "UI/Home/HomeUI";
 inline constexpr const char* kArmoryPanelsPath = "UI/Home/ArmoryUI";
+inline constexpr const char* kBattlePagePath = "UI/Home/BattleUI";
+inline constexpr const char* kSettingPagePath = "UI/Home/SettingUI";
 // The offline mission board (`MissionUI`), shown over the home by its Missions button.
 inline constexpr const char* kMissionBoardPath = "UI/Missions/MissionBoard";
 
