@@ -7,12 +7,18 @@
 
 #include <cmath>
 #include <string>
+#include <typeinfo>
 
 #include "LoadedTemplate.h"
 #include "combat/BulletBehaviour.h"
+#include "combat/ExplosionForce.h"
 #include "combat/FPSPlayerController.h"
 #include "combat/FPSPlayerOfflineController.h"
 #include "combat/FirearmBehaviour.h"
+#include "combat/GrenadeController.h"
+#include "combat/GrenadeWeaponController.h"
+#include "combat/MeleeAttack.h"
+#include "combat/MeleeController.h"
 #include "combat/TPSGrenadeController.h"
 #include "combat/TPSPlayerController.h"
 #include "combat/TPSWeaponBehaviour.h"
@@ -121,6 +127,66 @@ void ExpectFirearm(const std::string& path, std::int32_t id, std::int32_t kind, 
     EXPECT_EQ(gun->emptyBulletEffect.name, "Empty_Click");
 }
 
+// What every first-person melee weapon and grenade shares with the guns: one
+// weapon of its view with its id, catalogue stats (no magazine, no fire rate),
+// animation and sound.
+template <class Weapon>
+const Weapon* ExpectPlainWeapon(const LoadedTemplate& loaded, std::int32_t id, std::int32_t kind) {
+    const auto* weapon = loaded.root()->GetComponent<Weapon>();
+    EXPECT_NE(weapon, nullptr);
+    if (!weapon) return nullptr;
+    EXPECT_EQ(loaded.root()->GetComponentsInChildren<WeaponBehaviour>(true).size(), 1u) << "one weapon only";
+    EXPECT_EQ(weapon->weaponId, id);
+    EXPECT_EQ(weapon->weaponType, kind);
+    EXPECT_TRUE(weapon->HasStats()) << "its id is a catalogue record";
+    EXPECT_TRUE(std::isfinite(weapon->fireRate));
+    EXPECT_EQ(weapon->ani, loaded.root()->GetComponent<Animation>());
+    EXPECT_NE(weapon->ani, nullptr);
+    EXPECT_EQ(NameOf(weapon->weaponModel), "Body");
+    EXPECT_EQ(weapon->soundEffect, loaded.root()->GetComponent<AudioSource>());
+    if (weapon->soundEffect) EXPECT_EQ(weapon->fireEffect.name, weapon->soundEffect->clip.name);
+    return weapon;
+}
+
+// A melee weapon holds the detector of its own view on the trigger box in
+// front of the hand, switched off until a swing, armed with the weapon's damage.
+template <class Melee, class Detector>
+void ExpectMelee(const std::string& path, std::int32_t id) {
+    SCOPED_TRACE(path);
+    LoadedTemplate loaded(path);
+    ASSERT_NE(loaded.root(), nullptr);
+    EXPECT_TRUE(loaded.errors().empty()) << loaded.errors().front();
+    const auto* melee = ExpectPlainWeapon<Melee>(loaded, id, 3);
+    ASSERT_NE(melee, nullptr);
+    ASSERT_NE(melee->scripMeleeAttack, nullptr);
+    EXPECT_TRUE(typeid(*melee->scripMeleeAttack) == typeid(Detector)) << "the detector of its view";
+    GameObject& box = melee->scripMeleeAttack->gameObject();
+    EXPECT_EQ(box.name(), "MeleeAttack");
+    EXPECT_FALSE(box.activeSelf()) << "off until a swing";
+    const auto* collider = box.GetComponent<Collider>();
+    ASSERT_NE(collider, nullptr);
+    EXPECT_TRUE(collider->isTrigger());
+    EXPECT_EQ(NameOf(melee->scripMeleeAttack->effBloodPos), "effBloodPos");
+    EXPECT_EQ(melee->scripMeleeAttack->Damage(), melee->damage);
+    EXPECT_GT(melee->damage, 0);
+}
+
+// A grenade weapon throws its view's grenade from the point in front of the
+// hand and shows the grenade it holds.
+template <class Weapon>
+void ExpectGrenadeWeapon(const std::string& path, std::int32_t id, const char* grenadeTemplate) {
+    SCOPED_TRACE(path);
+    LoadedTemplate loaded(path);
+    ASSERT_NE(loaded.root(), nullptr);
+    EXPECT_TRUE(loaded.errors().empty()) << loaded.errors().front();
+    const auto* weapon = ExpectPlainWeapon<Weapon>(loaded, id, 0);
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->grenadeTemplate, grenadeTemplate);
+    EXPECT_EQ(NameOf(weapon->throwPos), "ThrowPos");
+    EXPECT_EQ(NameOf(weapon->meshGrenade), "Body");
+    EXPECT_GT(weapon->damage, 0);
+}
+
 TEST(GameComponents, FirstPersonWeaponsOfEachClassCarryTheirControllerForTheirView) {
     ExpectFirearm<GunController>("Weapons/weapon_1101", 1101, WeaponBehaviour::kRifle, "Reload_Rifle");
     ExpectFirearm<GunController>("Weapons/weapon_1201", 1201, WeaponBehaviour::kShortGun, "Reload_Shotgun");
@@ -131,18 +197,43 @@ TEST(GameComponents, FirstPersonWeaponsOfEachClassCarryTheirControllerForTheirVi
                                         "Reload_Shotgun");
     ExpectFirearm<SniperOfflineController>("Weapons/weapon_offline_1405", 1405, WeaponBehaviour::kSniper,
                                            "Reload_Sniper");
-    for (const char* path : {"Weapons/weapon_1304", "Weapons/weapon_offline_1304", "Weapons/weapon_2101"}) {
-        SCOPED_TRACE(path);
-        LoadedTemplate loaded(path);
-        ASSERT_NE(loaded.root(), nullptr);
-        const auto weapons = loaded.root()->GetComponentsInChildren<WeaponBehaviour>(true);
-        ASSERT_EQ(weapons.size(), 1u);
-        EXPECT_EQ(std::to_string(weapons[0]->weaponId),
-                  std::string(path).substr(std::string(path).size() - 4));
-        // The catalogue gives melee weapons and grenades no magazine and no fire rate.
-        EXPECT_TRUE(weapons[0]->HasStats());
-        EXPECT_TRUE(std::isfinite(weapons[0]->fireRate));
-    }
+    ExpectMelee<MeleeController, MeleeAttack>("Weapons/weapon_1301", 1301);
+    ExpectMelee<MeleeController, MeleeAttack>("Weapons/weapon_1306", 1306);
+    ExpectMelee<MeleeOfflineController, MeleeAttackOffline>("Weapons/weapon_offline_1304", 1304);
+    ExpectGrenadeWeapon<GrenadeWeaponController>("Weapons/weapon_2101", 2101, "Weapons/Thrown/grenade_2101");
+    ExpectGrenadeWeapon<GrenadeWeaponOfflineController>("Weapons/weapon_offline_2104", 2104,
+                                                         "Weapons/Thrown/grenade_offline_2104");
+}
+
+// The grenade a first-person weapon throws: its view's class, its model, its
+// sound and the explosion it leaves, which pushes what lies around it.
+template <class Grenade>
+void ExpectThrownGrenade(const std::string& path, float range) {
+    SCOPED_TRACE(path);
+    LoadedTemplate loaded(path);
+    ASSERT_NE(loaded.root(), nullptr);
+    const auto* grenade = loaded.root()->GetComponent<Grenade>();
+    ASSERT_NE(grenade, nullptr);
+    EXPECT_EQ(loaded.root()->GetComponentsInChildren<GrenadeController>(true).size(), 1u) << "one fuse only";
+    EXPECT_EQ(NameOf(grenade->model), "Body");
+    EXPECT_EQ(grenade->soundEffect, loaded.root()->GetComponent<AudioSource>());
+    EXPECT_NE(grenade->soundEffect, nullptr);
+    EXPECT_FLOAT_EQ(grenade->range, range);
+    EXPECT_EQ(grenade->expEffectTemplate, "Effects/Explosion");
+}
+
+TEST(GameComponents, ThrownGrenadesOfBothViewsExplodeIntoAnExplosionThatPushes) {
+    ExpectThrownGrenade<GrenadeController>("Weapons/Thrown/grenade_2101", 7);
+    ExpectThrownGrenade<GrenadeController>("Weapons/Thrown/grenade_2104", 7);
+    ExpectThrownGrenade<GrenadeOfflineController>("Weapons/Thrown/grenade_offline_2102", 5);
+    LoadedTemplate explosion("Effects/Explosion");
+    ASSERT_NE(explosion.root(), nullptr);
+    EXPECT_TRUE(explosion.errors().empty()) << explosion.errors().front();
+    const auto* push = explosion.root()->GetComponent<ExplosionForce>();
+    ASSERT_NE(push, nullptr);
+    EXPECT_EQ(push->myaudio, explosion.root()->GetComponent<AudioSource>());
+    EXPECT_GT(push->radius, 0);
+    EXPECT_GT(push->power, 0);
 }
 
 TEST(GameComponents, RemoteWeaponsAndTheRemoteGrenadeCarryTheirVisualControllers) {
