@@ -4,11 +4,14 @@
 #include "home/HomeBattleUI.h"
 #include "home/HomeSettingUI.h"
 #include "home/PreviewRotation.h"
+#include "match/JoinRoomManager.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Services.h"
+#include "platform/room/RoomService.h"
 #include "session/Localize.h"
 
 namespace sf {
@@ -50,6 +53,8 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
     if (GameObject* settingPage = engine.Find("SettingUI", true)) settingPage->AddComponent<HomeSettingUI>();
     // The board opens from the home's buttons (or at load after an offline mission).
     if (GameObject* board = engine.Find("MissionUI", true)) board->SetActive(false);
+    // The battle page and the map shortcuts join rooms through the live JoinRoomManager.
+    if (Services::Has<RoomService>()) engine.CreateGameObject("JoinRoomManager").AddComponent<JoinRoomManager>();
     engine.CreateGameObject("HomeController").AddComponent<HomeController>(settings);
     Log("Home scene loaded");
 }
