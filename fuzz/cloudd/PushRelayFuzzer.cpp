@@ -38,14 +38,14 @@ CloudRequest Request(std::string method, std::string target, std::string body) {
     return request;
 }
 
-// The payload as a stream reader gets it: each line without one trailing "\r".
+// The payload as a stream reader gets it: each line without the "\r" ending it.
 std::string Readable(std::string_view payload) {
     std::string expected;
     std::size_t start = 0;
     while (true) {
         const std::size_t end = payload.find('\n', start);
         std::string_view line = payload.substr(start, end == std::string_view::npos ? end : end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         expected.append(line);
         if (end == std::string_view::npos) return expected;
         expected.push_back('\n');
@@ -80,7 +80,8 @@ private:
         if (service) Close();
         sf::cloudd::CloudSettings settings;
         settings.dataDirectory = folder.string();
-        settings.rules = *sf::cloudd::AccessRules::Load(std::string(SQUADFALL_DATA_DIR) + "/Cloud/rules.json");
+        settings.rules =
+            *sf::cloudd::AccessRules::Load(std::string(SQUADFALL_DATA_DIR) + "/Cloud/rules.json");
         settings.operatorToken = "fuzz-operator";
         settings.relayKey = "fuzz-relay-key";
         service = sf::cloudd::CloudService::Open(std::move(settings));
@@ -89,8 +90,9 @@ private:
             Expect(Request("PUT", "/LastUserId.json?auth=fuzz-operator", "1000"));
             const CloudResponse raised = Expect(Request("PUT", "/LastUserId.json", "1001"));
             const CloudResponse created =
-                Expect(Request("PUT", std::string("/users/") + kUsers[user] + ".json?claim=" +
-                                          raised.headers.at(sf::cloudd::kClaimHeader),
+                Expect(Request("PUT",
+                               std::string("/users/") + kUsers[user] +
+                                   ".json?claim=" + raised.headers.at(sf::cloudd::kClaimHeader),
                                R"({"name": "U"})"));
             tokens[user] = created.headers.at(sf::cloudd::kTokenHeader);
         }
@@ -98,14 +100,16 @@ private:
                        R"({"friends/100012/100013": true, "friends/100013/100012": true,
                            "friend_requests/100014/100013": true, "user_requesteds/100013/100014": true})"));
         for (std::size_t user = 0; user < kUsers.size(); ++user) {
-            const CloudResponse registered = Expect(Request("POST", "/push/register?auth=" + tokens[user], ""));
+            const CloudResponse registered =
+                Expect(Request("POST", "/push/register?auth=" + tokens[user], ""));
             std::string error;
             const auto answer = sf::cloudd::ParseJson(registered.body, error);
             const std::string pushToken = answer->at("push_token").get<std::string>();
-            subscriptions.push_back(service->pushRelay().Subscribe(pushToken, [this](const std::string& text) {
-                sf::EventStreamParser parser;
-                for (std::string& payload : parser.Feed(text)) events.push_back(std::move(payload));
-            }));
+            subscriptions.push_back(
+                service->pushRelay().Subscribe(pushToken, [this](const std::string& text) {
+                    sf::EventStreamParser parser;
+                    for (std::string& payload : parser.Feed(text)) events.push_back(std::move(payload));
+                }));
         }
         inputs = 0;
     }

@@ -50,8 +50,8 @@ void CheckPose(const sf::ValueList& pose) {
         pose[1].Type() != sf::ValueType::Quaternion || pose[2].Type() != sf::ValueType::Vector3 ||
         pose[3].Type() != sf::ValueType::Float)
         std::abort();
-    if (!IsFinite(pose[0].AsVector3()) || !IsFinite(pose[1].AsQuaternion()) || !IsFinite(pose[2].AsVector3()) ||
-        !std::isfinite(pose[3].AsFloat()))
+    if (!IsFinite(pose[0].AsVector3()) || !IsFinite(pose[1].AsQuaternion()) ||
+        !IsFinite(pose[2].AsVector3()) || !std::isfinite(pose[3].AsFloat()))
         std::abort();
 }
 
@@ -62,12 +62,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sf::ValueList values;
     while (!cutter.IsDone() && values.size() < 16) {
         switch (cutter.Byte() % 6) {
-        case 0: values.emplace_back(cutter.Take<std::int32_t>()); break;
-        case 1: values.emplace_back(cutter.Take<float>()); break;
-        case 2: values.emplace_back(sf::Vector2{cutter.Take<float>(), cutter.Take<float>()}); break;
-        case 3: values.emplace_back(cutter.Run(sf::CompactPose::kBytes)); break;
-        case 4: values.emplace_back(cutter.Run(cutter.Byte() % 32)); break;
-        default: values.emplace_back(); break;
+            case 0:
+                values.emplace_back(cutter.Take<std::int32_t>());
+                break;
+            case 1:
+                values.emplace_back(cutter.Take<float>());
+                break;
+            case 2:
+                values.emplace_back(sf::Vector2{cutter.Take<float>(), cutter.Take<float>()});
+                break;
+            case 3:
+                values.emplace_back(cutter.Run(sf::CompactPose::kBytes));
+                break;
+            case 4:
+                values.emplace_back(cutter.Run(cutter.Byte() % 32));
+                break;
+            default:
+                values.emplace_back();
+                break;
         }
     }
     std::string error;

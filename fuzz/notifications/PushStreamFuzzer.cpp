@@ -24,14 +24,14 @@ std::vector<std::string> ReadCut(std::string_view bytes, std::size_t step) {
     return events;
 }
 
-// What a reader of MakeStreamEvent(payload) gets: each line without one trailing "\r".
+// What a reader of MakeStreamEvent(payload) gets: each line without the "\r" ending it.
 std::string Readable(std::string_view payload) {
     std::string expected;
     std::size_t start = 0;
     while (true) {
         const std::size_t end = payload.find('\n', start);
         std::string_view line = payload.substr(start, end == std::string_view::npos ? end : end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         expected.append(line);
         if (end == std::string_view::npos) return expected;
         expected.push_back('\n');
