@@ -91,7 +91,7 @@ void DailyRewardController::Bind() {
     for (const auto& [name, handler] : buttons) {
         GameObject* object = ChildObject(transform(), name);
         if (Button* button = object ? object->GetComponent<Button>() : nullptr) {
-            button->onClick.AddListener([this, handler] { (this->*handler)(); });
+            button->onClick.AddListener([this, handler = handler] { (this->*handler)(); });
         }
     }
 }

@@ -40,7 +40,7 @@ void DailyRewardSpin::Bind() {
     for (const auto& [name, handler] : buttons) {
         GameObject* object = ChildObject(transform(), name);
         if (Button* button = object ? object->GetComponent<Button>() : nullptr) {
-            button->onClick.AddListener([this, handler] { (this->*handler)(); });
+            button->onClick.AddListener([this, handler = handler] { (this->*handler)(); });
         }
     }
 }

@@ -87,7 +87,7 @@ void HomeArmoryUI::WireButtons() {
         GameObject* object = Find(name);
         Button* button = object != nullptr ? object->GetComponent<Button>() : nullptr;
         if (button == nullptr) continue;
-        button->onClick.AddListener([self = ref(), handler] {
+        button->onClick.AddListener([self = ref(), handler = handler] {
             if (auto* armory = static_cast<HomeArmoryUI*>(self.Get())) (armory->*handler)();
         });
     }

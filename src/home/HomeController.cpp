@@ -178,7 +178,7 @@ void HomeController::WireButtons() {
         GameObject* object = Find(name);
         Button* button = object != nullptr ? object->GetComponent<Button>() : nullptr;
         if (button == nullptr) continue;
-        button->onClick.AddListener([self = ref(), handler] {
+        button->onClick.AddListener([self = ref(), handler = handler] {
             if (auto* home = static_cast<HomeController*>(self.Get())) (home->*handler)();
         });
     }

@@ -86,7 +86,7 @@ void DailyMissionController::Bind() {
     };
     for (const auto& [name, handler] : buttons) {
         if (Button* button = Child<Button>(root, name)) {
-            button->onClick.AddListener([this, handler] { (this->*handler)(); });
+            button->onClick.AddListener([this, handler = handler] { (this->*handler)(); });
         }
     }
 }

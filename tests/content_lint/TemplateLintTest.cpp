@@ -184,9 +184,10 @@ TEST_P(HitBody, HasEachBoneOnceAndStandsOnTheGroundInOnePiece) {
     for (const auto& [object, box] : boxes) {
         lowest = std::min(lowest, box.min.y);
         highest = std::max(highest, box.max.y);
-        const bool joined = std::any_of(boxes.begin(), boxes.end(), [&](const auto& other) {
-            return other.first != object && box.Touches(other.second, kJoinSlack);
-        });
+        const bool joined =
+            std::any_of(boxes.begin(), boxes.end(), [&, object = object, &box = box](const auto& other) {
+                return other.first != object && box.Touches(other.second, kJoinSlack);
+            });
         EXPECT_TRUE(joined) << object->name() << " floats free of the rest of the body";
     }
     EXPECT_NEAR(lowest, 0.0f, 0.03f) << "the feet must stand on the body's origin";
@@ -283,7 +284,8 @@ TEST_P(Weapon, HasItsPointsAndIsOnePiece) {
     ASSERT_FALSE(boxes.empty());
     for (const auto& [object, box] : boxes) {
         const bool joined =
-            boxes.size() == 1 || std::any_of(boxes.begin(), boxes.end(), [&](const auto& other) {
+            boxes.size() == 1 ||
+            std::any_of(boxes.begin(), boxes.end(), [&, object = object, &box = box](const auto& other) {
                 return other.first != object && box.Touches(other.second, kJoinSlack);
             });
         EXPECT_TRUE(joined) << object->name() << " floats free of the rest of the model";

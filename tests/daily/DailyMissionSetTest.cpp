@@ -248,7 +248,7 @@ const std::map<std::int32_t, std::function<void()>>& Events() {
             table[id] = [] { DailyMissionEvents::OnlineMatchEnded({"Map_01", 2, true, 5, 3}); };
         }
         for (const auto& [id, map] : maps) {
-            table[id] = [map] { DailyMissionEvents::OnlineMatchEnded({map, 1, false, 0, 0}); };
+            table[id] = [map = map] { DailyMissionEvents::OnlineMatchEnded({map, 1, false, 0, 0}); };
         }
         table[9] = [] { DailyMissionEvents::ShopVideoWatched(); };
         table[10] = [] { DailyMissionEvents::OfflineGameEnded(9); };

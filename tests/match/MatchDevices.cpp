@@ -114,12 +114,12 @@ void RegisterTemplates(Engine& engine) {
                                                              {1401, WeaponBehaviour::kSniper},
                                                              {2101, 0}};
     for (const auto& [id, type] : weapons) {
-        templates.Register("Weapons/weapon_" + FourDigits(id), [id, type](Engine& e) {
+        templates.Register("Weapons/weapon_" + FourDigits(id), [id = id, type = type](Engine& e) {
             GameObject& weapon = e.CreateGameObject("Weapon" + std::to_string(id));
             weapon.AddComponent<WeaponBehaviour>(id, type);
             return &weapon;
         });
-        templates.Register("TPSWeapons/weapon_tps_" + FourDigits(id), [id, type](Engine& e) {
+        templates.Register("TPSWeapons/weapon_tps_" + FourDigits(id), [id = id, type = type](Engine& e) {
             GameObject& weapon = e.CreateGameObject("TPSWeapon" + std::to_string(id));
             if (type == 3) {
                 weapon.AddComponent<TPSMeleeController>();

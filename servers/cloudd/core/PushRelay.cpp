@@ -104,7 +104,8 @@ std::string MakeStreamEvent(std::string_view payload) {
     while (true) {
         size_t end = payload.find('\n', start);
         std::string_view line = payload.substr(start, end == std::string_view::npos ? end : end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Every "\r" ending the line goes: a reader takes one more off a line it still ends.
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         event += "data: ";
         event += line;
         event += '\n';

@@ -47,7 +47,8 @@ private:
 };
 
 // One server-sent event carrying payload: each of its lines after "data: ", then a blank
-// line; a reader that joins the data lines with "\n" gets the payload back (less any "\r").
+// line; a reader that joins the data lines with "\n" gets the payload back, less the
+// "\r"s ending its lines.
 std::string MakeStreamEvent(std::string_view payload);
 
 }  // namespace sf::cloudd

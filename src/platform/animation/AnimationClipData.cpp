@@ -9,7 +9,8 @@ namespace {
 // The two keys around t and how far t lies between them (keys sorted by time).
 template <class Key>
 std::pair<const Key*, float> Bracket(const std::vector<Key>& keys, float t) {
-    if (t <= keys.front().time) return {&keys.front(), 0};
+    // Written so a NaN time takes the first key rather than reading before it.
+    if (!(t > keys.front().time)) return {&keys.front(), 0};
     if (t >= keys.back().time) return {&keys.back(), 0};
     const auto after = std::upper_bound(keys.begin(), keys.end(), t,
                                         [](float value, const Key& key) { return value < key.time; });
@@ -22,7 +23,7 @@ std::pair<const Key*, float> Bracket(const std::vector<Key>& keys, float t) {
 }  // namespace
 
 float AnimationClipData::ClipTime(float playingTime) const {
-    if (length <= 0) return 0;
+    if (length <= 0 || !std::isfinite(playingTime)) return 0;
     if (!isLooping) return std::clamp(playingTime, 0.0f, length);
     const float wrapped = std::fmod(playingTime, length);
     return wrapped < 0 ? wrapped + length : wrapped;

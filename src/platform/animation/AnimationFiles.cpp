@@ -39,10 +39,45 @@ std::optional<Json> ParseJson(std::string_view text, const std::string& file) {
         }
         LogError(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": not valid JSON, refused");
         return std::nullopt;
+    } catch (const Json::exception& error) {
+        // A number past a double's range ("1e3000") is refused here, not as a parse error.
+        LogError(file + ": not valid JSON (" + error.what() + "), refused");
+        return std::nullopt;
     }
 }
 
-bool IsFiniteNumber(const Json& value) { return value.is_number() && std::isfinite(value.get<double>()); }
+// A format field of any other type is another format, not a throw.
+bool IsFormatOne(const Json& object) {
+    const auto format = object.find("format");
+    return format != object.end() && *format == 1;
+}
+
+// Object fields of one type: the field's value when it holds that type; the fallback
+// when it is absent, and also, with an error naming its path, when it holds another.
+std::string TextField(const Json& object, const char* key, std::string fallback, const std::string& at,
+                      const FileErrors& errors) {
+    const auto found = object.find(key);
+    if (found == object.end()) return fallback;
+    if (found->is_string()) return found->get<std::string>();
+    errors.Report(at + "/" + key, "must be a string");
+    return fallback;
+}
+
+bool FlagField(const Json& object, const char* key, bool fallback, const std::string& at, const FileErrors& errors) {
+    const auto found = object.find(key);
+    if (found == object.end()) return fallback;
+    if (found->is_boolean()) return found->get<bool>();
+    errors.Report(at + "/" + key, "must be true or false");
+    return fallback;
+}
+
+// Times, angles and offsets are floats eased between keys: a value past this bound
+// (or past a float's range, read as infinity) would sample as infinity or NaN.
+constexpr double kLargestNumber = 1e6;
+
+bool IsFiniteNumber(const Json& value) {
+    return value.is_number() && std::abs(value.get<double>()) <= kLargestNumber;
+}
 
 // [time, x, y, z] with every part a finite number.
 std::optional<std::pair<float, Vector3>> ReadTimedVector(const Json& key) {
@@ -238,7 +273,7 @@ std::optional<AnimatorLayerData> ReadLayer(const Json& json, const std::string& 
         return std::nullopt;
     }
     AnimatorLayerData layer;
-    layer.name = json.value("name", std::string("Layer"));
+    layer.name = TextField(json, "name", "Layer", at, errors);
     if (const auto weight = json.find("weight"); weight != json.end()) {
         if (IsFiniteNumber(*weight)) layer.weight = std::clamp(weight->get<float>(), 0.0f, 1.0f);
         else errors.Report(at + "/weight", "weight must be a number from 0 to 1");
@@ -260,7 +295,7 @@ std::optional<AnimatorLayerData> ReadLayer(const Json& json, const std::string& 
             }
             AnimatorState state;
             state.name = name;
-            const std::string clipName = body.value("clip", name);
+            const std::string clipName = TextField(body, "clip", name, path, errors);
             state.clip = findClip(clipName);
             if (!state.clip) errors.Report(path + "/clip", "no clip \"" + clipName + "\" in the controller's clip sets");
             if (const auto speed = body.find("speed"); speed != body.end()) {
@@ -276,14 +311,14 @@ std::optional<AnimatorLayerData> ReadLayer(const Json& json, const std::string& 
                     errors.Report(path + "/speedParameter", "must name a float parameter");
                 }
             }
-            state.isFinal = body.value("final", false);
+            state.isFinal = FlagField(body, "final", false, path, errors);
             layer.states.emplace(name, std::move(state));
         }
     } else {
         errors.Report(at + "/states", "a layer needs its states");
         return std::nullopt;
     }
-    layer.entry = json.value("entry", std::string());
+    layer.entry = TextField(json, "entry", "", at, errors);
     if (!layer.states.contains(layer.entry)) {
         errors.Report(at + "/entry", "the entry must be one of the layer's states");
         return std::nullopt;
@@ -346,7 +381,7 @@ std::optional<ClipSet> ReadClipSet(std::string_view text, const std::string& fil
     const auto json = ParseJson(text, file);
     if (!json) return std::nullopt;
     const FileErrors errors(file);
-    if (!json->is_object() || json->value("format", 0) != 1 || !json->contains("clips") || !(*json)["clips"].is_object()) {
+    if (!json->is_object() || !IsFormatOne(*json) || !json->contains("clips") || !(*json)["clips"].is_object()) {
         errors.Report("", "a clip set needs \"format\": 1 and a \"clips\" object, refused");
         return std::nullopt;
     }
@@ -370,7 +405,7 @@ std::optional<AnimatorControllerData> ReadAnimatorController(std::string_view te
     const auto json = ParseJson(text, file);
     if (!json) return std::nullopt;
     const FileErrors errors(file);
-    if (!json->is_object() || json->value("format", 0) != 1 || !json->contains("layers") || !(*json)["layers"].is_array()) {
+    if (!json->is_object() || !IsFormatOne(*json) || !json->contains("layers") || !(*json)["layers"].is_array()) {
         errors.Report("", "a controller needs \"format\": 1 and a \"layers\" list, refused");
         return std::nullopt;
     }
