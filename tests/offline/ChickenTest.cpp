@@ -43,8 +43,9 @@ TEST(ChickenTest, WaypointsStatesAndWalks) {
         farthest = std::max(farthest, Distance(object.transform().position(), {3, 0, -2}));
         const std::string& clip = clips->PlayingClip();
         if (clip != previousClip || chicken->state != previousState) {
-            if (previousState > 2 && chicken->state != previousState)
+            if (previousState > 2 && chicken->state != previousState) {
                 EXPECT_EQ(chicken->state, 2) << "eats after a walk";
+            }
             if (chicken->state > 2) ++walks;
             ++changes;
             EXPECT_EQ(chicken->isWalking, chicken->state > 2);
