@@ -28,10 +28,11 @@ namespace sf::test {
 namespace {
 
 constexpr const char* kOperatorToken = "match-e2e-operator-token-0123456789";
-constexpr int kBattleSeconds = 25;
+// Bots hold their fire in the last 12 s, so this leaves them about half a minute to meet.
+constexpr int kBattleSeconds = 40;
 constexpr auto kJoinDeadline = std::chrono::seconds(60);
 // Start-up, the match, the respawn panel and the exit, with room for a loaded machine.
-constexpr const char* kBotSeconds = "110";
+constexpr const char* kBotSeconds = "125";
 
 struct RoomdServer {
     RoomdServer() : process({ROOMD_BINARY, "--port", "0"}) {
