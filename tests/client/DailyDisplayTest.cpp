@@ -53,6 +53,36 @@ TEST(DailyDisplay, BoardDrawnUnderXvfb) {
 
 class DailyOffscreen : public Offscreen {
 protected:
+    static GameObject& MakeCanvas(Engine& engine) {
+        GameObject& canvasObject = engine.CreateGameObject("Canvas");
+        canvasObject.AddComponent<RectTransform>();
+        Canvas* canvas = canvasObject.AddComponent<Canvas>();
+        canvas->SetReferenceResolution({kWidth, kHeight}, 1);
+        canvas->SetScreenSize({kWidth, kHeight});
+        return canvasObject;
+    }
+
+    // Draws the engine's canvases (over a dark backdrop when asked), keeps the frame
+    // as a picture when SQUADFALL_DAILY_PICTURES names a folder, and returns it.
+    static RgbaImage Draw(Engine& engine, bool withBackdrop, const char* pictureName) {
+        auto ui = UiRenderer::Create();
+        EXPECT_NE(ui, nullptr);
+        if (!ui) return {};
+        OffscreenTarget target(kWidth, kHeight);
+        EXPECT_TRUE(target.isComplete());
+        target.Bind();
+        ui->Begin({kWidth, kHeight});
+        if (withBackdrop) ui->DrawBackdrop({0.05f, 0.07f, 0.1f, 1}, {0.02f, 0.03f, 0.05f, 1});
+        ui->DrawCanvases(engine);
+        ui->Flush();
+        const RgbaImage image = target.Read();
+        OffscreenTarget::Unbind();
+        if (const char* folder = std::getenv("SQUADFALL_DAILY_PICTURES")) {
+            WritePngFile(std::filesystem::path(folder) / pictureName, image);
+        }
+        return image;
+    }
+
     // Draws the board of a day's set in the given language; returns the frame.
     RgbaImage DrawBoard(int languageId, const char* pictureName) {
         EXPECT_FALSE(Localize::loadLanguage(languageId).has_value());
@@ -73,11 +103,7 @@ protected:
         ComponentRegistry registry;
         RegisterPlatformComponentTypes(registry);
         ObjectFileLoader loader(engine, registry);
-        GameObject& canvasObject = engine.CreateGameObject("Canvas");
-        canvasObject.AddComponent<RectTransform>();
-        Canvas* canvas = canvasObject.AddComponent<Canvas>();
-        canvas->SetReferenceResolution({kWidth, kHeight}, 1);
-        canvas->SetScreenSize({kWidth, kHeight});
+        GameObject& canvasObject = MakeCanvas(engine);
         GameObject* root = engine.Instantiate("UI/Daily/DailyMission", {}, {}, &canvasObject.transform());
         EXPECT_NE(root, nullptr);
         if (root == nullptr) return {};
@@ -86,22 +112,7 @@ protected:
         board->InitDataToShow(true);
         engine.StepFrame(0.02f);
 
-        auto ui = UiRenderer::Create();
-        EXPECT_NE(ui, nullptr);
-        if (!ui) return {};
-        OffscreenTarget target(kWidth, kHeight);
-        EXPECT_TRUE(target.isComplete());
-        target.Bind();
-        ui->Begin({kWidth, kHeight});
-        ui->DrawBackdrop({0.05f, 0.07f, 0.1f, 1}, {0.02f, 0.03f, 0.05f, 1});
-        ui->DrawCanvases(engine);
-        ui->Flush();
-        const RgbaImage image = target.Read();
-        OffscreenTarget::Unbind();
-        if (const char* folder = std::getenv("SQUADFALL_DAILY_PICTURES")) {
-            WritePngFile(std::filesystem::path(folder) / pictureName, image);
-        }
-        return image;
+        return Draw(engine, true, pictureName);
     }
 
     // The seven-day panel offering day 3 after days 1 and 2 were claimed.
@@ -114,30 +125,13 @@ protected:
         ComponentRegistry registry;
         RegisterPlatformComponentTypes(registry);
         ObjectFileLoader loader(engine, registry);
-        GameObject& canvasObject = engine.CreateGameObject("Canvas");
-        canvasObject.AddComponent<RectTransform>();
-        Canvas* canvas = canvasObject.AddComponent<Canvas>();
-        canvas->SetReferenceResolution({kWidth, kHeight}, 1);
-        canvas->SetScreenSize({kWidth, kHeight});
+        GameObject& canvasObject = MakeCanvas(engine);
         GameObject* root = engine.Instantiate("UI/Daily/DailyReward", {}, {}, &canvasObject.transform());
         EXPECT_NE(root, nullptr);
         if (root == nullptr) return {};
         root->AddComponent<DailyRewardController>()->FillAndShowData(3);
         engine.StepFrame(0.02f);
-        auto ui = UiRenderer::Create();
-        EXPECT_NE(ui, nullptr);
-        if (!ui) return {};
-        OffscreenTarget target(kWidth, kHeight);
-        target.Bind();
-        ui->Begin({kWidth, kHeight});
-        ui->DrawCanvases(engine);
-        ui->Flush();
-        const RgbaImage image = target.Read();
-        OffscreenTarget::Unbind();
-        if (const char* folder = std::getenv("SQUADFALL_DAILY_PICTURES")) {
-            WritePngFile(std::filesystem::path(folder) / "daily_seven_days.png", image);
-        }
-        return image;
+        return Draw(engine, false, "daily_seven_days.png");
     }
 
     // Near-white pixels (text) in the band of the rows' descriptions.
