@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/StreamPayload.h"
 #include "cloudd/core/CloudService.h"
 #include "cloudd/core/JsonBody.h"
 #include "platform/core/Log.h"
@@ -36,21 +37,6 @@ CloudRequest Request(std::string method, std::string target, std::string body) {
     sf::cloudd::ParseRequestTarget(target, request.path, request.parameters);
     request.body = std::move(body);
     return request;
-}
-
-// The payload as a stream reader gets it: each line without the "\r" ending it.
-std::string Readable(std::string_view payload) {
-    std::string expected;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = payload.find('\n', start);
-        std::string_view line = payload.substr(start, end == std::string_view::npos ? end : end - start);
-        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        expected.append(line);
-        if (end == std::string_view::npos) return expected;
-        expected.push_back('\n');
-        start = end + 1;
-    }
 }
 
 class Relay {
@@ -154,6 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!answer || !answer->contains("delivered")) std::abort();
     if (events.size() != answer->at("delivered").get<std::size_t>()) std::abort();
     for (const std::string& event : events)
-        if (event != Readable(body)) std::abort();
+        if (event != sf::fuzz::Readable(body)) std::abort();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/StreamPayload.h"
 #include "cloudd/core/CloudService.h"
 #include "cloudd/core/PushRelay.h"
 #include "platform/notifications/PushStream.h"
@@ -24,21 +25,6 @@ std::vector<std::string> ReadCut(std::string_view bytes, std::size_t step) {
     return events;
 }
 
-// What a reader of MakeStreamEvent(payload) gets: each line without the "\r" ending it.
-std::string Readable(std::string_view payload) {
-    std::string expected;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = payload.find('\n', start);
-        std::string_view line = payload.substr(start, end == std::string_view::npos ? end : end - start);
-        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        expected.append(line);
-        if (end == std::string_view::npos) return expected;
-        expected.push_back('\n');
-        start = end + 1;
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string_view payload = bytes.substr(0, sf::cloudd::kMaxPushPayloadBytes);
     const std::vector<std::string> events = ReadCut(sf::cloudd::MakeStreamEvent(payload), step);
-    if (events.size() != 1 || events.front() != Readable(payload)) std::abort();
+    if (events.size() != 1 || events.front() != sf::fuzz::Readable(payload)) std::abort();
     return 0;
 }

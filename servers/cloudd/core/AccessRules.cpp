@@ -368,7 +368,7 @@ std::optional<ChildFilter> AccessRules::VisibleChildFilter(const NodePath& path,
     const Match match = MatchPath(path);
     const Level* level = match.At(path.Depth());
     if (level == nullptr || !level->hasReadBelow) return std::nullopt;
-    return [this, match, level, path, requester](const std::string& key, const Json& child) {
+    return [match, level, path, requester](const std::string& key, const Json& child) {
         const Level* childLevel = level->ChildFor(key);
         if (childLevel == nullptr || (!childLevel->read && !childLevel->hasReadBelow)) return true;
         Match childMatch = match;
