@@ -59,13 +59,7 @@ protected:
         return *game;
     }
     void KillOne(GameOfflineController& game) {
-        for (const auto& enemy : game.ListEnemies()) {
-            if (GameObject* object = enemy.Get()) {
-                object->GetComponent<ZombieController>()->GetHit(100000, OfflineTarget::kBodyHit);
-                return;
-            }
-        }
-        FAIL() << "no zombie to kill";
+        if (!KillOneZombie(game)) FAIL() << "no zombie to kill";
     }
     static std::int64_t Value(std::int32_t id) { return GameMaster::ListDailyMissionValue().Find(id).value_or(-1); }
 

@@ -92,13 +92,7 @@ protected:
     }
 
     void KillOne(std::int32_t type = OfflineTarget::kBodyHit) {
-        for (const auto& enemy : controller->ListEnemies()) {
-            if (GameObject* object = enemy.Get()) {
-                object->GetComponent<ZombieController>()->GetHit(100000, type);
-                return;
-            }
-        }
-        FAIL() << "no zombie to kill";
+        if (!KillOneZombie(*controller, type)) FAIL() << "no zombie to kill";
     }
 
     TemporaryFolder folder{"squadfall-offline"};

@@ -9,6 +9,7 @@
 
 #include "offline/EnemyAttack.h"
 #include "offline/EnemyMatch.h"
+#include "offline/GameOfflineController.h"
 #include "offline/ZombieController.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/Engine.h"
@@ -53,6 +54,18 @@ inline GameObject* BuildZombie(Engine& engine, bool withAnimator = true, std::in
 }
 
 // A flat walkable square of half-size `half` around the origin at height 0.
+// Kills the first living zombie of a running mission with a hit of the given kind;
+// false when none lives.
+inline bool KillOneZombie(GameOfflineController& game, std::int32_t type = OfflineTarget::kBodyHit) {
+    for (const auto& enemy : game.ListEnemies()) {
+        if (GameObject* object = enemy.Get()) {
+            object->GetComponent<ZombieController>()->GetHit(100000, type);
+            return true;
+        }
+    }
+    return false;
+}
+
 inline void AddFloor(InProcessNavigation& navigation, float half = 100) {
     navigation.AddRectangle({-half, -half, half, half, 0});
 }
