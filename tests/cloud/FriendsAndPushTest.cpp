@@ -3,7 +3,9 @@
 // push reaches the receiver's open notification stream with its exact payload.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "CloudServerProcess.h"
 #include "InProcessCloud.h"
@@ -64,11 +66,14 @@ struct FriendsAndPushTest : ::testing::Test {
     // Reads a list until `isDone` holds for it (writes are fire and forget).
     bool ListUntil(const std::function<void(CloudObjectCallback)>& read,
                    const std::function<bool(const std::optional<CloudJson>&)>& isDone) {
-        for (int attempt = 0; attempt < 50; ++attempt) {
+        // Cloud writes are fire-and-forget (an accept's DELETEs follow its answer), so a
+        // list may lag by a commit: read again, a little apart, for up to about 5 s.
+        for (int attempt = 0; attempt < 250; ++attempt) {
             std::optional<std::optional<CloudJson>> got;
             read([&](const std::optional<CloudJson>& list) { got = list; });
             if (!queue.DrainUntil([&] { return got.has_value(); })) return false;
             if (isDone(*got)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
     }
