@@ -205,12 +205,20 @@ void GameMaster::DeleteAccount(std::function<void(bool isDeleted)> onDone) {
     }
 }
 
-void GameMaster::SendFriendRequest(const std::string& friendId) {
-    if (CloudClient* cloud = Cloud("SendFriendRequest")) cloud->friendRecords().SendFriendRequest(friendId);
+void GameMaster::SendFriendRequest(const std::string& friendId, std::function<void(bool)> onDone) {
+    if (CloudClient* cloud = Cloud("SendFriendRequest")) {
+        cloud->friendRecords().SendFriendRequest(friendId, std::move(onDone));
+    } else if (onDone) {
+        onDone(false);
+    }
 }
 
-void GameMaster::AcceptFriendRequest(const std::string& friendId) {
-    if (CloudClient* cloud = Cloud("AcceptFriendRequest")) cloud->friendRecords().AcceptFriendRequest(friendId);
+void GameMaster::AcceptFriendRequest(const std::string& friendId, std::function<void(bool)> onDone) {
+    if (CloudClient* cloud = Cloud("AcceptFriendRequest")) {
+        cloud->friendRecords().AcceptFriendRequest(friendId, std::move(onDone));
+    } else if (onDone) {
+        onDone(false);
+    }
 }
 
 void GameMaster::RejectFriendRequest(const std::string& friendId) {

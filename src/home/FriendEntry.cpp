@@ -186,8 +186,12 @@ void FriendEntry::OnClickRemoveFriend() {
 void FriendEntry::OnClickSendRequest() {
     SetChildActive("btnSendRequest", false);
     SetChildActive("imgRequested", true);
-    GameMaster::SendFriendRequest(friendInfo.id);
-    GameMaster::SendPushNotificeFriendRequest(friendInfo.id, GameMaster::UserId(), 3, GameMaster::MessageTimeNow());
+    const std::string friendId = friendInfo.id;
+    // The relay checks the pending request, so the notice follows the stored request.
+    GameMaster::SendFriendRequest(friendId, [friendId](bool isStored) {
+        if (isStored)
+            GameMaster::SendPushNotificeFriendRequest(friendId, GameMaster::UserId(), 3, GameMaster::MessageTimeNow());
+    });
     DailyMissionEvents::FriendRequestSent();
 }
 
@@ -195,10 +199,13 @@ void FriendEntry::OnClickAccept() {
     SetInteractable("btnAccept", false);
     SetInteractable("btnReject", false);
     SetChildActive("btnReject", false);
-    GameMaster::AcceptFriendRequest(friendInfo.id);
-    // The accepted notice names the user whose request was accepted.
-    GameMaster::SendPushNotificeAcceptFriendRequest(friendInfo.id, GameMaster::UserId(), 4,
-                                                    GameMaster::MessageTimeNow());
+    const std::string friendId = friendInfo.id;
+    // The accepted notice names the user whose request was accepted, and goes out
+    // only once the friendship stands both ways.
+    GameMaster::AcceptFriendRequest(friendId, [friendId](bool isFriend) {
+        if (isFriend)
+            GameMaster::SendPushNotificeAcceptFriendRequest(friendId, friendId, 4, GameMaster::MessageTimeNow());
+    });
 }
 
 void FriendEntry::OnClickReject() {

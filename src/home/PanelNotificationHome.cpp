@@ -9,8 +9,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "session/GameMaster.h"
+#include "session/DailyMissionWidgets.h"
 #include "session/Localize.h"
 
 namespace sf {
@@ -49,8 +51,8 @@ void PanelNotificationHome::Awake() {
         {"btnPlayNotice", &PanelNotificationHome::OnClickPlay},
         {"btnCloseNotice", &PanelNotificationHome::OnClickClose}};
     for (const auto& [name, handler] : handlers) {
-        Transform* child = gameObject().transform().Find(name);
-        Button* button = child != nullptr ? child->gameObject().GetComponent<Button>() : nullptr;
+        GameObject* child = FindDailyWidgetObject(gameObject().transform(), name);
+        Button* button = child != nullptr ? child->GetComponent<Button>() : nullptr;
         if (button == nullptr) continue;
         button->onClick.AddListener([self = ref(), handler = handler] {
             if (auto* panel = static_cast<PanelNotificationHome*>(self.Get())) {
@@ -66,8 +68,8 @@ void PanelNotificationHome::OnDestroy() {
 }
 
 void PanelNotificationHome::SetText(const char* child, std::string text) const {
-    if (Transform* found = gameObject().transform().Find(child)) {
-        if (auto* label = found->gameObject().GetComponent<Label>()) label->SetText(std::move(text));
+    if (GameObject* found = FindDailyWidgetObject(gameObject().transform(), child)) {
+        if (auto* label = found->GetComponent<Label>()) label->SetText(std::move(text));
     }
 }
 
@@ -90,6 +92,10 @@ void PanelNotificationHome::FillData(const std::string& friendIdIn, std::int32_t
             panel->friendLevel = info.level;
             panel->SetText("txtMsg", FormatOne(Localize::translate("PUSH_MESSAGE_BODY_TYPE_1"), info.name));
             panel->SetText("txtLevel", std::to_string(info.level));
+            if (GameObject* avatar = FindDailyWidgetObject(panel->gameObject().transform(), "imgNoticeAvatar")) {
+                const std::optional<std::string> icon = CharacterIconOf(info, true);
+                if (auto* image = avatar->GetComponent<Image>(); image != nullptr && icon) image->sprite = *icon;
+            }
             panel->gameObject().SetActive(true);
         });
 }

@@ -366,8 +366,9 @@ public:
     // Friends, requests, messages and pushes (cloud/FriendRecords, FriendMessages and
     // PushRelayClient). Lists hand a JSON object, or nothing on any failure.
     using CloudObjectAnswer = std::function<void(const std::optional<nlohmann::ordered_json>&)>;
-    static void SendFriendRequest(const std::string& friendId);
-    static void AcceptFriendRequest(const std::string& friendId);
+    // `onDone(isStored)` once the request (or the friendship both ways) is written, or failed.
+    static void SendFriendRequest(const std::string& friendId, std::function<void(bool)> onDone = {});
+    static void AcceptFriendRequest(const std::string& friendId, std::function<void(bool)> onDone = {});
     static void RejectFriendRequest(const std::string& friendId);
     static void RemoveFriend(const std::string& friendId);
     static void GetListFriend(CloudObjectAnswer callback);
