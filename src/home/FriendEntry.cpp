@@ -152,7 +152,9 @@ void FriendEntry::SetMessage(const FriendMessage& message) {
     friendMessage = message;
     nlohmann::ordered_json stamp = nlohmann::ordered_json::object();
     if (message.time_) stamp["time"] = *message.time_;
-    SetChildText("txtStamp", FormatMessageStamp(stamp));
+    // Stamps are kept and shown in UTC, so every player reads the same time.
+    const std::string shown = FormatMessageStamp(stamp);
+    SetChildText("txtStamp", shown.empty() ? shown : shown + " UTC");
     LoadProfile(message.userId);
 }
 

@@ -348,7 +348,7 @@ TEST_F(FriendPageTest, MessagesShowTheNewestFirstWithTheirStampsAndJoinByTheirAg
     EXPECT_EQ(ChildText(*rows[0], "txtName"), FormatOne(Translate("FRIEND_MESSAGE_TYPE_1"), "Bob"));
     nlohmann::ordered_json stamp;
     stamp["time"] = utcNow - 899;
-    EXPECT_EQ(ChildText(*rows[1], "txtStamp"), FormatMessageStamp(stamp));
+    EXPECT_EQ(ChildText(*rows[1], "txtStamp"), FormatMessageStamp(stamp) + " UTC");
     EXPECT_FALSE(ChildText(*rows[1], "txtStamp").empty());
     // Reading the messages clears the unread count.
     EXPECT_FALSE(IsShown("iconNewMessage"));
