@@ -438,14 +438,19 @@ TEST_F(FriendPageTest, TheSocialPageLogsInAndOutRatesAndOpensOnlyWebAddresses) {
     fields["avatar"] = "https://social.test/a.png";
     fields["fb_link"] = "https://social.test/me";
     GameMaster::UpdateUserData(GameMaster::UserId(), fields);
+    const auto linkIs = [this](const std::string& link) {
+        return ListUntil([&](auto done) { GameMaster::FindUserByIdFromDB(GameMaster::UserId(), done); },
+                         [&](const auto& found) {
+                             const auto& record = (*found)[GameMaster::UserId()];
+                             return found && record.is_object() && record.value("fb_link", "?") == link &&
+                                    record.value("avatar", "?") == (link.empty() ? "" : "https://social.test/a.png");
+                         });
+    };
+    ASSERT_TRUE(linkIs("https://social.test/me"));
     ASSERT_TRUE(ClickButton(*engine, "btnLogoutFB"));
     EXPECT_TRUE(IsShown("btnLoginFB"));
     EXPECT_FALSE(social.IsLoggedIn());
-    Settle();
-    const auto record = CloudRecord();
-    ASSERT_TRUE(record);
-    EXPECT_EQ((*record)["avatar"], "");
-    EXPECT_EQ((*record)["fb_link"], "");
+    EXPECT_TRUE(linkIs(""));
 }
 
 TEST_F(FriendPageTest, AFriendsSocialLinkOpensOnlyWhenItIsAWebAddress) {
