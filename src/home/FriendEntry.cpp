@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cloud/FriendMessages.h"
+#include "home/FriendAvatar.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
@@ -131,6 +132,7 @@ void FriendEntry::ShowPicture(const FriendInfoSimple& info) {
     } else {
         image->sprite.clear();
     }
+    ShowAvatar(*image, info.avatar);
 }
 
 void FriendEntry::SetRoom(const std::string& map, const std::string& room, std::int32_t mode) {

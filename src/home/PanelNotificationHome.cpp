@@ -3,6 +3,7 @@
 #include <charconv>
 #include <utility>
 
+#include "home/FriendAvatar.h"
 #include "home/FriendInfo.h"
 #include "home/HomeController.h"
 #include "match/JoinRoomManager.h"
@@ -94,7 +95,10 @@ void PanelNotificationHome::FillData(const std::string& friendIdIn, std::int32_t
             panel->SetText("txtLevel", std::to_string(info.level));
             if (GameObject* avatar = FindDailyWidgetObject(panel->gameObject().transform(), "imgNoticeAvatar")) {
                 const std::optional<std::string> icon = CharacterIconOf(info, true);
-                if (auto* image = avatar->GetComponent<Image>(); image != nullptr && icon) image->sprite = *icon;
+                if (auto* image = avatar->GetComponent<Image>()) {
+                    if (icon) image->sprite = *icon;
+                    ShowAvatar(*image, info.avatar);
+                }
             }
             panel->gameObject().SetActive(true);
         });

@@ -14,6 +14,7 @@
 #include "home/HomeFriendUI.h"
 #include "home/PanelNotificationHome.h"
 #include "platform/http/InProcessHttpClient.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/TextInput.h"
 
 namespace sf::test {
@@ -21,16 +22,42 @@ namespace {
 
 constexpr std::int64_t kNow = 63900100800;
 
+// A small PNG: a yellow face on a teal ground.
+std::string AvatarBytes() {
+    static const std::string bytes = [] {
+        RgbaImage image{48, 48, std::vector<std::uint8_t>(48 * 48 * 4)};
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 48; ++x) {
+                const bool isFace = (x - 24) * (x - 24) + (y - 24) * (y - 24) < 18 * 18;
+                std::uint8_t* p = &image.pixels[(y * 48 + x) * 4];
+                p[0] = isFace ? 250 : 20;
+                p[1] = isFace ? 210 : 150;
+                p[2] = isFace ? 40 : 140;
+                p[3] = 255;
+            }
+        }
+        TemporaryFolder folder{"squadfall-avatar"};
+        EXPECT_TRUE(WritePngFile(folder.Path() / "a.png", image));
+        return ReadWholeFile(folder.Path() / "a.png");
+    }();
+    return bytes;
+}
+
 // The players and lists the cloud answers with; anything else reads as absent.
 HttpServerResponse AnswerCloud(const HttpServerRequest& request) {
     static const nlohmann::ordered_json users = nlohmann::ordered_json::parse(R"({
         "100012": {"name": "Ranger", "level": 7},
-        "100113": {"name": "Bob", "level": 12, "policer_in_use": 3104},
-        "100214": {"name": "Cid \"Ace\"", "level": 3, "gangter_in_use": 3206, "policer_in_use": 0},
-        "100315": {"name": "Dana", "level": 41},
+        "100113": {"name": "Bob", "level": 12, "policer_in_use": 3104, "avatar": "https://pictures.test/bob.png"},
+        "100214": {"name": "Cid \"Ace\"", "level": 3, "gangter_in_use": 3206, "policer_in_use": 0,
+                   "avatar": "http://pictures.test/bob.png"},
+        "100315": {"name": "Dana", "level": 41, "avatar": "https://pictures.test/broken.png"},
         "100416": {"name": "Eve", "level": 1}
     })");
     const std::string& path = request.path;
+    if (request.host == "pictures.test") {
+        if (path == "/bob.png") return {200, {}, AvatarBytes()};
+        return {200, {}, std::string("\x89PNG\r\n\x1a\n not really", 20)};
+    }
     nlohmann::ordered_json body = nullptr;
     const auto ends = [&](std::string_view suffix) { return path.ends_with(suffix); };
     if (path.starts_with("/users/") && ends(".json")) {
@@ -73,6 +100,7 @@ protected:
             },
             nullptr);
         Services::Set<CloudClient>(client.get());
+        Services::Set<HttpClient>(http.get());
     }
     void TearDown() override {
         loader.reset();
@@ -104,6 +132,13 @@ TEST_F(FriendsOffscreen, TheMessagesPanelShowsEachInvitationWithItsStamp) {
         ASSERT_EQ(Rows(HomeFriendUI::Panel::Messages), 3u);
         const auto rows = HomeFriendUI::staticScript->Entries(HomeFriendUI::Panel::Messages);
         EXPECT_EQ(rows[2]->message().msgId, "-Na1") << "the newest first";
+        // Only Bob's https avatar that decodes is shown; the others keep their character icons.
+        const auto sprite = [&](std::size_t row) {
+            return rows[row]->gameObject().transform().Find("imgFriendAvatar")->gameObject().GetComponent<Image>()->sprite;
+        };
+        EXPECT_TRUE(sprite(1).starts_with("Avatars/")) << sprite(1);
+        EXPECT_TRUE(sprite(0).starts_with("Char_Icons/")) << sprite(0);
+        EXPECT_TRUE(sprite(2).starts_with("Char_Icons/")) << sprite(2);
         EXPECT_EQ(Text("btnClearAllMessage"), Localize::translate("CLEAR_ALL"));
         const RgbaImage image = Shoot(name);
         EXPECT_GT(Colours(image, 20, 150, 300, 560), 10u) << "no panel tabs";
