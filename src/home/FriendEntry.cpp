@@ -19,8 +19,8 @@
 namespace sf {
 namespace {
 
-// Every action button of the template; each kind shows its own.
-constexpr std::string_view kActionButtons[] = {"btnAskToPlay", "imgSent",    "btnRemove", "btnSendRequest",
+// The template's buttons, markers and stamp; each kind shows its own.
+constexpr std::string_view kKindWidgets[] = {"btnAskToPlay", "imgSent",    "btnRemove", "btnSendRequest",
                                                "imgRequested", "btnAccept",  "btnReject", "btnPlay",
                                                "btnRemoveMessage", "txtStamp"};
 
@@ -86,7 +86,7 @@ void FriendEntry::SetInteractable(std::string_view name, bool isInteractable) co
 }
 
 void FriendEntry::ShowOnly(std::initializer_list<std::string_view> buttons) const {
-    for (const std::string_view name : kActionButtons) {
+    for (const std::string_view name : kKindWidgets) {
         bool isShown = false;
         for (const std::string_view shown : buttons) isShown = isShown || shown == name;
         SetChildActive(name, isShown);

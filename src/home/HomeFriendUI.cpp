@@ -61,7 +61,7 @@ std::vector<std::string> IdsOf(const std::optional<nlohmann::ordered_json>& answ
     return ids;
 }
 
-// Rebuilds the list's scroll content after rows came or went.
+// Where a list's rows live: its "Content" child (what the scroll list moves), else the list.
 GameObject* ContentOf(GameObject& list) {
     Transform* content = list.transform().Find("Content");
     return content != nullptr ? &content->gameObject() : &list;
