@@ -10,6 +10,7 @@
 #include "match/ControlLayoutPlacement.h"
 #include "match/DisplaySetup.h"
 #include "match/GameController.h"
+#include "match/MatchSettingPanel.h"
 #include "match/PlayerInfor.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -446,6 +447,11 @@ void MatchHud::OnClickOpenSetting() {
     shadowWhenOpened = GameMaster::SettingShadow();
     controller->Ui().SetActive("PanelSetting", true);
     controller->Ui().SetActive("PanelGamePause", false);
+    if (GameObject* panel = controller->Ui().Find("PanelSetting")) {
+        MatchSettingPanel* widgets = panel->GetComponent<MatchSettingPanel>();
+        if (!widgets) widgets = panel->AddComponent<MatchSettingPanel>();
+        widgets->ReadControls();
+    }
 }
 
 void MatchHud::OnClickHideSetting() {
