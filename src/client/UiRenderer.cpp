@@ -417,7 +417,8 @@ void UiRenderer::DrawWidgets(const GameObject& object, const UiRect& pixels, flo
         }
         return;  // the field's label is its text style, not a caption
     }
-    if (const Joystick* stick = object.GetComponent<Joystick>(); stick && stick->enabled()) {
+    // A joystick with its own picture draws its knob as a child widget.
+    if (const Joystick* stick = object.GetComponent<Joystick>(); stick && stick->enabled() && !image) {
         DrawSolid(pixels, Faded(Color::White(), 0.15f));
         const Vector2 knobAt{pixels.center().x + stick->deflection().x * pixels.size().x * 0.5f,
                              pixels.center().y + stick->deflection().y * pixels.size().y * 0.5f};

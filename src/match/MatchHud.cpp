@@ -211,9 +211,25 @@ void MatchHud::BindTouchControls() {
     if (GameObject* object = ui.Find("Joystick")) {
         Joystick* stick = object->GetComponent<Joystick>();
         if (!stick) stick = object->AddComponent<Joystick>();
-        stick->onValueChanged.AddListener([this](Vector2 value) { touch.HandleJoystick(value); });
-        stick->onReleased.AddListener([this] { touch.EndMoveJoyStick(0); });
+        // The knob follows the finger within the stick's ring.
+        stick->onValueChanged.AddListener([this, stick](Vector2 value) {
+            touch.HandleJoystick(value);
+            MoveJoystickKnob(*stick, value);
+        });
+        stick->onReleased.AddListener([this, stick] {
+            touch.EndMoveJoyStick(0);
+            MoveJoystickKnob(*stick, {});
+        });
     }
+}
+
+void MatchHud::MoveJoystickKnob(const Joystick& stick, Vector2 deflection) {
+    RectTransform* knob = FindRect("JoystickKnob");
+    const RectTransform* ring = stick.GetComponent<RectTransform>();
+    if (!knob || !ring) return;
+    const Vector2 size = ring->rect().size();
+    const float reach = stick.range > 0 ? stick.range : std::min(size.x, size.y) * 0.5f;
+    knob->SetAnchoredPosition(deflection * reach);
 }
 
 void MatchHud::UpdateTouchControls(GameController& controller) {
@@ -365,7 +381,12 @@ void MatchHud::UpdateNamePlates(GameController& controller) {
         if (!body || !body->namePlate) continue;
         seen.insert(id);
         PlayerInfor* plate = body->namePlate->GetComponent<PlayerInfor>();
-        if (!plate) plate = body->namePlate->AddComponent<PlayerInfor>();
+        if (!plate) {
+            plate = body->namePlate->AddComponent<PlayerInfor>();
+            // The plate is drawn on screen by the HUD; the body's own widgets are not a canvas.
+            for (Label* label : body->namePlate->GetComponentsInChildren<Label>(true)) label->SetEnabled(false);
+            for (Image* image : body->namePlate->GetComponentsInChildren<Image>(true)) image->SetEnabled(false);
+        }
         if (controller.teamMateIds.count(id) > 0)
             plate->SetBlue();
         else

@@ -26,6 +26,7 @@
 namespace sf {
 
 class GameController;
+class Joystick;
 class RectTransform;
 
 class MatchHud : public Component {
@@ -67,6 +68,7 @@ private:
     void UpdateChat(GameController& controller);
     void UpdateAmmo(GameController& controller);
     void BindTouchControls();
+    void MoveJoystickKnob(const Joystick& stick, Vector2 deflection);
     void UpdateCooldowns(GameController& controller);
     void ShowCooldown(const ButtonCooldown& cooldown, const std::string& button, const std::string& background);
     void useRestoreHp();

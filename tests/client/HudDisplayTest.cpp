@@ -348,13 +348,13 @@ TEST(HudDisplay, DrawnUnderXvfb) {
     if (const char* keep = std::getenv("SQUADFALL_HUD_SCREENSHOTS"))
         environment.push_back(std::string("SQUADFALL_HUD_SCREENSHOTS=") + keep);
     ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(first), "-s", "-screen 0 1280x720x24", self,
-                        "--gtest_filter=HudOffscreen.*"},
+                        "--gtest_filter=HudOffscreen.*:MatchHudOffscreen.*"},
                        output, environment);
     ASSERT_TRUE(child.IsStarted());
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 4 tests"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 5 tests"), std::string::npos) << report;
 }
 
 }  // namespace sf::test
