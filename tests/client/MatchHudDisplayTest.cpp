@@ -31,17 +31,6 @@ namespace {
 
 class MatchHudOffscreen : public Offscreen {};
 
-// The test devices add stand-ins for the HUD objects the controller drives;
-// with the real HUD loaded those only hide the real ones, so they are renamed.
-void DropHudStandIns(Engine& engine) {
-    for (const char* name : {"UIMain", "CrossHair", "BloodOverlay", "txtTimeoutCountDown", "TxtClockCountDown",
-                             "PanelGamePause", "PanelSetting", "PanelVictory", "PanelDefeat"}) {
-        for (GameObject* object = engine.Find(name, true); object && !object->GetComponent<RectTransform>();
-             object = engine.Find(name, true))
-            object->SetName(std::string("StandIn_") + name);
-    }
-}
-
 TEST_F(MatchHudOffscreen, AMatchOnMap04WithANamePlateTheBloodArrowAndTheCountdown) {
     MatchDevices match(kBattleModeTeam, "Map_04");
     MatchDevice& a = match.Join();

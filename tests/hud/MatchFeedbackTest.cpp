@@ -13,6 +13,7 @@
 #include "match/GameController.h"
 #include "match/MatchHud.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/device/InProcessDevice.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
 #include "platform/engine/Transform.h"
@@ -21,6 +22,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PointerInput.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Toggle.h"
 #include "session/GameMaster.h"
 
 namespace sf::test {
@@ -142,6 +145,55 @@ TEST(MatchFeedbackTest, FingersFromThePointerInputTurnTheViewButNotFromTheJoysti
     const float turned = std::fmod(yaw() - before + 360.0f, 360.0f);
     EXPECT_GT(turned, 1.0f) << "a drag to the right turns right";
     EXPECT_LT(turned, 180.0f);
+}
+
+TEST(MatchFeedbackTest, TheSettingsPanelShowsAndStoresTheSettingsAndItsCloseAppliesThem) {
+    InProcessDevice device;
+    device.SetScreenSize({2340, 1080});
+    const ScopedService<Device> registration(&device);
+    MatchDevices match(kBattleModeTeam, "Map_04");
+    MatchDevice& a = match.Join();
+    a.Activate();
+    GameMaster::SetSettingQuality(2);
+    GameMaster::SetSettingSensitivity(40);
+    GameMaster::SetSettingAutoShot(1);
+    a.LoadMatchScene();
+    DropHudStandIns(a.engine);
+    match.StartAll();
+    a.Activate();
+    auto* hud = a.controller->GetComponent<MatchHud>();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FLOAT_EQ(hud->CurrentHeight(), 1080) << "quality 2 keeps a screen up to 1100 lines";
+    MatchUi& ui = a.controller->Ui();
+    const auto widget = [&a](const char* name) { return a.engine.Find(name, true); };
+    a.controller->OnClickPauseGame();
+    EXPECT_TRUE(ui.IsActive("PanelGamePause"));
+    hud->OnClickOpenSetting();
+    EXPECT_TRUE(ui.IsActive("PanelSetting"));
+    EXPECT_FALSE(ui.IsActive("PanelGamePause"));
+    Slider* sensitivity = widget("sliderSensitivity")->GetComponent<Slider>();
+    EXPECT_FLOAT_EQ(sensitivity->value(), 40) << "the panel shows the stored settings";
+    EXPECT_TRUE(widget("ToggleHigh")->GetComponent<Toggle>()->isOn());
+    EXPECT_TRUE(widget("toggleAutoShot")->GetComponent<Toggle>()->isOn());
+
+    sensitivity->SetValue(80.5f);  // halves to even
+    widget("toggleAutoShot")->GetComponent<Toggle>()->SetIsOn(false);
+    widget("ToggleLow")->GetComponent<Toggle>()->SetIsOn(true);
+    EXPECT_EQ(GameMaster::SettingSensitivity(), 80);
+    EXPECT_EQ(GameMaster::SettingAutoShot(), 0);
+    EXPECT_EQ(GameMaster::SettingQuality(), 1);
+    EXPECT_FALSE(widget("ToggleHigh")->GetComponent<Toggle>()->isOn()) << "one quality at a time";
+    EXPECT_FLOAT_EQ(hud->CurrentHeight(), 1080) << "nothing applies before the close";
+
+    hud->OnClickHideSetting();
+    EXPECT_FALSE(ui.IsActive("PanelSetting"));
+    EXPECT_TRUE(ui.IsActive("PanelGamePause"));
+    // 2340 x 1080 at quality 1 draws 1170 x 540; the look follows the new height and setting.
+    EXPECT_FLOAT_EQ(hud->CurrentHeight(), 540);
+    EXPECT_FALSE(hud->touchControls().AutoFireState().isAutoShot());
+    a.controller->OnClickContinues();
+    match.Step();
+    EXPECT_FLOAT_EQ(hud->touchControls().localSensitiviry, 720.0f / 540.0f * 80 / 50);
 }
 
 }  // namespace

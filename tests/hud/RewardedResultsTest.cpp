@@ -226,8 +226,9 @@ TEST(RewardedResultsTest, AfterTheCloseThePlayersMetAreListedWithTheirRelationAn
         };
         EXPECT_EQ(child("btnRequest")->activeSelf(), expected[i].hasRequest);
         EXPECT_EQ(child("btnRequested")->activeSelf(), expected[i].hasRequested);
-        if (expected[i].isShown)
+        if (expected[i].isShown) {
             EXPECT_EQ(child("txtFriendName")->GetComponent<Label>()->text(), scene.social.records[expected[i].id].name);
+        }
     }
     auto* stranger = list->Rows()[2].Get()->GetComponent<ItemFriendIngame>();
     stranger->OnClickRequest();
