@@ -37,6 +37,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Toggle.h"
 
 namespace sf::test {
 namespace {
@@ -281,6 +283,44 @@ TEST_F(HudOffscreen, NamePlatesBloodDirectionAndTheCountdown) {
     }
 }
 
+TEST_F(HudOffscreen, TheSettingsPanelAndTheFreeTrialOffer) {
+    Engine engine;
+    ComponentRegistry registry;
+    RegisterPlatformComponentTypes(registry);
+    ObjectFileLoader loader(engine, registry);
+    GameObject* hud = engine.Instantiate(MatchHud::kPanelTemplate, {}, Quaternion::Identity());
+    GameObject* results = engine.Instantiate(MatchHud::kResultTemplate, {}, Quaternion::Identity());
+    ASSERT_TRUE(hud && results);
+    hud->GetComponent<Canvas>()->followsDeviceScreen = false;
+    results->GetComponent<Canvas>()->followsDeviceScreen = false;
+    engine.Find("PanelSetting", true)->SetActive(true);
+    engine.Find("sliderSoundEffect", true)->GetComponent<Slider>()->SetValueWithoutNotify(70);
+    engine.Find("sliderSensitivity", true)->GetComponent<Slider>()->SetValueWithoutNotify(50);
+    engine.Find("ToggleNormal", true)->GetComponent<Toggle>()->SetIsOnWithoutNotify(true);
+    engine.Find("toggleAutoShot", true)->GetComponent<Toggle>()->SetIsOnWithoutNotify(true);
+    results->SetActive(false);
+    const RgbaImage settings = DrawUi(engine, {1334, 750}, "hud_settings.png");
+    ASSERT_EQ(settings.width, 1334);
+    const float scale = hud->GetComponent<Canvas>()->scaleFactor();
+    // The panel dims the match behind it; its done button is green.
+    const UiRect doneArea = engine.Find("btnCloseSetting", true)->GetComponent<RectTransform>()->rect();
+    const Color done = PixelAt(settings, {doneArea.min.x + 12, doneArea.center().y}, scale);
+    EXPECT_GT(done.g, done.r);
+
+    hud->SetActive(false);
+    results->SetActive(true);
+    engine.Find("PanelFreeTrial", true)->SetActive(true);
+    engine.Find("imgFreeTrialGun", true)->GetComponent<Image>()->sprite = "Gun_Icons/Gun_1110";
+    const std::pair<const char*, const char*> texts[] = {{"txtFreeTrialGunName", "Viper X"},
+                                                         {"txtFreeTrialDamage", "42"},
+                                                         {"txtFreeTrialAccuracy", "610"},
+                                                         {"txtFreeTrialCapacity", "30"},
+                                                         {"txtFreeTrialFireRate", "700"}};
+    for (const auto& [name, text] : texts) engine.Find(name, true)->GetComponent<Label>()->SetText(text);
+    const RgbaImage offer = DrawUi(engine, {1334, 750}, "result_free_trial.png");
+    ASSERT_EQ(offer.width, 1334);
+}
+
 struct ShownRecords : PlayersMetSocial {
     void GetListFriend(std::function<void(std::map<std::string, bool>)> onDone) override { onDone({}); }
     void GetListFriendRequested(std::function<void(std::map<std::string, bool>)> onDone) override { onDone({}); }
@@ -354,7 +394,7 @@ TEST(HudDisplay, DrawnUnderXvfb) {
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 5 tests"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 6 tests"), std::string::npos) << report;
 }
 
 }  // namespace sf::test
