@@ -9,6 +9,7 @@
 #include "match/BattleMaps.h"
 #include "match/BloodDirection.h"
 #include "match/DeathVoice.h"
+#include "match/KillFeedback.h"
 #include "match/MatchMissionEvents.h"
 #include "match/MatchRules.h"
 #include "match/ReconnectController.h"
@@ -562,7 +563,10 @@ void GameController::useGrenade() {
 
 void GameController::RemoveEnemyDie(std::int32_t id) { listPlayerInRoom.erase(id); }
 
-void GameController::ShowEnemyDieEff(Vector3, const std::string& name) { ui->SetText("txtKillNotice", name); }
+void GameController::ShowEnemyDieEff(Vector3 headPosition, const std::string& name) {
+    ui->SetText("txtKillNotice", name);
+    if (KillFeedback* feedback = GetComponent<KillFeedback>()) feedback->Show(headPosition, name);
+}
 
 void GameController::PlaySoundEnemyDie(Vector3 headPosition, std::int32_t characterId) {
     const Transform* camera = sceneCamera;

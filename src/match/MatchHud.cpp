@@ -10,6 +10,7 @@
 #include "match/ControlLayoutPlacement.h"
 #include "match/DisplaySetup.h"
 #include "match/GameController.h"
+#include "match/KillFeedback.h"
 #include "match/MatchSettingPanel.h"
 #include "match/PlayerInfor.h"
 #include "platform/audio/AudioListener.h"
@@ -86,6 +87,9 @@ void MatchHud::Start() {
                            : 0.0f));
     BindTouchControls();
     BindSettingButtons();
+    if (!GetComponent<KillFeedback>()) gameObject().AddComponent<KillFeedback>();
+    if (GameController* controller = GameController::staticScript)
+        controller->Ui().SetText("txtUserCoin", std::to_string(GameMaster::UserCoin()));
 }
 
 void MatchHud::ApplyDisplaySetup() {

@@ -1,7 +1,7 @@
 // A running team battle on Map_04 drawn as the client draws it, through the
 // eyes of one of two devices: the other player's body stands in view with its
 // name plate over it (hostile, in red), the blood overlay's arrow points at
-// that attacker, and the last seconds count down. Runs in the child
+// that attacker, the last seconds count down, and a kill's name and coin fly. Runs in the child
 // that HudDisplay.DrawnUnderXvfb starts; SQUADFALL_HUD_SCREENSHOTS keeps the frame.
 #include <gtest/gtest.h>
 
@@ -67,6 +67,12 @@ TEST_F(MatchHudOffscreen, AMatchOnMap04WithANamePlateTheBloodArrowAndTheCountdow
     ASSERT_EQ(a.controller->RemoteBodyIds().size(), 1u);
     const std::int32_t attacker = a.controller->RemoteBodyIds()[0];
     a.controller->ShowBloodSplatterEffect(false, attacker);
+    // A kill a moment ago: the name rises from the head and the coin is on its way.
+    const TPSPlayerController* victim = a.controller->FindRemoteBody(attacker);
+    ASSERT_NE(victim, nullptr);
+    a.controller->ShowEnemyDieEff(victim->HeadPosition(), victim->PlayerName());
+    for (int i = 0; i < 20; ++i) match.Step();
+    a.Activate();
 
     auto renderer = FrameRenderer::Create();
     ASSERT_NE(renderer, nullptr);

@@ -11,6 +11,7 @@
 #include "combat/TPSPlayerController.h"
 #include "match/BloodDirection.h"
 #include "match/GameController.h"
+#include "match/KillFeedback.h"
 #include "match/MatchHud.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/InProcessDevice.h"
@@ -194,6 +195,41 @@ TEST(MatchFeedbackTest, TheSettingsPanelShowsAndStoresTheSettingsAndItsCloseAppl
     a.controller->OnClickContinues();
     match.Step();
     EXPECT_FLOAT_EQ(hud->touchControls().localSensitiviry, 720.0f / 540.0f * 80 / 50);
+}
+
+TEST(MatchFeedbackTest, AKillCoinPaysOneCoinWhenItReachesTheCounterAndTheNameRisesForAWhile) {
+    MatchDevices match(kBattleModeTeam, "Map_04");
+    MatchDevice& a = match.Join();
+    a.LoadMatchScene();
+    DropHudStandIns(a.engine);
+    match.JoinAndLoad();
+    match.StartAll();
+    a.Activate();
+    ASSERT_EQ(a.controller->RemoteBodyIds().size(), 1u);
+    auto* feedback = a.controller->GetComponent<KillFeedback>();
+    ASSERT_NE(feedback, nullptr);
+    const TPSPlayerController* victim = a.controller->FindRemoteBody(a.controller->RemoteBodyIds()[0]);
+    const std::int32_t coins = GameMaster::UserCoin();
+    a.controller->ShowEnemyDieEff(victim->HeadPosition(), victim->PlayerName());
+    a.controller->ShowEnemyDieEff(victim->HeadPosition(), victim->PlayerName());
+    EXPECT_EQ(feedback->CoinsInFlight(), 2u);
+    EXPECT_EQ(feedback->LabelsShown(), 2u);
+    EXPECT_EQ(GameMaster::UserCoin(), coins) << "paid on arrival, not before";
+    const AudioSource* sound = feedback->GetComponent<AudioSource>();
+    EXPECT_EQ(sound->PlayCount("Enemy_Die"), 2);
+    match.Run(2.4f);
+    EXPECT_EQ(feedback->LabelsShown(), 2u);
+    match.Run(0.2f);
+    EXPECT_EQ(feedback->LabelsShown(), 0u) << "the names go after 2.5 s";
+    for (int i = 0; i < 300 && feedback->CoinsInFlight() > 0; ++i) match.Step();
+    EXPECT_EQ(feedback->CoinsInFlight(), 0u);
+    a.Activate();
+    EXPECT_EQ(GameMaster::UserCoin(), coins + 2) << "each kill adds exactly one coin";
+    EXPECT_EQ(sound->PlayCount("Coin_Hit"), 2);
+    EXPECT_EQ(a.controller->Ui().Text("txtUserCoin"), std::to_string(coins + 2));
+    match.Run(1.0f);
+    a.Activate();
+    EXPECT_EQ(GameMaster::UserCoin(), coins + 2);
 }
 
 }  // namespace
