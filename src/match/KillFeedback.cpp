@@ -26,6 +26,13 @@ constexpr float kCoinLandingOffset = 45;
 constexpr float kCoinPulse[] = {1.1f, 1.15f, 1.25f, 1.1f, 1.0f};
 constexpr float kCoinPulseStep = 0.03f;
 
+std::mt19937& Random() {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    return random;
+}
+
+float Between(float low, float high) { return std::uniform_real_distribution<float>(low, high)(Random()); }
+
 GameObject& AddWidget(Engine& engine, Transform& parent, const char* name, Vector2 size) {
     GameObject& object = engine.CreateGameObject(name);
     object.transform().SetParent(&parent, false);
@@ -39,15 +46,15 @@ GameObject& AddWidget(Engine& engine, Transform& parent, const char* name, Vecto
 
 void KillFeedback::Awake() { sound = gameObject().AddComponent<AudioSource>(); }
 
-Canvas* KillFeedback::HudCanvas() const {
-    GameObject* hud = engine().Find("MatchHud", true);
-    return hud ? hud->GetComponent<Canvas>() : nullptr;
+Canvas* KillFeedback::CanvasNamed(const char* name) const {
+    GameObject* root = engine().Find(name, true);
+    return root ? root->GetComponent<Canvas>() : nullptr;
 }
 
 void KillFeedback::Show(Vector3 head, const std::string& victimName) {
     sound->PlayOneShot(AudioClip{"Enemy_Die"});
     GameController* controller = GameController::staticScript;
-    Canvas* canvas = HudCanvas();
+    Canvas* canvas = CanvasNamed("MatchHud");
     const Transform* eye = controller ? controller->sceneCamera : nullptr;
     const Camera* lens = eye ? eye->gameObject().GetComponent<Camera>() : nullptr;
     if (!canvas || !eye || !lens) return;
@@ -68,17 +75,50 @@ void KillFeedback::Show(Vector3 head, const std::string& victimName) {
     const RectTransform* iconRect = icon ? icon->GetComponent<RectTransform>() : nullptr;
     const Vector2 from = start ? canvas->ScreenToCanvas(*start) : canvas->size() * 0.5f;
     const Vector2 to = iconRect ? iconRect->rect().center() - Vector2{kCoinLandingOffset, 0} : canvas->size();
-    static thread_local std::mt19937 random{std::random_device{}()};
-    const Vector2 velocity{std::uniform_real_distribution<float>(-500, 500)(random),
-                           std::uniform_real_distribution<float>(-800, -500)(random)};
+    const Vector2 velocity{Between(-500, 500), Between(-800, -500)};
     GameObject& coin = AddWidget(engine(), canvas->transform(), "KillCoin", {kCoinSize, kCoinSize});
     coin.AddComponent<Image>()->sprite = "HUD/coin";
     coin.GetComponent<RectTransform>()->SetAnchoredPosition(from);
     coins.push_back({FlyingCoin(from, to, velocity), coin.ref()});
 }
 
+void KillFeedback::ShowerBonusCoins(std::int32_t count) {
+    if (count <= 0) return;
+    sound->PlayOneShot(AudioClip{"Coin_Earn"});
+    bonusCoinsToStart += count;
+}
+
+void KillFeedback::StartBonusCoin() {
+    Canvas* canvas = CanvasNamed("MatchResult");
+    if (!canvas) return;
+    const Vector2 size = canvas->size();
+    const Vector2 from = size * 0.5f + Vector2{Between(-400, 400), Between(-200, 200)};
+    // Out over the top edge, after a first burst downwards.
+    const Vector2 to{size.x * 0.5f + Between(-100, 100), size.y + 20};
+    GameObject& coin = AddWidget(engine(), canvas->transform(), "BonusCoin", {kCoinSize, kCoinSize});
+    coin.AddComponent<Image>()->sprite = "HUD/coin";
+    coin.GetComponent<RectTransform>()->SetAnchoredPosition(from);
+    bonusCoins.push_back({FlyingCoin(from, to, {Between(-1000, 1000), Between(-1000, -500)}), coin.ref()});
+}
+
 void KillFeedback::Update() {
     const float deltaTime = engine().time().deltaTime;
+    // One new bonus coin a frame; they pay nothing when they land.
+    if (bonusCoinsToStart > 0) {
+        --bonusCoinsToStart;
+        StartBonusCoin();
+    }
+    for (auto it = bonusCoins.begin(); it != bonusCoins.end();) {
+        const bool isArrived = it->flight.Step(deltaTime);
+        GameObject* widget = it->widget.Get();
+        if (widget && !isArrived) widget->GetComponent<RectTransform>()->SetAnchoredPosition(it->flight.position());
+        if (!isArrived && widget) {
+            ++it;
+            continue;
+        }
+        if (widget) Destroy(*widget);
+        it = bonusCoins.erase(it);
+    }
     for (auto it = coins.begin(); it != coins.end();) {
         const bool isArrived = it->flight.Step(deltaTime);
         if (GameObject* widget = it->widget.Get())
@@ -92,7 +132,7 @@ void KillFeedback::Update() {
         IncreaseUserCoinEff();
     }
     GameController* controller = GameController::staticScript;
-    Canvas* canvas = HudCanvas();
+    Canvas* canvas = CanvasNamed("MatchHud");
     const Transform* eye = controller ? controller->sceneCamera : nullptr;
     const Camera* lens = eye ? eye->gameObject().GetComponent<Camera>() : nullptr;
     for (auto it = labels.begin(); it != labels.end();) {

@@ -1,10 +1,13 @@
 // What the local player sees of a kill it made: the enemy-death sound, the
 // victim's name rising from its head for 2.5 s, and the kill coin flying from
 // the head to the coin counter, where it pays one coin (with the hit-coin
-// sound and the icon's pulse) the moment it arrives. Positions are canvas units
-// of the HUD's canvas, which are the reference units the coin's flight uses.
+// sound and the icon's pulse) the moment it arrives. It also showers a paid
+// match bonus over the result panel: the earn-coin sound and one coin a frame
+// from around the middle down past the bottom edge, paying nothing on arrival.
+// Positions are canvas units, the reference units the coin's flight uses.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,8 +32,11 @@ public:
     void Show(Vector3 headPosition, const std::string& victimName);
     // IncreaseUserCoinEff: a kill coin reached the counter.
     void IncreaseUserCoinEff();
+    // The coins of a paid bonus, shown only (the bonus is paid already).
+    void ShowerBonusCoins(std::int32_t count);
 
     std::size_t CoinsInFlight() const { return coins.size(); }
+    std::size_t BonusCoinsInFlight() const { return bonusCoins.size() + static_cast<std::size_t>(bonusCoinsToStart); }
     std::size_t LabelsShown() const { return labels.size(); }
 
 private:
@@ -45,12 +51,15 @@ private:
         float age = 0;
         ObjectRef<GameObject> widget;
     };
-    Canvas* HudCanvas() const;
+    Canvas* CanvasNamed(const char* name) const;
+    void StartBonusCoin();
     Routine PulseCoinIcon();
 
     AudioSource* sound = nullptr;
     std::vector<Coin> coins;
     std::vector<KillLabel> labels;
+    std::vector<Coin> bonusCoins;
+    std::int32_t bonusCoinsToStart = 0;
 };
 
 }  // namespace sf

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "match/GameController.h"
+#include "match/KillFeedback.h"
 #include "match/PlayersMetList.h"
 #include "match/ReconnectController.h"
 #include "match/ResultPresentation.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
@@ -195,16 +195,14 @@ void MatchResults::Close() {
         for (const std::string& name : {"btnClose" + suffix, "btnCloseX2" + suffix, "btnCloseX5" + suffix})
             controller->Ui().SetActive(name, false);
     }
-    PayFlying(*paid, paid->coin > 0 ? static_cast<float>(paid->coin) * kCoinSecondsSingle + 2.0f : 0.0f);
+    PayFlying(*paid, paid->coin, paid->coin > 0 ? static_cast<float>(paid->coin) * kCoinSecondsSingle + 2.0f : 0.0f);
 }
 
-void MatchResults::PayFlying(const MatchRewards::Bonus& paid, float secondsToNextStep) {
+void MatchResults::PayFlying(const MatchRewards::Bonus& paid, std::int32_t coinsToFly, float secondsToNextStep) {
     if (paid.coin > 0) {
         if (GameController* controller = GameController::staticScript) {
             controller->Ui().SetText("txtUserCoin", std::to_string(GameMaster::UserCoin()));
-            if (GameObject* sound = controller->Ui().Find("EarnCoinSound")) {
-                if (auto* source = sound->GetComponent<AudioSource>()) source->PlayOneShot(AudioClip{"Coin_Earn"});
-            }
+            if (KillFeedback* coins = controller->GetComponent<KillFeedback>()) coins->ShowerBonusCoins(coinsToFly);
         }
     }
     if (secondsToNextStep <= 0) {
@@ -274,7 +272,7 @@ void MatchResults::OnShowComplete(const std::string& placement, AdShowCompletion
             controller->Ui().SetActive("btnClose" + suffix, false);
             controller->Ui().SetActive((isFive ? "btnCloseX5" : "btnCloseX2") + suffix, false);
         }
-        PayFlying(outcome->paid, outcome->secondsToNextStep);
+        PayFlying(outcome->paid, outcome->coinsToFly, outcome->secondsToNextStep);
     }
     GameMaster::SetAdRewardIsLoaded(false);
     LoadRewardedVideo();

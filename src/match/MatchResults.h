@@ -63,7 +63,7 @@ private:
     void BindButtons();
     void AskRewarded(std::int32_t mode, const char* action, bool opensReloadPanel);
     void LoadRewardedVideo();
-    void PayFlying(const MatchRewards::Bonus& paid, float secondsToNextStep);
+    void PayFlying(const MatchRewards::Bonus& paid, std::int32_t coinsToFly, float secondsToNextStep);
     // CheckToShowFreeTrailOrFriendList.
     void ShowNextStep();
     void ShowFreeTrial(std::int32_t itemId);

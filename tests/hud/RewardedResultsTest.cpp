@@ -8,6 +8,7 @@
 
 #include "MatchDevices.h"
 #include "match/GameController.h"
+#include "match/KillFeedback.h"
 #include "match/MatchResults.h"
 #include "match/PlayersMetList.h"
 #include "platform/ads/Ads.h"
@@ -159,6 +160,14 @@ TEST(RewardedResultsTest, OnlyAVideoWatchedToTheEndPaysItsMultipleAndThenNothing
         EXPECT_FALSE(scene.IsActive("btnClose" + suffix));
         EXPECT_FALSE(GameMaster::AdRewardIsLoaded());
         EXPECT_EQ(scene.ads.loads.back(), MatchResults::kRewardedPlacement) << "a new video is asked for";
+        // The multiplied coins shower over the panel and pay nothing more when they land.
+        const KillFeedback* shower = scene.device->controller->GetComponent<KillFeedback>();
+        ASSERT_NE(shower, nullptr);
+        EXPECT_EQ(shower->BonusCoinsInFlight(), static_cast<std::size_t>(c.factor * bonus.coin));
+        scene.match.Run(6.0f);
+        scene.device->Activate();
+        EXPECT_EQ(shower->BonusCoinsInFlight(), 0u);
+        EXPECT_EQ(GameMaster::UserCoin(), coin + c.factor * bonus.coin);
         scene.results->OnClickCloseLose();
         scene.results->OnClickCloseWin();
         scene.ads.Finish(AdShowCompletion::Completed);
