@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <iostream>
+#include <map>
+#include <string>
 
 #include "client/AudioPlayer.h"
 #include "client/FrameRenderer.h"
@@ -157,7 +159,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FramePresenter> OpenClientWindow(Engine& engine, const AppOptions& options) {
+std::unique_ptr<FramePresenter> OpenClientWindow(Engine& engine, const PresenterOptions& options) {
     auto window = std::make_unique<ClientWindow>(engine, options.screenshotFile, options.isMouseTouch);
     if (!window->Open()) return nullptr;
     return window;
