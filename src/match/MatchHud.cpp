@@ -36,6 +36,9 @@ namespace sf {
 
 namespace {
 
+// Layer 10: the world's solids, which hide a plate behind them.
+constexpr LayerMask kWorldSolidsMask = 1u << 10;
+
 constexpr const char* kAmmoTexts[] = {"", "txtRifleBullet", "txtShortGunBullet", "", "txtSniperBullet"};
 
 // The heading in degrees about the vertical axis of a rotation.
@@ -379,6 +382,7 @@ void MatchHud::UpdateNamePlates(GameController& controller) {
     Canvas* canvas = hud ? hud->GetComponent<Canvas>() : nullptr;
     const Transform* eye = controller.sceneCamera;
     const Camera* lens = eye ? eye->gameObject().GetComponent<Camera>() : nullptr;
+    const PhysicsScene* physics = PhysicsScene::Find(engine());
     std::set<std::int32_t> seen;
     for (const std::int32_t id : controller.RemoteBodyIds()) {
         TPSPlayerController* body = controller.FindRemoteBody(id);
@@ -407,14 +411,18 @@ void MatchHud::UpdateNamePlates(GameController& controller) {
             if (!widget) continue;
             namePlates[id] = widget->ref();
         }
-        // Drawn where the plate stands, while the plate shows and is within reach in front of the camera.
+        // Drawn where the plate stands, while the plate shows, is within reach in front of the
+        // camera and no wall stands between: a plate must not show a player through the walls.
         const Vector3 at = body->namePlate->transform().position();
         const Vector3 offset = eye ? at - eye->position() : Vector3{};
-        const bool isNear = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z < kNamePlateReach * kNamePlateReach;
+        const float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+        const bool isNear = distance < kNamePlateReach;
+        const bool isSeen = eye && lens && isNear && distance > 0 && body->namePlate->activeInHierarchy() &&
+                            body->gameObject().activeInHierarchy() &&
+                            !(physics && physics->Raycast(eye->position(), offset * (1 / distance), distance,
+                                                          kWorldSolidsMask));
         const std::optional<Vector2> point =
-            eye && lens && isNear && body->namePlate->activeInHierarchy() && body->gameObject().activeInHierarchy()
-                ? ScreenPoint(*eye, lens->fieldOfView, canvas->screenSize(), at)
-                : std::nullopt;
+            isSeen ? ScreenPoint(*eye, lens->fieldOfView, canvas->screenSize(), at) : std::nullopt;
         widget->SetActive(point.has_value());
         if (!point) continue;
         if (RectTransform* rect = widget->GetComponent<RectTransform>()) {

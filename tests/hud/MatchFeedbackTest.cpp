@@ -18,6 +18,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
 #include "platform/engine/Transform.h"
+#include "platform/physics/Collider.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -230,6 +231,53 @@ TEST(MatchFeedbackTest, AKillCoinPaysOneCoinWhenItReachesTheCounterAndTheNameRis
     match.Run(1.0f);
     a.Activate();
     EXPECT_EQ(GameMaster::UserCoin(), coins + 2);
+}
+
+TEST(MatchFeedbackTest, APlateShowsOverABodyInViewInItsTeamsColourButNotThroughAWall) {
+    MatchDevices match(kBattleModeTeam, "Map_04");
+    MatchDevice& a = match.Join();
+    a.LoadMatchScene();
+    DropHudStandIns(a.engine);
+    match.Step();
+    MatchDevice& b = match.JoinAndLoad();
+    match.StartAll();
+    a.Activate();
+    ASSERT_EQ(a.controller->RemoteBodyIds().size(), 1u);
+    ASSERT_NE(a.controller->LocalPlayer(), nullptr);
+    const Transform* camera = a.controller->sceneCamera;
+    Vector3 ahead = camera->forward();
+    ahead.y = 0;
+    ahead = ahead * (1 / std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z));
+    const Vector3 standing = a.controller->LocalPlayer()->transform().position();
+    b.Activate();
+    const Vector3 right{ahead.z, 0, -ahead.x};
+    b.controller->LocalPlayer()->transform().SetPosition(standing + ahead * 7 + right * 1.5f);
+    match.Run(0.5f);
+    a.Activate();
+    ASSERT_EQ(a.controller->RemoteBodyIds().size(), 1u);
+    const std::int32_t id = a.controller->RemoteBodyIds()[0];
+    auto* hud = a.controller->GetComponent<MatchHud>();
+    GameObject* plate = hud->NamePlateWidget(id);
+    ASSERT_NE(plate, nullptr);
+    EXPECT_TRUE(plate->activeSelf()) << "the body 7 m ahead has its plate";
+    const Label* name = plate->GetComponentInChildren<Label>(true);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), a.controller->FindRemoteBody(id)->PlayerName());
+    EXPECT_GT(name->color.r, name->color.g) << "an enemy's plate is red";
+
+    // A wall between the two hides the plate; taken away, the plate is back.
+    GameObject& wall = a.engine.CreateGameObject("Wall");
+    wall.SetLayer(10);
+    wall.transform().SetPosition(camera->position() + ahead * 3);
+    wall.AddComponent<Collider>(CollisionShape::Box({20, 20, 0.5f}));
+    wall.transform().SetRotation(Quaternion::LookRotation(ahead));
+    match.Run(0.1f);
+    a.Activate();
+    EXPECT_FALSE(plate->activeSelf()) << "no plate through a wall";
+    a.engine.Destroy(wall);
+    match.Run(0.1f);
+    a.Activate();
+    EXPECT_TRUE(plate->activeSelf());
 }
 
 }  // namespace
