@@ -590,6 +590,8 @@ void GameController::ShowBloodSplatterEffect(bool autoHide, std::int32_t enemyId
     if (GameObject* overlay = ui->Find("BloodOverlay")) {
         if (auto* image = overlay->GetComponent<Image>()) image->SetEnabled(GameMaster::SettingBloodEffect() >= 2);
     }
+    // A lasting overlay (death) is not taken away by the hide of an earlier hit.
+    CancelInvoke("HideBloodSplatterEffect");
     if (autoHide) Invoke("HideBloodSplatterEffect", kBloodOverlaySeconds, [this] { ui->SetActive("BloodOverlay", false); });
     if (enemyId <= 0) return;
     const auto found = listPlayerInRoom.find(enemyId);

@@ -508,7 +508,6 @@ void MatchHud::OnClickHideSetting() {
     // The sensitivity follows the setting and the new height from the next frame on.
     const bool isAutoShot = GameMaster::SettingAutoShot() == 1;
     touch.SetIsAutoShot(isAutoShot);
-    ui.SetActive("imgAutoShotOn", isAutoShot);
     if (GameMaster::SettingShadow() != shadowWhenOpened)
         ApplyGraphicsSettings(GameMaster::SettingQuality(), GameMaster::SettingShadow());
 }

@@ -64,7 +64,13 @@ void MatchResults::Update() {
     GameController* controller = GameController::staticScript;
     if (!controller) return;
     if (controller->gameStatus != GameController::kStatusFinished) {
-        // A replay starts a new match: the next end shows a new result.
+        // A replay starts a new match: the next end shows a new result, and what
+        // the last one left open goes.
+        if (isShown) {
+            for (const char* panel : {"PanelFreeTrial", "PanelFriendInRoom", "PanelReloadRewardAds"})
+                controller->Ui().SetActive(panel, false);
+            CancelInvoke("CheckToShowFreeTrailOrFriendList");
+        }
         isShown = false;
         return;
     }

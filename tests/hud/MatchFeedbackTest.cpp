@@ -84,7 +84,9 @@ TEST(MatchFeedbackTest, BloodPointsAtTheAttackerHidesAfterAMomentAndHonoursTheSe
         match.Run(0.34f);
         EXPECT_FALSE(ui.IsActive("BloodOverlay")) << "gone after 0.3 s";
     }
-    // A hit with no body behind it shows no arrow; a lasting overlay (death) stays.
+    // A hit with no body behind it shows no arrow; a lasting overlay (death) stays,
+    // also when a hit just before it would have hidden it.
+    a.controller->ShowBloodSplatterEffect(true, attacker);
     a.controller->ShowBloodSplatterEffect(false, 987654);
     EXPECT_FALSE(arrow.activeSelf());
     match.Run(1.0f);
