@@ -47,6 +47,8 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
             hasMode = true;
         } else if (argument == "--log") {
             options.logToTerminal = true;
+        } else if (argument == "--touch") {
+            options.isMouseTouch = true;
         } else if (argument == "--help" || argument == "-h") {
             options.isHelpRequested = true;
         } else if (argument == "--seconds") {
@@ -79,6 +81,7 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
             return {std::nullopt, "--map: '" + options.mapId + "' is not an online map"};
         options.isHeadless = true;
     }
+    if (options.isHeadless && options.isMouseTouch) return {std::nullopt, "--touch needs a window; leave out --headless"};
     if (options.isHeadless && !options.screenshotFile.empty())
         return {std::nullopt, "--screenshot needs a window; leave out --headless"};
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir(environment);
@@ -91,7 +94,7 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
 std::string AppUsage() {
     return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--map MAP_ID] [--bot "
            "[--mode 1|2]] "
-           "[--data-dir DIR] [--log]\n"
+           "[--data-dir DIR] [--log] [--touch]\n"
            "  --headless      run without a window\n"
            "  --screenshot F  write the window's last frame to the PNG file F when the run ends\n"
            "  --seconds S     run S seconds of game time, then quit\n"
@@ -99,7 +102,8 @@ std::string AppUsage() {
            "  --bot           play as a bot: join an online match (on --map if given) and play it\n"
            "  --mode 1|2      the bot's battle mode: 1 team battle (default), 2 deathmatch\n"
            "  --data-dir DIR  where the profile and the log live (default $XDG_DATA_HOME/squadfall)\n"
-           "  --log           also write the log to the terminal\n";
+           "  --log           also write the log to the terminal\n"
+           "  --touch         the mouse drives the on-screen touch controls as a finger\n";
 }
 
 }  // namespace sf
