@@ -13,14 +13,13 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "session/DailyMissionEvents.h"
 #include "session/GameMaster.h"
 
 namespace sf {
 
 namespace {
 
-// Daily mission of a friend request sent from the result screen.
-constexpr std::int32_t kFriendRequestMission = 11;
 // Canvas units from one row's top to the next.
 constexpr float kRowStep = 92;
 
@@ -59,29 +58,26 @@ void ItemFriendIngame::Setup(const PlayersMet::Entry& entry, std::mt19937& rando
     gameObject().SetActive(false);
     if (!Services::Has<PlayersMetSocial>()) return;
     Services::Get<PlayersMetSocial>()->FindUser(
-        friendId, [self = ref(), this, &random](std::optional<PlayerMetRecord> record) {
+        friendId, [self = ref(), this, &random](std::optional<FriendInfoSimple> record) {
             if (!self || !record) return;
             ShowRecord(*record, random);
         });
 }
 
-void ItemFriendIngame::ShowRecord(const PlayerMetRecord& record, std::mt19937& random) {
+void ItemFriendIngame::ShowRecord(const FriendInfoSimple& record, std::mt19937& random) {
     friendName = record.name;
     friendAvatar = record.avatar;
-    friendLink = record.profileLink;
+    friendLink = record.fbLink;
     friendLevel = record.level;
-    token = record.pushToken;
-    itemPolicerId = record.policerInUse;
-    itemGangsterId = record.gangsterInUse;
+    itemPolicerId = record.policeId;
+    itemGangsterId = record.gangsterId;
     isRecordShown = true;
     gameObject().SetActive(true);
     // Names are shown as sent: the label draws no markup.
     SetText("txtFriendName", friendName);
     SetText("txtFriendLevel", std::to_string(friendLevel));
     // Avatars are not drawn in the match (the widgets show sprites only); the outfit stands in.
-    const auto icon = PlayersMet::OutfitIcon(record, [&random](std::size_t count) {
-        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
-    });
+    const auto icon = CharacterIconOf(record, std::uniform_int_distribution<int>(0, 1)(random) == 0);
     if (GameObject* avatar = Child("imgFriendAvatar")) {
         avatar->SetActive(icon.has_value());
         if (Image* image = avatar->GetComponent<Image>(); image && icon) image->sprite = *icon;
@@ -96,8 +92,8 @@ void ItemFriendIngame::OnClickRequest() {
     if (GameObject* requested = Child("btnRequested")) requested->SetActive(true);
     relation = PlayersMet::kRequested;
     if (!friendId.empty() && Services::Has<PlayersMetSocial>())
-        Services::Get<PlayersMetSocial>()->SendFriendRequest(friendId, token);
-    GameMaster::ChangeDailyMissionValue(kFriendRequestMission, 1);
+        Services::Get<PlayersMetSocial>()->SendFriendRequest(friendId);
+    DailyMissionEvents::FriendRequestSent();
 }
 
 void ItemFriendIngame::OnClickOpenProfile() {

@@ -24,7 +24,6 @@ public:
     std::string friendAvatar;
     std::string friendLink;
     std::int32_t friendLevel = 1;
-    std::string token;
     std::int32_t itemPolicerId = 0;
     std::int32_t itemGangsterId = 0;
     std::int32_t relation = PlayersMet::kNeither;
@@ -35,7 +34,7 @@ public:
     bool IsRecordShown() const { return isRecordShown; }
 
 private:
-    void ShowRecord(const PlayerMetRecord& record, std::mt19937& random);
+    void ShowRecord(const FriendInfoSimple& record, std::mt19937& random);
     void SetText(const std::string& child, const std::string& text);
     GameObject* Child(const std::string& name);
 

@@ -324,14 +324,14 @@ TEST_F(HudOffscreen, TheSettingsPanelAndTheFreeTrialOffer) {
 struct ShownRecords : PlayersMetSocial {
     void GetListFriend(std::function<void(std::map<std::string, bool>)> onDone) override { onDone({}); }
     void GetListFriendRequested(std::function<void(std::map<std::string, bool>)> onDone) override { onDone({}); }
-    void FindUser(const std::string& userId, std::function<void(std::optional<PlayerMetRecord>)> onDone) override {
-        PlayerMetRecord record;
+    void FindUser(const std::string& userId, std::function<void(std::optional<FriendInfoSimple>)> onDone) override {
+        FriendInfoSimple record;
         record.name = userId == "11" ? "Maverick" : userId == "12" ? "Sofia" : "Kenji";
         record.level = userId == "11" ? 24 : userId == "12" ? 7 : 51;
-        record.policerInUse = userId == "12" ? 3106 : 3101;
+        record.policeId = userId == "12" ? 3106 : 3101;
         onDone(record);
     }
-    void SendFriendRequest(const std::string&, const std::string&) override {}
+    void SendFriendRequest(const std::string&) override {}
 };
 
 TEST_F(HudOffscreen, ThePlayersMetWithTheirFriendButtons) {

@@ -162,10 +162,10 @@ TEST(PlayersMetTest, RelationsSkipTheUserAndOutfitsFallBack) {
                           {0, 3205, 0, "Char_Icons/Char_Icon_3205"},    {3104, -1, 1, "Char_Icons/Char_Icon_3104"},
                           {0, 0, 0, std::nullopt},                      {7, 0, 0, "Char_Icons/Char_Icon_007"}};
     for (const Case& c : cases) {
-        PlayerMetRecord record;
-        record.policerInUse = c.policer;
-        record.gangsterInUse = c.gangster;
-        EXPECT_EQ(PlayersMet::OutfitIcon(record, [&c](std::size_t) { return c.drawn; }), c.icon)
+        FriendInfoSimple record;
+        record.policeId = c.policer;
+        record.gangsterId = c.gangster;
+        EXPECT_EQ(CharacterIconOf(record, c.drawn == 0), c.icon)
             << c.policer << "/" << c.gangster << " drew " << c.drawn;
     }
 }

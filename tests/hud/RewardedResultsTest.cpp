@@ -48,16 +48,14 @@ struct FakeSocial : PlayersMetSocial {
     void GetListFriendRequested(std::function<void(std::map<std::string, bool>)> onDone) override {
         onDone(requested);
     }
-    void FindUser(const std::string& userId, std::function<void(std::optional<PlayerMetRecord>)> onDone) override {
+    void FindUser(const std::string& userId, std::function<void(std::optional<FriendInfoSimple>)> onDone) override {
         const auto found = records.find(userId);
         onDone(found == records.end() ? std::nullopt : std::optional(found->second));
     }
-    void SendFriendRequest(const std::string& userId, const std::string& pushToken) override {
-        sent.emplace_back(userId, pushToken);
-    }
+    void SendFriendRequest(const std::string& userId) override { sent.push_back(userId); }
     std::map<std::string, bool> friends, requested;
-    std::map<std::string, PlayerMetRecord> records;
-    std::vector<std::pair<std::string, std::string>> sent;
+    std::map<std::string, FriendInfoSimple> records;
+    std::vector<std::string> sent;
 };
 
 // One device's match scene with the ads, analytics and social services stood in for.
@@ -195,7 +193,7 @@ TEST(RewardedResultsTest, AfterTheCloseThePlayersMetAreListedWithTheirRelationAn
     ResultScene scene([](FakeSocial& social) {
         social.records["2001"] = {.name = "Friendly", .level = 7};
         social.records["2002"] = {.name = "Asked"};
-        social.records["2003"] = {.name = "Stranger", .pushToken = "token-3"};
+        social.records["2003"] = {.name = "Stranger"};
         // 2004 has no record: its row goes.
         social.friends = {{"2001", true}};
         social.requested = {{"2002", true}};
@@ -242,7 +240,7 @@ TEST(RewardedResultsTest, AfterTheCloseThePlayersMetAreListedWithTheirRelationAn
     auto* stranger = list->Rows()[2].Get()->GetComponent<ItemFriendIngame>();
     stranger->OnClickRequest();
     stranger->OnClickRequest();
-    EXPECT_EQ(scene.social.sent, (std::vector<std::pair<std::string, std::string>>{{"2003", "token-3"}}));
+    EXPECT_EQ(scene.social.sent, std::vector<std::string>{"2003"});
     EXPECT_EQ(stranger->relation, PlayersMet::kRequested);
 }
 
