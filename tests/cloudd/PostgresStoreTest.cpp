@@ -19,6 +19,9 @@
 namespace sf::cloudd::test {
 namespace {
 
+using sf::test::PostgresCluster;
+using sf::test::SharedPostgresCluster;
+
 constexpr const char* kRelayKey = "relay-key-for-tests";
 
 class PostgresStoreTest : public ::testing::Test {

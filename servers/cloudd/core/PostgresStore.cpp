@@ -475,9 +475,21 @@ std::vector<WriteOutcome> PostgresStore::CommitGroup(std::vector<Queued>& batche
         outcomes.push_back(isConflict ? WriteOutcome::Conflict : WriteOutcome::Durable);
         (isConflict ? refused : accepted).push_back(&batch);
     }
-    std::string sql;
-    for (const StoredBatch* batch : accepted) sql += WriteSql(transaction, *batch);
-    if (!sql.empty()) transaction.exec(sql);
+    if (!accepted.empty()) {
+        // One round trip for every row, the feed entry and its notification: the head's lock
+        // is held until the commit, so every trip here delays the other processes' commits.
+        std::string sql;
+        for (const StoredBatch* batch : accepted) sql += WriteSql(transaction, *batch);
+        sql += "INSERT INTO feed(version, origin, body) VALUES (" + std::to_string(mine) + "," +
+               transaction.quote(origin) + "," + transaction.quote(EncodeFeedEntry(accepted)) + ");";
+        sql += std::string("NOTIFY ") + kFeedChannel + ";";
+        if (++commitCount % kCommitsPerCleanup == 0 && mine > kKeptFeedEntries) {
+            sql += "DELETE FROM feed WHERE version <= " + std::to_string(mine - kKeptFeedEntries) + ";";
+            sql += "DELETE FROM claims WHERE expires_at < extract(epoch from now()) * 1000 - 3600000;";
+        }
+        transaction.exec(sql);
+    }
+    // Read back after this group's own rows, which the refused writes may have been checked after.
     for (const StoredBatch* batch : refused) {
         for (const StoredChange& change : batch->changes) ReadBack(transaction, change.path, followed);
         // A claim the refused write spent is still the device's to use.
@@ -493,13 +505,6 @@ std::vector<WriteOutcome> PostgresStore::CommitGroup(std::vector<Queued>& batche
         transaction.abort();  // the head is not raised: nothing of this process was stored
         appliedVersion = mine - 1;
     } else {
-        transaction.exec_params("INSERT INTO feed(version, origin, body) VALUES ($1, $2, $3)",
-                                static_cast<int64_t>(mine), origin, EncodeFeedEntry(accepted));
-        transaction.exec_params("SELECT pg_notify($1, '')", kFeedChannel);
-        if (++commitCount % kCommitsPerCleanup == 0 && mine > kKeptFeedEntries) {
-            transaction.exec_params("DELETE FROM feed WHERE version <= $1", static_cast<int64_t>(mine - kKeptFeedEntries));
-            transaction.exec("DELETE FROM claims WHERE expires_at < extract(epoch from now()) * 1000 - 3600000");
-        }
         transaction.commit();
         appliedVersion = mine;
     }

@@ -1,4 +1,9 @@
-#include "PostgresCluster.h"
+// A throwaway PostgreSQL server for one test or bench process: initdb into a temporary folder,
+// started with pg_ctl listening only on a unix socket inside that folder, stopped and
+// deleted at destruction. PostgreSQL refuses to run as root, so under root the server
+// runs as "nobody" (setpriv). IsAvailable is false, with the reason in Problem, only
+// when no server binaries are installed or the server does not start.
+#pragma once
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -7,19 +12,50 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "TemporaryFolder.h"
 
 extern char** environ;
 
-namespace sf::cloudd::test {
-namespace {
+namespace sf::test {
 
-constexpr const char* kServerUser = "nobody";
-constexpr const char* kRole = "cloud";
-constexpr int kPort = 5432;  // the socket lives in our own folder, so no other server shares it
+class PostgresCluster {
+public:
+    PostgresCluster();
+    ~PostgresCluster();
+    PostgresCluster(const PostgresCluster&) = delete;
+    PostgresCluster& operator=(const PostgresCluster&) = delete;
 
-std::filesystem::path NewestServerBinaries() {
+    bool IsAvailable() const { return isRunning; }
+    const std::string& Problem() const { return problem; }
+    // Creates an empty database and answers its postgresql:// address.
+    std::string NewDatabase();
+
+private:
+    int Run(const std::string& tool, std::vector<std::string> arguments, bool isAsServerUser);
+
+    TemporaryFolder folder{"cloudd-pg"};
+    std::filesystem::path binaries;
+    std::filesystem::path data, socket;
+    bool isRunning = false;
+    std::string problem;
+    int databaseCount = 0;
+};
+
+// The cluster of this process, started on first use.
+PostgresCluster& SharedPostgresCluster();
+
+namespace postgres_cluster {
+
+inline constexpr const char* kServerUser = "nobody";
+inline constexpr const char* kRole = "cloud";
+inline constexpr int kPort = 5432;  // the socket lives in our own folder, so no other server shares it
+
+inline std::filesystem::path NewestServerBinaries() {
     std::vector<std::filesystem::path> found;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", error)) {
@@ -32,10 +68,10 @@ std::filesystem::path NewestServerBinaries() {
     return found.back();
 }
 
-}  // namespace
+}  // namespace postgres_cluster
 
-PostgresCluster::PostgresCluster() {
-    binaries = NewestServerBinaries();
+inline PostgresCluster::PostgresCluster() {
+    binaries = postgres_cluster::NewestServerBinaries();
     if (binaries.empty()) {
         problem = "no PostgreSQL server binaries in /usr/lib/postgresql/*/bin (install the postgresql package)";
         return;
@@ -44,25 +80,25 @@ PostgresCluster::PostgresCluster() {
     socket = folder.Path() / "socket";
     std::filesystem::create_directories(socket);
     if (::geteuid() == 0) {
-        const passwd* user = ::getpwnam(kServerUser);
+        const passwd* user = ::getpwnam(postgres_cluster::kServerUser);
         if (user == nullptr) {
-            problem = std::string("running as root and there is no user ") + kServerUser + " to run PostgreSQL as";
+            problem = std::string("running as root and there is no user ") + postgres_cluster::kServerUser + " to run PostgreSQL as";
             return;
         }
         for (const auto& path : {folder.Path(), socket}) {
             if (::chown(path.c_str(), user->pw_uid, user->pw_gid) != 0) {
-                problem = "cannot hand " + path.string() + " to " + kServerUser;
+                problem = "cannot hand " + path.string() + " to " + postgres_cluster::kServerUser;
                 return;
             }
         }
     }
-    if (Run("initdb", {"-D", data.string(), "-U", kRole, "--auth=trust", "-E", "UTF8", "--locale=C", "--no-sync"},
+    if (Run("initdb", {"-D", data.string(), "-U", postgres_cluster::kRole, "--auth=trust", "-E", "UTF8", "--locale=C", "--no-sync"},
             true) != 0) {
         problem = "initdb failed; see " + (folder.Path() / "tool.log").string();
         return;
     }
     const std::string options = "-c listen_addresses='' -c unix_socket_directories='" + socket.string() +
-                                "' -p " + std::to_string(kPort) + " -c max_connections=200";
+                                "' -p " + std::to_string(postgres_cluster::kPort) + " -c max_connections=200";
     if (Run("pg_ctl", {"-D", data.string(), "-o", options, "-l", (folder.Path() / "server.log").string(), "-w",
                        "-t", "60", "start"},
             true) != 0) {
@@ -72,22 +108,22 @@ PostgresCluster::PostgresCluster() {
     isRunning = true;
 }
 
-PostgresCluster::~PostgresCluster() {
+inline PostgresCluster::~PostgresCluster() {
     if (isRunning) Run("pg_ctl", {"-D", data.string(), "-m", "immediate", "-w", "stop"}, true);
 }
 
-std::string PostgresCluster::NewDatabase() {
+inline std::string PostgresCluster::NewDatabase() {
     const std::string name = "cloud" + std::to_string(++databaseCount);
-    if (Run("createdb", {"-h", socket.string(), "-p", std::to_string(kPort), "-U", kRole, name}, false) != 0)
+    if (Run("createdb", {"-h", socket.string(), "-p", std::to_string(postgres_cluster::kPort), "-U", postgres_cluster::kRole, name}, false) != 0)
         return "";
-    return "postgresql://" + std::string(kRole) + "@/" + name + "?host=" + socket.string() +
-           "&port=" + std::to_string(kPort);
+    return "postgresql://" + std::string(postgres_cluster::kRole) + "@/" + name + "?host=" + socket.string() +
+           "&port=" + std::to_string(postgres_cluster::kPort);
 }
 
-int PostgresCluster::Run(const std::string& tool, std::vector<std::string> arguments, bool isAsServerUser) {
+inline int PostgresCluster::Run(const std::string& tool, std::vector<std::string> arguments, bool isAsServerUser) {
     std::vector<std::string> command;
     if (isAsServerUser && ::geteuid() == 0) {
-        command = {"setpriv", "--reuid=" + std::string(kServerUser), "--regid=nogroup", "--clear-groups", "--"};
+        command = {"setpriv", "--reuid=" + std::string(postgres_cluster::kServerUser), "--regid=nogroup", "--clear-groups", "--"};
     }
     command.push_back((binaries / tool).string());
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -110,9 +146,9 @@ int PostgresCluster::Run(const std::string& tool, std::vector<std::string> argum
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-PostgresCluster& SharedPostgresCluster() {
+inline PostgresCluster& SharedPostgresCluster() {
     static PostgresCluster cluster;
     return cluster;
 }
 
-}  // namespace sf::cloudd::test
+}  // namespace sf::test
