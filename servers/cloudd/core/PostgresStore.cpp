@@ -24,8 +24,8 @@ constexpr uint64_t kCommitsPerCleanup = 512;
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS nodes(path TEXT COLLATE \"C\" PRIMARY KEY, value TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS tokens(hash TEXT PRIMARY KEY, user_id TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS claims(hash TEXT PRIMARY KEY, counter TEXT NOT NULL, value BIGINT NOT NULL,"
-    " expires_at BIGINT NOT NULL)",
+    ("CREATE TABLE IF NOT EXISTS claims(hash TEXT PRIMARY KEY, counter TEXT NOT NULL, value BIGINT NOT NULL,"
+     " expires_at BIGINT NOT NULL)"),
     "CREATE TABLE IF NOT EXISTS feed(version BIGINT PRIMARY KEY, origin TEXT NOT NULL, body TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS feed_head(id INT PRIMARY KEY CHECK (id = 1), version BIGINT NOT NULL)",
     "INSERT INTO feed_head(id, version) VALUES (1, 0) ON CONFLICT DO NOTHING",
