@@ -6,15 +6,18 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "CloudTestSupport.h"
 #include "PostgresCluster.h"
 #include "cloudd/core/PostgresStore.h"
 #include "httplib.h"
+#include "platform/core/Log.h"
 
 namespace sf::cloudd::test {
 namespace {
@@ -199,6 +202,38 @@ TEST_F(PostgresStoreTest, PushesReachStreamsOnOtherServices) {
         return sent.status == 200 && received.load() > 0;
     }));
     second->pushRelay().Unsubscribe(subscription);
+}
+
+// A write sent while the database is down is written once it is back, and nothing
+// written before is lost.
+TEST_F(PostgresStoreTest, WritesWaitOutADatabaseRestart) {
+    auto service = Open(OpenRules());
+    ASSERT_NE(service, nullptr);
+    ASSERT_EQ(service->Handle(MakeRequest("PUT", "/before.json", "1")).status, 200);
+    std::mutex logMutex;
+    std::vector<std::string> logged;
+    const LogSinkHandle sink([&](LogLevel, std::string_view line) {
+        std::lock_guard lock(logMutex);
+        logged.emplace_back(line);
+    });
+    PostgresCluster& cluster = SharedPostgresCluster();
+    ASSERT_TRUE(cluster.Stop());
+    CloudResponse during;
+    std::thread writer([&] { during = service->Handle(MakeRequest("PUT", "/during.json", "2")); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the write meets the server down
+    ASSERT_TRUE(cluster.Start());
+    writer.join();
+    EXPECT_EQ(during.status, 200) << during.body;
+    {
+        std::lock_guard lock(logMutex);
+        EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+            return line.find("connecting again") != std::string::npos;
+        }));
+    }
+    EXPECT_EQ(service->Handle(MakeRequest("PUT", "/after.json", "3")).status, 200);
+    auto fresh = Open(OpenRules());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(Json::parse(Get(*fresh, "/.json").body), Json::parse(R"({"before": 1, "during": 2, "after": 3})"));
 }
 
 // The real server on PostgreSQL: every acknowledged write is there after kill -9.

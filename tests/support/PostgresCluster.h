@@ -34,6 +34,9 @@ public:
     const std::string& Problem() const { return problem; }
     // Creates an empty database and answers its postgresql:// address.
     std::string NewDatabase();
+    // Stops the server (every connection goes) and starts it again; false when that failed.
+    bool Stop();
+    bool Start();
 
 private:
     int Run(const std::string& tool, std::vector<std::string> arguments, bool isAsServerUser);
@@ -97,15 +100,23 @@ inline PostgresCluster::PostgresCluster() {
         problem = "initdb failed; see " + (folder.Path() / "tool.log").string();
         return;
     }
+    if (!Start()) problem = "the PostgreSQL server did not start; see " + (folder.Path() / "server.log").string();
+}
+
+inline bool PostgresCluster::Start() {
+    if (isRunning) return true;
     const std::string options = "-c listen_addresses='' -c unix_socket_directories='" + socket.string() +
                                 "' -p " + std::to_string(postgres_cluster::kPort) + " -c max_connections=200";
-    if (Run("pg_ctl", {"-D", data.string(), "-o", options, "-l", (folder.Path() / "server.log").string(), "-w",
-                       "-t", "60", "start"},
-            true) != 0) {
-        problem = "the PostgreSQL server did not start; see " + (folder.Path() / "server.log").string();
-        return;
-    }
-    isRunning = true;
+    isRunning = Run("pg_ctl", {"-D", data.string(), "-o", options, "-l", (folder.Path() / "server.log").string(),
+                               "-w", "-t", "60", "start"},
+                    true) == 0;
+    return isRunning;
+}
+
+inline bool PostgresCluster::Stop() {
+    if (!isRunning || Run("pg_ctl", {"-D", data.string(), "-m", "fast", "-w", "stop"}, true) != 0) return false;
+    isRunning = false;
+    return true;
 }
 
 inline PostgresCluster::~PostgresCluster() {

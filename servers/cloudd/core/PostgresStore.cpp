@@ -20,6 +20,9 @@ constexpr int64_t kSchemaLock = 7316025;
 constexpr auto kFeedPoll = std::chrono::seconds(1);
 // Commits between two deletions of old feed entries and expired claims.
 constexpr uint64_t kCommitsPerCleanup = 512;
+// A lost connection is tried again this often, a pause apart, before the store fails.
+constexpr int kReconnectAttempts = 30;
+constexpr auto kReconnectPause = std::chrono::seconds(1);
 
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS nodes(path TEXT COLLATE \"C\" PRIMARY KEY, value TEXT NOT NULL)",
@@ -254,18 +257,32 @@ void PostgresStore::RunCommitter() {
         FollowedChanges followed;
         std::vector<WriteOutcome> outcomes;
         bool isBroken = false;
-        try {
-            if (!batches.empty())
-                outcomes = CommitGroup(batches, followed);
-            else if (isCatchUp)
-                CatchUp(followed);
-            for (const std::string& push : pushes) {
-                pqxx::nontransaction(*writer).exec_params("SELECT pg_notify($1, $2)", kPushChannel, push);
+        for (int attempt = 1;; ++attempt) {
+            followed = {};
+            try {
+                if (!batches.empty())
+                    outcomes = CommitGroup(batches, followed);
+                else if (isCatchUp)
+                    CatchUp(followed);
+                break;
+            } catch (const pqxx::in_doubt_error& error) {
+                // The commit was sent and its answer lost: whether it holds is unknown.
+                LogError(std::string("cloudd: the PostgreSQL store failed during a commit: ") + error.what());
+                isBroken = true;
+                break;
+            } catch (const pqxx::broken_connection& error) {
+                // Nothing of the group was committed: connect again and write it again.
+                if (attempt > kReconnectAttempts || !Reconnect(error.what())) {
+                    isBroken = true;
+                    break;
+                }
+            } catch (const std::exception& error) {
+                LogError(std::string("cloudd: the PostgreSQL store failed: ") + error.what());
+                isBroken = true;
+                break;
             }
-        } catch (const std::exception& error) {
-            LogError(std::string("cloudd: the PostgreSQL store failed: ") + error.what());
-            isBroken = true;
         }
+        if (!isBroken) SendPushes(pushes);
         if (!isBroken && follower && (!followed.sets.empty() || !followed.tokens.empty() ||
                                       !followed.issuedClaims.empty() || !followed.spentClaims.empty() ||
                                       followed.version != 0)) {
@@ -283,6 +300,32 @@ void PostgresStore::RunCommitter() {
         }
         Answer(batches, outcomes);
         lock.lock();
+    }
+}
+
+bool PostgresStore::Reconnect(const std::string& reason) {
+    LogError("cloudd: lost the PostgreSQL connection (" + reason + "); connecting again");
+    {
+        std::unique_lock lock(mutex);
+        if (wake.wait_for(lock, kReconnectPause, [&] { return isStopping; })) return false;
+    }
+    try {
+        writer = std::make_unique<pqxx::connection>(address);
+        pqxx::nontransaction(*writer).exec("SET synchronous_commit TO on");
+        Log("cloudd: connected to PostgreSQL again");
+    } catch (const std::exception& error) {
+        LogError(std::string("cloudd: cannot connect to PostgreSQL: ") + error.what());
+    }
+    return true;
+}
+
+void PostgresStore::SendPushes(const std::vector<std::string>& pushes) {
+    // Best effort, as the relay promises: a push lost with the connection is not sent again.
+    try {
+        for (const std::string& push : pushes)
+            pqxx::nontransaction(*writer).exec_params("SELECT pg_notify($1, $2)", kPushChannel, push);
+    } catch (const std::exception& error) {
+        LogError(std::string("cloudd: a push could not reach the other processes: ") + error.what());
     }
 }
 
@@ -478,7 +521,8 @@ std::vector<WriteOutcome> PostgresStore::CommitGroup(std::vector<Queued>& batche
     if (!accepted.empty()) {
         // One round trip for every row, the feed entry and its notification: the head's lock
         // is held until the commit, so every trip here delays the other processes' commits.
-        std::string sql;
+        // Durable before the answer, whatever the database's or a new session's default.
+        std::string sql = "SET LOCAL synchronous_commit TO on;";
         for (const StoredBatch* batch : accepted) sql += WriteSql(transaction, *batch);
         sql += "INSERT INTO feed(version, origin, body) VALUES (" + std::to_string(mine) + "," +
                transaction.quote(origin) + "," + transaction.quote(EncodeFeedEntry(accepted)) + ");";

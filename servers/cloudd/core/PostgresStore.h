@@ -13,7 +13,8 @@
 // row lock is held to the commit), reads the feed entries committed since its batches
 // were checked, refuses the batches another process's entry overlaps (Conflict, their
 // nodes read back from the database) and applies those entries to the tree before any
-// answer. A NOTIFY on "cloud_feed" wakes the other processes to read the new entry;
+// answer. A lost connection is made again (for 30 s) and the group written again, unless
+// the connection went during the commit itself. A NOTIFY on "cloud_feed" wakes the other processes to read the new entry;
 // pushes travel on "cloud_push". Entries older than kKeptFeedEntries are deleted; a
 // process that falls further behind fails rather than serve a wrong tree.
 #pragma once
@@ -92,6 +93,9 @@ private:
     void ReadBack(pqxx::transaction_base& transaction, const NodePath& path, FollowedChanges& followed);
     std::string WriteSql(pqxx::transaction_base& transaction, const StoredBatch& batch) const;
     void Answer(const std::vector<Queued>& batches, const std::vector<WriteOutcome>& outcomes);
+    // After a lost connection: pauses, connects again; false when the store is stopping.
+    bool Reconnect(const std::string& reason);
+    void SendPushes(const std::vector<std::string>& pushes);
     void Fail();
 
     const std::string address;
