@@ -364,24 +364,27 @@ void PostgresStore::Answer(const std::vector<Queued>& batches, const std::vector
     for (auto& [done, outcome] : calls) done(outcome);
 }
 
-std::vector<std::pair<uint64_t, FeedEntry>> PostgresStore::ReadFeed(pqxx::transaction_base& transaction,
-                                                                    uint64_t from, uint64_t before,
-                                                                    FollowedChanges& followed) {
+// The head and the feed entries after `from`, in one statement (one snapshot): first the
+// row (0, head version, null, null), then (1, version, origin, body) in order.
+static std::string FeedQuery(uint64_t from) {
+    return "SELECT 0 AS kind, version, NULL::text, NULL::text FROM feed_head UNION ALL"
+           " SELECT 1, version, origin, body FROM feed WHERE version > " +
+           std::to_string(from) + " ORDER BY 1, 2";
+}
+
+std::vector<std::pair<uint64_t, FeedEntry>> PostgresStore::ReadFeed(const pqxx::result& rows, uint64_t from,
+                                                                    uint64_t upTo, FollowedChanges& followed) {
     std::vector<std::pair<uint64_t, FeedEntry>> entries;
-    if (before <= from + 1) return entries;
-    const pqxx::result rows =
-        transaction.exec_params("SELECT version, origin, body FROM feed WHERE version > $1 AND version < $2"
-                                " ORDER BY version",
-                                static_cast<int64_t>(from), static_cast<int64_t>(before));
     uint64_t expected = from + 1;
     for (const pqxx::row& row : rows) {
-        const uint64_t version = static_cast<uint64_t>(row[0].as<int64_t>());
-        if (version != expected) break;
+        if (row[0].as<int>() == 0) continue;
+        const uint64_t version = static_cast<uint64_t>(row[1].as<int64_t>());
+        if (version != expected || version > upTo) break;
         ++expected;
         std::string error;
-        std::optional<FeedEntry> entry = DecodeFeedEntry(Text(row[2]), error);
+        std::optional<FeedEntry> entry = DecodeFeedEntry(Text(row[3]), error);
         if (!entry) throw StoreFailure("feed entry " + std::to_string(version) + " is unreadable: " + error);
-        if (Text(row[1]) == origin) entry->sets.clear();  // already in this tree; kept for no check
+        if (Text(row[2]) == origin) entry->sets.clear();  // already in this tree; kept for no check
         if (version > appliedVersion) {
             for (const auto& set : entry->sets) followed.sets.push_back(set);
             followed.tokens.insert(followed.tokens.end(), entry->tokens.begin(), entry->tokens.end());
@@ -392,7 +395,7 @@ std::vector<std::pair<uint64_t, FeedEntry>> PostgresStore::ReadFeed(pqxx::transa
         }
         entries.emplace_back(version, std::move(*entry));
     }
-    if (expected != before) {
+    if (expected <= upTo) {
         throw StoreFailure("this process fell behind the change feed (entry " + std::to_string(expected) +
                            " is gone); restart it");
     }
@@ -400,12 +403,11 @@ std::vector<std::pair<uint64_t, FeedEntry>> PostgresStore::ReadFeed(pqxx::transa
 }
 
 void PostgresStore::CatchUp(FollowedChanges& followed) {
-    pqxx::transaction<pqxx::read_committed, pqxx::read_only> transaction(*writer);
-    const uint64_t head =
-        static_cast<uint64_t>(transaction.exec("SELECT version FROM feed_head")[0][0].as<int64_t>());
+    pqxx::nontransaction session(*writer);
+    const pqxx::result rows = session.exec(FeedQuery(appliedVersion));
+    const uint64_t head = static_cast<uint64_t>(rows[0][1].as<int64_t>());
     if (head <= appliedVersion) return;
-    ReadFeed(transaction, appliedVersion, head + 1, followed);
-    transaction.commit();
+    ReadFeed(rows, appliedVersion, head, followed);
     appliedVersion = head;
     followed.version = head;
 }
@@ -491,71 +493,95 @@ std::string PostgresStore::WriteSql(pqxx::transaction_base& transaction, const S
 }
 
 std::vector<WriteOutcome> PostgresStore::CommitGroup(std::vector<Queued>& batches, FollowedChanges& followed) {
-    pqxx::work transaction(*writer);
-    // Taking the head's row lock orders this commit after every other process's.
-    const uint64_t mine = static_cast<uint64_t>(
-        transaction.exec("UPDATE feed_head SET version = version + 1 WHERE id = 1 RETURNING version")[0][0]
-            .as<int64_t>());
-    uint64_t from = appliedVersion;
-    for (const Queued& queued : batches) from = std::min(from, queued.batch.checkedVersion);
-    const std::vector<std::pair<uint64_t, FeedEntry>> entries = ReadFeed(transaction, from, mine, followed);
+    // Statements go as few round trips as possible: the head's row lock is held from the
+    // first one to the commit, and every trip under it delays the other processes' commits.
+    pqxx::nontransaction session(*writer);
+    bool isOpen = false, isCommitSent = false;
+    try {
+        uint64_t from = appliedVersion;
+        for (const Queued& queued : batches) from = std::min(from, queued.batch.checkedVersion);
+        // Taking the head's lock orders this commit after every other process's; the select
+        // after it (a statement of its own, so a snapshot of its own) sees all of them.
+        isOpen = true;
+        const pqxx::result rows =
+            session.exec("BEGIN; UPDATE feed_head SET version = version + 1 WHERE id = 1; " + FeedQuery(from));
+        const uint64_t mine = static_cast<uint64_t>(rows[0][1].as<int64_t>());
+        const std::vector<std::pair<uint64_t, FeedEntry>> entries = ReadFeed(rows, from, mine - 1, followed);
 
-    std::erase_if(rejections, [&](const Rejection& rejection) { return rejection.ticketBound < batches.front().ticket; });
-    std::vector<WriteOutcome> outcomes;
-    std::vector<const StoredBatch*> accepted;
-    std::vector<const StoredBatch*> refused;
-    for (const Queued& queued : batches) {
-        const StoredBatch& batch = queued.batch;
-        bool isConflict = std::any_of(entries.begin(), entries.end(), [&](const auto& entry) {
-            return entry.first > batch.checkedVersion && Overlaps(entry.second, batch);
-        });
-        isConflict = isConflict || std::any_of(refused.begin(), refused.end(), [&](const StoredBatch* other) {
-                         return Overlaps(*other, batch);
-                     });
-        isConflict = isConflict || std::any_of(rejections.begin(), rejections.end(), [&](const Rejection& rejection) {
-                         return queued.ticket <= rejection.ticketBound && Overlaps(rejection.batch, batch);
-                     });
-        outcomes.push_back(isConflict ? WriteOutcome::Conflict : WriteOutcome::Durable);
-        (isConflict ? refused : accepted).push_back(&batch);
-    }
-    if (!accepted.empty()) {
-        // One round trip for every row, the feed entry and its notification: the head's lock
-        // is held until the commit, so every trip here delays the other processes' commits.
-        // Durable before the answer, whatever the database's or a new session's default.
-        std::string sql = "SET LOCAL synchronous_commit TO on;";
-        for (const StoredBatch* batch : accepted) sql += WriteSql(transaction, *batch);
-        sql += "INSERT INTO feed(version, origin, body) VALUES (" + std::to_string(mine) + "," +
-               transaction.quote(origin) + "," + transaction.quote(EncodeFeedEntry(accepted)) + ");";
-        sql += std::string("NOTIFY ") + kFeedChannel + ";";
-        if (++commitCount % kCommitsPerCleanup == 0 && mine > kKeptFeedEntries) {
-            sql += "DELETE FROM feed WHERE version <= " + std::to_string(mine - kKeptFeedEntries) + ";";
-            sql += "DELETE FROM claims WHERE expires_at < extract(epoch from now()) * 1000 - 3600000;";
+        std::erase_if(rejections,
+                      [&](const Rejection& rejection) { return rejection.ticketBound < batches.front().ticket; });
+        std::vector<WriteOutcome> outcomes;
+        std::vector<const StoredBatch*> accepted;
+        std::vector<const StoredBatch*> refused;
+        for (const Queued& queued : batches) {
+            const StoredBatch& batch = queued.batch;
+            bool isConflict = std::any_of(entries.begin(), entries.end(), [&](const auto& entry) {
+                return entry.first > batch.checkedVersion && Overlaps(entry.second, batch);
+            });
+            isConflict = isConflict || std::any_of(refused.begin(), refused.end(), [&](const StoredBatch* other) {
+                             return Overlaps(*other, batch);
+                         });
+            isConflict = isConflict ||
+                         std::any_of(rejections.begin(), rejections.end(), [&](const Rejection& rejection) {
+                             return queued.ticket <= rejection.ticketBound && Overlaps(rejection.batch, batch);
+                         });
+            outcomes.push_back(isConflict ? WriteOutcome::Conflict : WriteOutcome::Durable);
+            (isConflict ? refused : accepted).push_back(&batch);
         }
-        transaction.exec(sql);
-    }
-    // Read back after this group's own rows, which the refused writes may have been checked after.
-    for (const StoredBatch* batch : refused) {
-        for (const StoredChange& change : batch->changes) ReadBack(transaction, change.path, followed);
-        // A claim the refused write spent is still the device's to use.
-        for (const std::string& hash : batch->spentClaims) {
-            for (const pqxx::row& row : transaction.exec_params(
-                     "SELECT hash, counter, value, expires_at FROM claims WHERE hash = $1", hash)) {
-                followed.issuedClaims.push_back(
-                    {Text(row[0]), Text(row[1]), row[2].as<int64_t>(), row[3].as<int64_t>()});
+        std::string sql;
+        if (!accepted.empty()) {
+            // Durable before the answer, whatever the database's or a new session's default.
+            sql = "SET LOCAL synchronous_commit TO on;";
+            for (const StoredBatch* batch : accepted) sql += WriteSql(session, *batch);
+            sql += "INSERT INTO feed(version, origin, body) VALUES (" + std::to_string(mine) + "," +
+                   session.quote(origin) + "," + session.quote(EncodeFeedEntry(accepted)) + ");";
+            sql += std::string("NOTIFY ") + kFeedChannel + ";";
+            if (++commitCount % kCommitsPerCleanup == 0 && mine > kKeptFeedEntries) {
+                sql += "DELETE FROM feed WHERE version <= " + std::to_string(mine - kKeptFeedEntries) + ";";
+                sql += "DELETE FROM claims WHERE expires_at < extract(epoch from now()) * 1000 - 3600000;";
             }
         }
+        // Nothing of this process stored: the head is not raised.
+        const std::string end = accepted.empty() ? "ROLLBACK" : "COMMIT";
+        if (refused.empty()) {
+            isCommitSent = !accepted.empty();
+            session.exec(sql + end);
+        } else {
+            if (!sql.empty()) session.exec(sql);
+            // Read back after this group's own rows, which the refused writes may have been checked after.
+            for (const StoredBatch* batch : refused) {
+                for (const StoredChange& change : batch->changes) ReadBack(session, change.path, followed);
+                // A claim the refused write spent is still the device's to use.
+                for (const std::string& hash : batch->spentClaims) {
+                    for (const pqxx::row& row : session.exec(
+                             "SELECT hash, counter, value, expires_at FROM claims WHERE hash = " + session.quote(hash))) {
+                        followed.issuedClaims.push_back(
+                            {Text(row[0]), Text(row[1]), row[2].as<int64_t>(), row[3].as<int64_t>()});
+                    }
+                }
+            }
+            isCommitSent = !accepted.empty();
+            session.exec(end);
+        }
+        isOpen = false;
+        appliedVersion = accepted.empty() ? mine - 1 : mine;
+        followed.version = appliedVersion;
+        // Bounded once the repairs are in the tree (RunCommitter).
+        for (const StoredBatch* batch : refused) rejections.push_back({UINT64_MAX, *batch});
+        return outcomes;
+    } catch (const pqxx::broken_connection& error) {
+        if (isCommitSent) throw pqxx::in_doubt_error(error.what());
+        throw;
+    } catch (...) {
+        if (isOpen) {
+            try {
+                session.exec("ROLLBACK");
+            } catch (const std::exception&) {
+                // The connection is gone too; the server rolls the block back itself.
+            }
+        }
+        throw;
     }
-    if (accepted.empty()) {
-        transaction.abort();  // the head is not raised: nothing of this process was stored
-        appliedVersion = mine - 1;
-    } else {
-        transaction.commit();
-        appliedVersion = mine;
-    }
-    followed.version = appliedVersion;
-    // Bounded once the repairs are in the tree (RunCommitter).
-    for (const StoredBatch* batch : refused) rejections.push_back({UINT64_MAX, *batch});
-    return outcomes;
 }
 
 }  // namespace sf::cloudd

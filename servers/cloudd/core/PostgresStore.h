@@ -34,6 +34,7 @@
 
 namespace pqxx {
 class connection_base;
+class result;
 class transaction_base;
 }  // namespace pqxx
 
@@ -86,10 +87,10 @@ private:
     // Commits what it can of batches; outcomes[i] answers batches[i].
     std::vector<WriteOutcome> CommitGroup(std::vector<Queued>& batches, FollowedChanges& followed);
     void CatchUp(FollowedChanges& followed);
-    // Adds feed entries after `from` to followed (only those after appliedVersion), and
-    // returns them all; fails when the feed no longer holds them.
-    std::vector<std::pair<uint64_t, FeedEntry>> ReadFeed(pqxx::transaction_base& transaction, uint64_t from,
-                                                         uint64_t before, FollowedChanges& followed);
+    // The feed entries after `from` up to upTo in rows (see FeedQuery), also added to followed
+    // when after appliedVersion; fails when the feed no longer holds them.
+    std::vector<std::pair<uint64_t, FeedEntry>> ReadFeed(const pqxx::result& rows, uint64_t from, uint64_t upTo,
+                                                         FollowedChanges& followed);
     void ReadBack(pqxx::transaction_base& transaction, const NodePath& path, FollowedChanges& followed);
     std::string WriteSql(pqxx::transaction_base& transaction, const StoredBatch& batch) const;
     void Answer(const std::vector<Queued>& batches, const std::vector<WriteOutcome>& outcomes);
