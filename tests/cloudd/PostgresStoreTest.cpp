@@ -267,6 +267,39 @@ TEST_F(PostgresStoreTest, AcknowledgedWritesSurviveKillNineOfTheServer) {
     for (int i = 0; i < acknowledged.load(); ++i) EXPECT_TRUE(stored.contains(std::to_string(i))) << i;
 }
 
+// Two servers on one store listen on one port together; a server on its own SQLite
+// folder never shares its port.
+TEST_F(PostgresStoreTest, ServersOnOneStoreShareAPort) {
+    TemporaryFolder folder("cloudd-pg-server");
+    std::filesystem::create_directories(folder.Path() / "first");
+    std::filesystem::create_directories(folder.Path() / "second");
+    std::filesystem::create_directories(folder.Path() / "embedded");
+    CloudServerProcess first(CLOUDD_BINARY, folder.Path() / "first", kOperatorToken, {"--store", address});
+    ASSERT_TRUE(first.IsRunning());
+    const std::string port = std::to_string(first.Port());
+    CloudServerProcess second(CLOUDD_BINARY, folder.Path() / "second", kOperatorToken,
+                              {"--store", address, "--port", port});
+    ASSERT_TRUE(second.IsRunning());
+    EXPECT_EQ(second.Port(), first.Port());
+    CloudServerProcess embedded(CLOUDD_BINARY, folder.Path() / "embedded", kOperatorToken, {"--port", port});
+    EXPECT_FALSE(embedded.IsRunning());
+    // Whichever process takes each connection, a write through the port reads back everywhere.
+    for (int i = 0; i < 8; ++i) {
+        httplib::Client client("127.0.0.1", first.Port());
+        const auto written = client.Put("/shared/" + std::to_string(i) + ".json?auth=" + kOperatorToken,
+                                        std::to_string(i), "application/json");
+        ASSERT_TRUE(written && written->status == 200);
+    }
+    EXPECT_TRUE(Eventually([&] {
+        for (int i = 0; i < 8; ++i) {
+            httplib::Client client("127.0.0.1", first.Port());
+            const auto read = client.Get(std::string("/shared.json?auth=") + kOperatorToken);
+            if (!read || Json::parse(read->body, nullptr, false).size() != 8) return false;
+        }
+        return true;
+    }));
+}
+
 // Feed entries read back from the database are checked like any outside text.
 TEST(ChangeFeedTest, DecodesWhatItEncodesAndRefusesTheRest) {
     StoredBatch batch;
