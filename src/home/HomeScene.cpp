@@ -4,6 +4,7 @@
 #include "home/HomeBattleUI.h"
 #include "home/HomeSettingUI.h"
 #include "home/PreviewRotation.h"
+#include "layout_editor/LayoutEditorComponentTypes.h"
 #include "match/JoinRoomManager.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
@@ -24,6 +25,7 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
         loader->LoadIntoScene(kMissionBoardPath);
         loader->LoadIntoScene(kBattlePagePath);
         loader->LoadIntoScene(kSettingPagePath);
+        loader->LoadIntoScene(kLayoutEditorPath);
     } else {
         LogError("Home scene: no object-file loader; the home has no backdrop or panels");
     }
@@ -72,6 +74,7 @@ void RegisterHomeComponentTypes(ComponentRegistry& registry) {
     registry.Register<RotateCameraHome>("RotateCameraHome")
         .Vec3("centerPoint", &RotateCameraHome::centerPoint)
         .Float("speed", &RotateCameraHome::speed);
+    RegisterLayoutEditorComponentTypes(registry);
 }
 
 }  // namespace sf
