@@ -1,6 +1,6 @@
-// The battle page and the settings page drawn offscreen under xvfb-run with software
+// The battle page, the settings page and the control layout editor drawn offscreen under xvfb-run with software
 // OpenGL, in English and in Japanese. The pictures are kept in the build folder
-// (screenshots/battle_*.png, settings_*.png) for a person to look at.
+// (screenshots/battle_*.png, settings_*.png, layout_editor_*.png) for a person to look at.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -11,6 +11,7 @@
 #include "TemporaryFolder.h"
 #include "home/HomeBattleUI.h"
 #include "home/HomeSettingUI.h"
+#include "layout_editor/CustomUIControl.h"
 
 namespace sf::test {
 namespace {
@@ -46,10 +47,29 @@ TEST_F(PagesOffscreen, TheSettingsPageShowsEveryControl) {
     }
 }
 
+TEST_F(PagesOffscreen, TheLayoutEditorShowsAMovedControl) {
+    for (const auto& [language, name] : {std::tuple{1, "layout_editor_english"}, std::tuple{3, "layout_editor_japan"}}) {
+        GameMaster::SetSettingLanguage(language);
+        StartHome(language);
+        ASSERT_TRUE(ClickButton(*engine, "btnSetting"));
+        ASSERT_TRUE(ClickButton(*engine, "btnOpenCustomUI"));
+        engine->StepFrame(0.02f);
+        ASSERT_NE(CustomUIControl::staticScript, nullptr);
+        // fire1 moved from its right-hand corner to the left, beside the crouch button.
+        CustomUIControl::staticScript->ControlRect(MatchControl::Fire1)->SetAnchoredPosition({-560, 140});
+        engine->StepFrame(0.02f);
+        EXPECT_EQ(Text("btnReset"), Localize::translate("LAYOUT_RESET"));
+        const RgbaImage image = Shoot(name);
+        // At 1280x720 the canvas scale is 720 / 750: fire1's centre is near (742, 586) from the top-left.
+        EXPECT_GT(Colours(image, 702, 546, 782, 626), 3u) << "no moved fire button";
+        EXPECT_GT(Colours(image, 420, 300, 860, 420), 10u) << "no tool bar";
+    }
+}
+
 }  // namespace
 
 // Runs the drawing tests above in a copy of this binary under xvfb-run.
-TEST(PagesDisplay, DrawsTheBattleAndSettingsPagesUnderXvfb) {
+TEST(PagesDisplay, DrawsTheHomePagesUnderXvfb) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     TemporaryFolder folder{"squadfall-pages-display"};
     const std::filesystem::path output = folder.Path() / "out.txt";
@@ -62,7 +82,7 @@ TEST(PagesDisplay, DrawsTheBattleAndSettingsPagesUnderXvfb) {
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 2 tests"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 3 tests"), std::string::npos) << report;
 }
 
 }  // namespace sf::test
