@@ -2,6 +2,8 @@
 
 #include "home/HomeArmoryUI.h"
 #include "home/HomeBattleUI.h"
+#include "home/HomeProfile.h"
+#include "home/HomeProfileRecovery.h"
 #include "home/HomeSettingUI.h"
 #include "home/PreviewRotation.h"
 #include "layout_editor/LayoutEditorComponentTypes.h"
@@ -25,6 +27,7 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
         loader->LoadIntoScene(kMissionBoardPath);
         loader->LoadIntoScene(kBattlePagePath);
         loader->LoadIntoScene(kSettingPagePath);
+        loader->LoadIntoScene(kProfilePagePath);
         loader->LoadIntoScene(kLayoutEditorPath);
     } else {
         LogError("Home scene: no object-file loader; the home has no backdrop or panels");
@@ -42,9 +45,10 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
         }
     }
     if (armoryPage != nullptr) armoryPage->AddComponent<HomeArmoryUI>();
-    // The battle and settings contents fill the home's page frames, under their close buttons.
+    // The battle, settings and profile contents fill the home's page frames, under their close buttons.
     const std::pair<const char*, const char*> contents[] = {{"BattleContent", "BattleUI"},
-                                                            {"SettingContent", "SettingUI"}};
+                                                            {"SettingContent", "SettingUI"},
+                                                            {"ProfileContent", "ProfileUI"}};
     for (const auto& [content, page] : contents) {
         GameObject* contentObject = engine.Find(content, true);
         GameObject* pageObject = engine.Find(page, true);
@@ -52,7 +56,11 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
         contentObject->transform().SetParent(&pageObject->transform(), false);
     }
     if (GameObject* battlePage = engine.Find("BattleUI", true)) battlePage->AddComponent<HomeBattleUI>();
-    if (GameObject* settingPage = engine.Find("SettingUI", true)) settingPage->AddComponent<HomeSettingUI>();
+    if (GameObject* settingPage = engine.Find("SettingUI", true)) {
+        settingPage->AddComponent<HomeSettingUI>();
+        settingPage->AddComponent<HomeProfileRecovery>();
+    }
+    if (GameObject* profilePage = engine.Find("ProfileUI", true)) profilePage->AddComponent<HomeProfile>();
     // The board opens from the home's buttons (or at load after an offline mission).
     if (GameObject* board = engine.Find("MissionUI", true)) board->SetActive(false);
     // The battle page and the map shortcuts join rooms through the live JoinRoomManager.

@@ -17,6 +17,7 @@ inline constexpr const char* kHomePanelsPath = "UI/Home/HomeUI";
 inline constexpr const char* kArmoryPanelsPath = "UI/Home/ArmoryUI";
 inline constexpr const char* kBattlePagePath = "UI/Home/BattleUI";
 inline constexpr const char* kSettingPagePath = "UI/Home/SettingUI";
+inline constexpr const char* kProfilePagePath = "UI/Home/ProfileUI";
 // The control layout editor (`PanelCustomUI`), its own canvas over the home, opened from the settings page.
 inline constexpr const char* kLayoutEditorPath = "UI/Home/CustomUI";
 // The offline mission board (`MissionUI`), shown over the home by its Missions button.

@@ -4,25 +4,11 @@
 
 #include "layout_editor/ControlLayoutPresets.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/WidgetLookup.h"
 
 namespace sf {
-namespace {
-
-// Finds a named object among the descendants of `root`, inactive ones included.
-GameObject* FindBelow(GameObject& root, std::string_view name) {
-    if (root.name() == name) return &root;
-    const Transform& transform = root.transform();
-    for (std::size_t i = 0; i < transform.childCount(); ++i) {
-        if (GameObject* found = FindBelow(transform.GetChild(i)->gameObject(), name)) return found;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 CustomUIControl::~CustomUIControl() {
     if (staticScript == this) staticScript = nullptr;
 }
@@ -36,7 +22,7 @@ void CustomUIControl::OnDestroy() {
     if (staticScript == this) staticScript = nullptr;
 }
 
-GameObject* CustomUIControl::Find(std::string_view name) const { return FindBelow(gameObject(), name); }
+GameObject* CustomUIControl::Find(std::string_view name) const { return FindInPage(gameObject(), name); }
 
 RectTransform* CustomUIControl::FindRect(const std::string& name) const {
     GameObject* object = Find(name);
