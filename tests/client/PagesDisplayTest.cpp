@@ -1,6 +1,6 @@
-// The battle page, the settings page and the control layout editor drawn offscreen under xvfb-run with software
+// The battle, settings and profile pages and the control layout editor drawn offscreen under xvfb-run with software
 // OpenGL, in English and in Japanese. The pictures are kept in the build folder
-// (screenshots/battle_*.png, settings_*.png, layout_editor_*.png) for a person to look at.
+// (screenshots/battle_*.png, settings_*.png, profile_*.png, layout_editor_*.png) for a person to look at.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -44,6 +44,28 @@ TEST_F(PagesOffscreen, TheSettingsPageShowsEveryControl) {
         const RgbaImage image = Shoot(name);
         EXPECT_GT(Colours(image, 40, 120, 640, 560), 10u) << "no sliders and toggles";
         EXPECT_GT(Colours(image, 660, 120, 1240, 560), 10u) << "no switches and languages";
+        // The recovery source choice over the page.
+        ASSERT_TRUE(ClickButton(*engine, "btnRecoverAccount"));
+        engine->StepFrame(0.02f);
+        const RgbaImage recovery = Shoot(std::string(name) + "_recovery");
+        EXPECT_GT(Colours(recovery, 400, 280, 880, 440), 5u) << "no recovery choice";
+    }
+}
+
+TEST_F(PagesOffscreen, TheProfilePageShowsThePlayer) {
+    for (const auto& [language, name] : {std::tuple{1, "profile_english"}, std::tuple{3, "profile_japan"}}) {
+        GameMaster::SetSettingLanguage(language);
+        GameMaster::SetTeamDrovikWinCount(12);
+        GameMaster::SetUserId("104211");
+        StartHome(language);
+        ASSERT_TRUE(ClickButton(*engine, "btnProfile"));
+        engine->StepFrame(0.02f);
+        EXPECT_EQ(Text("txtTeamDrovikWin"), "12");
+        EXPECT_EQ(Text("txtUserId"), "104211");
+        EXPECT_EQ(Text("txtHpTitle"), Localize::translate("PROFILE_HP"));
+        const RgbaImage image = Shoot(name);
+        EXPECT_GT(Colours(image, 80, 160, 420, 420), 5u) << "no picture and link hint";
+        EXPECT_GT(Colours(image, 560, 120, 1200, 640), 10u) << "no name, id and counts";
     }
 }
 
@@ -82,7 +104,7 @@ TEST(PagesDisplay, DrawsTheHomePagesUnderXvfb) {
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 3 tests"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 4 tests"), std::string::npos) << report;
 }
 
 }  // namespace sf::test
