@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "home/CharacterIcon.h"
 #include "home/PlayerNames.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
@@ -10,6 +11,7 @@
 #include "platform/engine/Services.h"
 #include "platform/social/SocialLoginService.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/WidgetLookup.h"
@@ -116,6 +118,10 @@ void HomeProfile::OnShow() {
     SetText("txtTeamDrovikWin", std::to_string(GameMaster::TeamDrovikWinCount()));
     SetText("txtDeathMatchWin", std::to_string(GameMaster::DeathMatchWinCount()));
     SetText("txtFriendDrovikWin", std::to_string(GameMaster::FriendDrovikWinCount()));
+    // The character in use stands in the picture frame.
+    if (GameObject* picture = Find("imgAvatar")) {
+        if (auto* image = picture->GetComponent<Image>()) image->sprite = CharacterIconName(GameMaster::ItemIdPolicerInUser());
+    }
     ShowSocialState();
 }
 

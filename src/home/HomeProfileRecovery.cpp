@@ -1,8 +1,8 @@
 #include "home/HomeProfileRecovery.h"
 
-#include <cstdio>
 #include <vector>
 
+#include "home/CharacterIcon.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -41,10 +41,7 @@ void SetChildText(GameObject& entry, std::string_view child, const std::string& 
 // ---- One entry
 
 std::string ItemRecoveryAccount::IconName() const {
-    const std::int32_t character = itemPolicerId > 0 ? itemPolicerId : itemGangsterId;
-    char number[16];
-    std::snprintf(number, sizeof number, "%03d", character);
-    return std::string("Char_Icons/Char_Icon_") + number;
+    return CharacterIconName(itemPolicerId > 0 ? itemPolicerId : itemGangsterId);
 }
 
 void ItemRecoveryAccount::FillUserDataFromDB(const std::string& userId) {

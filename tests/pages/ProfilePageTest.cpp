@@ -180,6 +180,13 @@ TEST_F(ProfilePageTest, RecoveryListsAndCopiesOnlyAccountsOfTheVouchedSocialId) 
     ASSERT_TRUE(ClickButton(*engine, "btnSetting"));
     ASSERT_TRUE(ClickButton(*engine, "btnRecoverAccount"));
     EXPECT_TRUE(IsShown("PanelAskRecoverAccount"));
+    // No account is indexed under this device's leaderboard id.
+    ASSERT_TRUE(ClickButton(*engine, "btnRecoverByGameCenter"));
+    ASSERT_TRUE(RunUntil([] { return !HomeProfileRecovery::staticScript->isLoading; }, 30));
+    EXPECT_TRUE(IsShown("NoData"));
+    EXPECT_TRUE(ListedIds().empty());
+    ASSERT_TRUE(ClickButton(*engine, "btnHidePanelSelectRecoverAccount"));
+    ASSERT_TRUE(ClickButton(*engine, "btnRecoverAccount"));
     // Not signed in: no list at all.
     ASSERT_TRUE(ClickButton(*engine, "btnRecoverByFacebook"));
     EXPECT_TRUE(IsShown("NoData"));
