@@ -4,6 +4,8 @@
 // stand-in vouches for in its current session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "HomeFixture.h"
 #include "home/HomeProfile.h"
 #include "home/HomeProfileRecovery.h"
@@ -180,11 +182,16 @@ TEST_F(ProfilePageTest, RecoveryListsAndCopiesOnlyAccountsOfTheVouchedSocialId) 
     ASSERT_TRUE(ClickButton(*engine, "btnSetting"));
     ASSERT_TRUE(ClickButton(*engine, "btnRecoverAccount"));
     EXPECT_TRUE(IsShown("PanelAskRecoverAccount"));
-    // No account is indexed under this device's leaderboard id.
+    // The three devices share the test's leaderboard player, so its index holds all three
+    // accounts; the list offers the two others.
     ASSERT_TRUE(ClickButton(*engine, "btnRecoverByGameCenter"));
     ASSERT_TRUE(RunUntil([] { return !HomeProfileRecovery::staticScript->isLoading; }, 30));
-    EXPECT_TRUE(IsShown("NoData"));
-    EXPECT_TRUE(ListedIds().empty());
+    std::vector<std::string> byLeaderboard = ListedIds();
+    std::sort(byLeaderboard.begin(), byLeaderboard.end());
+    std::vector<std::string> others{recovered, stranger};
+    std::sort(others.begin(), others.end());
+    EXPECT_EQ(byLeaderboard, others);
+    EXPECT_FALSE(IsShown("NoData"));
     ASSERT_TRUE(ClickButton(*engine, "btnHidePanelSelectRecoverAccount"));
     ASSERT_TRUE(ClickButton(*engine, "btnRecoverAccount"));
     // Not signed in: no list at all.
