@@ -58,12 +58,41 @@ protected:
         fields["team_win"] = 7;
         GameMaster::UpdateUserData(userId, fields);
         GameMaster::StoreFbId(socialId, userId);
-        Settle();
+        EXPECT_TRUE(RecordOnceItHolds([level](const auto& record) { return record.value("level", 0) == level; }));
+        EXPECT_TRUE(IsIndexedUnder(socialId, userId));
         Quit();
         for (const char* suffix : {"", "-wal", "-shm"})
             std::filesystem::remove(folder.Path() / (std::string("preferences.db") + suffix));
         deviceId = own;
         return userId;
+    }
+    // Fire-and-forget writes land when cloudd commits them: reads again, a little apart,
+    // for up to about five seconds until `isDone` holds for this user's record.
+    std::optional<nlohmann::ordered_json> RecordOnceItHolds(
+        const std::function<bool(const nlohmann::ordered_json&)>& isDone) {
+        std::optional<nlohmann::ordered_json> record;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            record = CloudRecord();
+            if (record && isDone(*record)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return record;
+    }
+    // Reads the social index until it lists `userId`, as above.
+    bool IsIndexedUnder(const std::string& socialId, const std::string& userId) {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            bool isAnswered = false;
+            bool isListed = false;
+            GameMaster::GetListUserIdByFbId(socialId, [&](const std::optional<nlohmann::ordered_json>& entries) {
+                isAnswered = true;
+                if (!entries) return;
+                for (const auto& [key, entry] : entries->items())
+                    isListed = isListed || (entry.is_object() && entry.value("user_id", "") == userId);
+            });
+            if (RunUntil([&] { return isAnswered; }, 30) && isListed) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
     std::vector<std::string> ListedIds() const {
         std::vector<std::string> ids;
@@ -95,8 +124,7 @@ TEST_F(ProfilePageTest, ThePageShowsTheProfileAndTakesABetterNameWhenNeverRename
     EXPECT_EQ(Text("txtUserLevel"), std::to_string(GameMaster::UserLevel()));
     EXPECT_EQ(Text("txtHp"), std::to_string(GameMaster::CurrLevelInfo().HpMax));
     EXPECT_EQ(Text("txtTeamDrovikWin"), "4");
-    Settle();
-    const auto record = CloudRecord();
+    const auto record = RecordOnceItHolds([](const auto& r) { return r.value("name", "") == "Harbor Fox"; });
     ASSERT_TRUE(record);
     EXPECT_EQ((*record)["name"], "Harbor Fox");
     EXPECT_EQ((*record)["name_search"], "harbor fox");
@@ -128,8 +156,7 @@ TEST_F(ProfilePageTest, RenamingFollowsTheHomesNameRule) {
         EXPECT_EQ(NameInput().text(), c.shown ? c.shown : current) << c.typed;
     }
     EXPECT_EQ(Text("txtUserName"), "Quiet Lynx");
-    Settle();
-    const auto record = CloudRecord();
+    const auto record = RecordOnceItHolds([](const auto& r) { return r.value("name", "") == "Quiet Lynx"; });
     ASSERT_TRUE(record);
     EXPECT_EQ((*record)["name"], "Quiet Lynx");
     EXPECT_EQ((*record)["name_search"], "quiet lynx");
@@ -156,8 +183,7 @@ TEST_F(ProfilePageTest, TheSocialLinkBringsTheProfileIntoTheHubAndTheRecord) {
     RunFor(0.1);
     EXPECT_EQ(Text("txtSocialName"), "Test Player");
     EXPECT_FALSE(IsShown("txtLinkSocial"));
-    Settle();
-    const auto record = CloudRecord();
+    const auto record = RecordOnceItHolds([](const auto& r) { return r.value("fb_link", "") != ""; });
     ASSERT_TRUE(record);
     EXPECT_EQ((*record)["fb_id"], "1000000001");
     EXPECT_EQ((*record)["avatar"], "https://social.test/t.png");
@@ -174,7 +200,7 @@ TEST_F(ProfilePageTest, RecoveryListsAndCopiesOnlyAccountsOfTheVouchedSocialId) 
     const std::string ownName = GameMaster::UserName();
     ASSERT_NE(ownId, recovered);
     GameMaster::StoreFbId(vouched, ownId);  // the player's own account is in the index too
-    Settle();
+    ASSERT_TRUE(IsIndexedUnder(vouched, ownId));
     // A social id on the device that the service does not vouch for opens nothing.
     GameMaster::SetFbId("2000000002");
     LinkSocialService();
