@@ -46,6 +46,7 @@ public:
     const MiniMap& miniMap() const { return miniMapValue; }
     const ChatBox& chatBox() const { return chat; }
     const AmmoCounters& ammoCounters() const { return ammo; }
+    AmmoCounters& ammoCounters() { return ammo; }
 
 private:
     RectTransform* FindRect(const std::string& name);

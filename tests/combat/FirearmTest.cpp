@@ -228,6 +228,9 @@ TEST_F(FirearmTest, KillingHeadHitDrawsHeadShotBloodAndCountsAHeadShot) {
     FireNow(gun);
     EXPECT_EQ(Sent(kGetShotCall).at(0).args[0].AsInt(), 400);
     EXPECT_EQ(body.State(), BasePlayerController::kStateDead);
+    EXPECT_EQ(scene.match.headShots, 0) << "counted with the kill the victim's owner credits";
+    scene.network.Deliver(kVictimId, kDestroyOnNetworkCall, {Value(scene.match.localPlayerId)},
+                          kVictimId / kViewIdsPerPlayer);
     EXPECT_EQ(scene.match.headShots, 1);
     EXPECT_EQ(scene.match.kills, 1);
     EXPECT_EQ(scene.Count("BloodEffectsHeadshot"), 1);
