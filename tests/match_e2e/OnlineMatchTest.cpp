@@ -171,8 +171,8 @@ TEST_P(OnlineMatchTest, EveryDeviceEndsTheMatchWithTheSameKillsAndDeaths) {
         kills += std::stoi(score.substr(0, score.find('/')));
         deaths += std::stoi(score.substr(score.find('/') + 1));
     }
-    // Every death credits its killer (a head shot two shooters land together may credit both).
-    EXPECT_GE(kills, deaths);
+    // Every death credits exactly one killer, the one the victim's device names.
+    EXPECT_EQ(kills, deaths);
     EXPECT_GT(deaths, 0) << "nobody died";
     for (const BotRun& bot : bots) {
         SCOPED_TRACE(bot.name);
