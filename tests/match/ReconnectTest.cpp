@@ -45,7 +45,7 @@ struct ReconnectTest : ::testing::Test {
 
     void LoseB() {
         b->Activate();
-        b->room.SimulateConnectionLoss();
+        b->LoseConnection();
         match.Run(0.1f);
     }
 

@@ -31,8 +31,9 @@ constexpr const char* kOperatorToken = "match-e2e-operator-token-0123456789";
 // Bots hold their fire in the last 12 s, so this leaves them about half a minute to meet.
 constexpr int kBattleSeconds = 40;
 constexpr auto kJoinDeadline = std::chrono::seconds(60);
-// Start-up, the match, the respawn panel and the exit, with room for a loaded machine.
-constexpr const char* kBotSeconds = "125";
+// Only a guard against a hung bot: a bot quits as soon as its match ends, so this is never
+// waited out, and a loaded machine that slows start-up must not cut a bot off mid-match.
+constexpr const char* kBotSeconds = "240";
 
 struct RoomdServer {
     RoomdServer() : process({ROOMD_BINARY, "--port", "0"}) {
