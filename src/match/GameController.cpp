@@ -217,6 +217,14 @@ void GameController::PlacePickups() {
     place(ammoTemplate, kAmmoPickups);
 }
 
+void GameController::ReplacePickups() {
+    for (const ObjectRef<GameObject>& item : listItemRestoreIngame) {
+        if (GameObject* object = item.Get()) Destroy(*object);
+    }
+    listItemRestoreIngame.clear();
+    PlacePickups();
+}
+
 // ---- Teams and spawning
 
 void GameController::SelectTeam() {

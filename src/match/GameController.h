@@ -119,6 +119,10 @@ public:
     void JoinTeam(std::int32_t team);
     // Destroys every remote body and forgets it (disconnects and replays start clean).
     void ClearRemoteBodies();
+    // A replay: the pickups of the last match go and new ones are drawn.
+    void ReplacePickups();
+    // A replay that waits on the start panel: its button starts the new match.
+    void AllowStartBattle() { isMatchStarted = false; }
 
     // ---- CombatMatch
     std::int32_t GetPlayerId() const override { return playerId; }

@@ -61,6 +61,7 @@ public:
     const AmmoCounters& ammoCounters() const { return ammo; }
     // The plate widget drawn for a remote body's view id, or null.
     GameObject* NamePlateWidget(std::int32_t viewId) const;
+    AmmoCounters& ammoCounters() { return ammo; }
 
 private:
     RectTransform* FindRect(const std::string& name);

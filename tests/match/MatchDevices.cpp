@@ -203,11 +203,29 @@ bool FixtureProfile::CheckItemExistedInDb(std::int32_t itemId) const {
 
 MatchDevice::MatchDevice(InProcessRoomHub& roomHub, int number, std::int32_t battleMode,
                          const std::string& dataMap)
+    : MatchDevice([&roomHub](PostToMainThread post) { return std::make_unique<InProcessRoomClient>(roomHub, post); },
+                  number, battleMode, dataMap) {}
+
+MatchDevice::MatchDevice(const RoomServerAddress& address, std::function<void()> onPost, int number,
+                         std::int32_t battleMode)
+    : MatchDevice(
+          [&address, &onPost](PostToMainThread post) {
+              return std::make_unique<EnetRoomClient>(
+                  address, [post, onPost](std::function<void()> work) {
+                      post(std::move(work));
+                      if (onPost) onPost();
+                  });
+          },
+          number, battleMode, "") {}
+
+MatchDevice::MatchDevice(const ClientMaker& makeClient, int number, std::int32_t battleMode,
+                         const std::string& dataMap)
     : name("Player" + std::to_string(number)),
       dataMap(dataMap),
       hub(std::make_unique<GameMaster>(store,
                                        GameMasterServices{"device-" + std::to_string(number), Secrets()})),
-      room(roomHub, engine.MainThreadPoster()) {
+      roomClient(makeClient(engine.MainThreadPoster())),
+      room(*roomClient) {
     Activate();
     for (const std::int32_t id : {1101, 1102}) catalogue.Add(Record(id, 30, 90));
     catalogue.Add(Record(1201, 8, 24));
@@ -240,6 +258,11 @@ MatchDevice::~MatchDevice() {
     // The engine goes last and takes the scene with it: nothing may reach the room then.
     Services::Set<RoomService>(nullptr);
     Services::Set<CombatNetwork>(nullptr);
+}
+
+void MatchDevice::LoseConnection() {
+    if (auto* local = dynamic_cast<InProcessRoomClient*>(&room)) local->SimulateConnectionLoss();
+    if (auto* remote = dynamic_cast<EnetRoomClient*>(&room)) remote->SimulateConnectionLoss();
 }
 
 void MatchDevice::Activate() {

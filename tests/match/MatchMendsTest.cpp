@@ -57,7 +57,7 @@ TEST(MatchMendsTest, BodiesOfPlayersWhoLeaveOrDropAreErased) {
     EXPECT_EQ(CountBodies(a), 1u) << "the body is destroyed, not only forgotten";
 
     c.Activate();
-    c.room.SimulateConnectionLoss();
+    c.LoseConnection();
     match.Run(0.2f);
     EXPECT_EQ(a.controller->RemoteBodyIds(), std::vector<std::int32_t>{})
         << "a dropped player's body goes too";

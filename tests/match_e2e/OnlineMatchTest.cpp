@@ -31,8 +31,9 @@ constexpr const char* kOperatorToken = "match-e2e-operator-token-0123456789";
 // Bots hold their fire in the last 12 s, so this leaves them about half a minute to meet.
 constexpr int kBattleSeconds = 40;
 constexpr auto kJoinDeadline = std::chrono::seconds(60);
-// Start-up, the match, the respawn panel and the exit, with room for a loaded machine.
-constexpr const char* kBotSeconds = "125";
+// Only a guard against a hung bot: a bot quits as soon as its match ends, so this is never
+// waited out, and a loaded machine that slows start-up must not cut a bot off mid-match.
+constexpr const char* kBotSeconds = "240";
 
 struct RoomdServer {
     RoomdServer() : process({ROOMD_BINARY, "--port", "0"}) {
@@ -171,8 +172,8 @@ TEST_P(OnlineMatchTest, EveryDeviceEndsTheMatchWithTheSameKillsAndDeaths) {
         kills += std::stoi(score.substr(0, score.find('/')));
         deaths += std::stoi(score.substr(score.find('/') + 1));
     }
-    // Every death credits its killer (a head shot two shooters land together may credit both).
-    EXPECT_GE(kills, deaths);
+    // Every death credits exactly one killer, the one the victim's device names.
+    EXPECT_EQ(kills, deaths);
     EXPECT_GT(deaths, 0) << "nobody died";
     for (const BotRun& bot : bots) {
         SCOPED_TRACE(bot.name);

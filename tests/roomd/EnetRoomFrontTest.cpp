@@ -119,7 +119,7 @@ TEST(EnetRoomFrontTest, AFloodWithinThePacketRateLeavesOthersInTheRoomUnharmed) 
     }
     for (auto& swarm : swarms) {
         std::set<ENetPeer*> asked;
-        swarm->Run(400, [&] {
+        swarm->RunUntil([&] { return swarm->actors.size() == 6; }, 10000, [&] {
             for (ENetPeer* peer : swarm->acceptedPeers) {
                 if (asked.insert(peer).second) swarm->Send(peer, JoinRoomRequest{"arena", "f", {}, 0});
             }
@@ -170,9 +170,23 @@ TEST(EnetRoomFrontTest, AFloodWithinThePacketRateLeavesOthersInTheRoomUnharmed) 
     }
     for (std::thread& flooder : flooders) flooder.join();
     isFlooding = false;
-    pinger.Pump(200);
+    // Every ping was sent; wait for the last ones to come through (the guard only stops a hung test).
+    const auto heardAll = [&] {
+        std::lock_guard lock(mutex);
+        return latencies.size() >= static_cast<std::size_t>(kPings);
+    };
+    for (const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !heardAll() && std::chrono::steady_clock::now() < guard;)
+        pinger.Pump(5);
     isObserving = false;
     listening.join();
+    // A flooder's disconnect may still be on its way when its 2 s are up.
+    const auto cutCount = [&] {
+        int cut = 0;
+        for (auto& swarm : swarms) cut += swarm->disconnects[DisconnectCause::Flooding];
+        return cut;
+    };
+    for (auto& swarm : swarms) swarm->RunUntil([&] { return cutCount() > 0; }, 2000);
 
     std::lock_guard lock(mutex);
     // Before the limits the observer heard almost none of them. How fast they came
@@ -182,9 +196,7 @@ TEST(EnetRoomFrontTest, AFloodWithinThePacketRateLeavesOthersInTheRoomUnharmed) 
     const double p99 = latencies[latencies.size() * 99 / 100];
     RecordProperty("ping_p99_ms", std::to_string(p99));
     std::printf("observer's pings through the flood: p99 %.1f ms, slowest %.1f ms\n", p99, latencies.back());
-    int cut = 0;
-    for (auto& swarm : swarms) cut += swarm->disconnects[DisconnectCause::Flooding];
-    EXPECT_GT(cut, 0) << "flooders are disconnected";
+    EXPECT_GT(cutCount(), 0) << "flooders are disconnected";
 }
 
 }  // namespace
