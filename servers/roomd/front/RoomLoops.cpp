@@ -27,7 +27,8 @@ bool RoomLoops::Start(std::string& error) {
             error = "loop " + std::to_string(index) + ": " + error;
             return false;
         }
-        directory->SetAddress(index, LoopAddress{settings.front.bindHost, loop.front.port()});
+        const std::string& host = settings.publicHost.empty() ? settings.front.bindHost : settings.publicHost;
+        directory->SetAddress(index, LoopAddress{host, loop.front.port()});
     }
     return true;
 }
