@@ -21,8 +21,10 @@ PublishedRoom SampleRoom(const std::string& name) {
 }
 
 ValueMap SampleFields() {
-    return {{"name", "r1"},        {"host", "10.0.0.7"}, {"port", 5057},       {"players", 3},
-            {"max", 10},           {"open", true},       {"visible", true},    {"full", false},
+    return {{"name", "r1"},        {"host", "10.0.0.7"},
+            {"port", 5057},        {"players", 3},
+            {"max", 10},           {"open", true},
+            {"visible", true},     {"full", false},
             {"lobby", ValueMap{}}, {"properties", ValueMap{}}};
 }
 
@@ -81,7 +83,8 @@ TEST(DirectoryRecordTest, AFaultyRecordIsRefusedWholeWithThePlaceOfTheFault) {
         {with("full", Value()), "rooms[1].full"},
         {with("lobby", ValueList{}), "rooms[1].lobby"},
         {with("properties", "x"), "rooms[1].properties"},
-        {Value(ValueMap{{"rooms", ValueList{SampleFields(), SampleFields()}}}), "rooms[1].name: r1 appears twice"},
+        {Value(ValueMap{{"rooms", ValueList{SampleFields(), SampleFields()}}}),
+         "rooms[1].name: r1 appears twice"},
     };
     for (const auto& fault : cases) {
         const std::string error = DecodeError(fault.record);
@@ -127,9 +130,9 @@ TEST(DirectoryRecordTest, TheDirectoryAddressIsARedisUrlOfHostAndPort) {
         EXPECT_EQ(address->host, each.host);
         EXPECT_EQ(address->port, each.port);
     }
-    for (const char* bad : {"", "127.0.0.1:6379", "http://h:1", "redis://", "redis://:6379", "redis://h:0",
-                            "redis://h:65536", "redis://h:x", "redis://user:pw@h:1", "redis://h:1/2",
-                            "redis://h:1?db=2", "redis://[::1]:6379"}) {
+    for (const char* bad :
+         {"", "127.0.0.1:6379", "http://h:1", "redis://", "redis://:6379", "redis://h:0", "redis://h:65536",
+          "redis://h:x", "redis://user:pw@h:1", "redis://h:1/2", "redis://h:1?db=2", "redis://[::1]:6379"}) {
         EXPECT_FALSE(RedisAddress::Parse(bad, error)) << bad;
         EXPECT_FALSE(error.empty());
     }

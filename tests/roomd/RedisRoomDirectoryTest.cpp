@@ -92,12 +92,14 @@ TEST(RedisRoomDirectoryTest, ARoomOfOneProcessIsFoundListedAndJoinedFromTheOther
     EXPECT_EQ(random.port, 7100);
     EXPECT_EQ(random.operation, RoomOperation::JoinRandomRoom);
     // One of its own rooms that fits goes first, with no other process involved.
-    EXPECT_TRUE(std::holds_alternative<RoomJoinedEvent>(b.Answer(6, JoinRandomRoomRequest{{{"B", 1}}, 0, "", {}})));
+    EXPECT_TRUE(
+        std::holds_alternative<RoomJoinedEvent>(b.Answer(6, JoinRandomRoomRequest{{{"B", 1}}, 0, "", {}})));
 
     // A room that closes gives its name back at once, and leaves the list with the next beat.
     a.server->DisconnectPeer(1, DisconnectCause::ClientRequested, 1);
     EXPECT_EQ(a.server->FindRoom("00001234"), nullptr);
-    ASSERT_TRUE(std::holds_alternative<RoomJoinedEvent>(b.Answer(7, CreateRoomRequest{"elsewhere", {}, {}, "", {}})));
+    ASSERT_TRUE(
+        std::holds_alternative<RoomJoinedEvent>(b.Answer(7, CreateRoomRequest{"elsewhere", {}, {}, "", {}})));
     ASSERT_TRUE(a.shared->Beat());
     ASSERT_TRUE(b.shared->Beat());
     EXPECT_EQ(ListedNames(*b.directory), (std::vector<std::string>{"local", "elsewhere"}));
@@ -140,13 +142,15 @@ TEST(RedisRoomDirectoryTest, FaultyRecordsAreLeftOutAndAnUnreachableDirectoryRef
     REQUIRE_REDIS(redis);
     Process a(redis, "process-a", 7100, 400ms);
     Process b(redis, "process-b", 7200, 400ms);
-    ASSERT_TRUE(std::holds_alternative<RoomJoinedEvent>(a.Answer(1, CreateRoomRequest{"good", {}, {}, "", {}})));
+    ASSERT_TRUE(
+        std::holds_alternative<RoomJoinedEvent>(a.Answer(1, CreateRoomRequest{"good", {}, {}, "", {}})));
     ASSERT_TRUE(a.shared->Beat());
     RedisConnection writer(redis.Address(), 300ms);
     const Packet notARecord = EncodeValue(ValueMap{{"rooms", 5}});
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"SET", "squadfall:roomd:process:garbage", "\xde\xad\xbe\xef"},
-          std::vector<std::string>{"SET", "squadfall:roomd:process:shape", std::string(notARecord.begin(), notARecord.end())},
+          std::vector<std::string>{"SET", "squadfall:roomd:process:shape",
+                                   std::string(notARecord.begin(), notARecord.end())},
           std::vector<std::string>{"HSET", "squadfall:roomd:process:hash", "f", "v"},
           std::vector<std::string>{"SET", "squadfall:roomd:room:forged", "not a holder"}}) {
         ASSERT_FALSE(IsReplyError(writer.Run(command).get()));
@@ -157,7 +161,8 @@ TEST(RedisRoomDirectoryTest, FaultyRecordsAreLeftOutAndAnUnreachableDirectoryRef
               RoomErrorCode::RoomNotFound);
 
     redis.Stop();
-    const auto refused = std::get<OperationFailedEvent>(b.Answer(2, CreateRoomRequest{"new", {}, {}, "", {}}));
+    const auto refused =
+        std::get<OperationFailedEvent>(b.Answer(2, CreateRoomRequest{"new", {}, {}, "", {}}));
     EXPECT_EQ(refused.code, RoomErrorCode::ServerFull) << refused.message;
     EXPECT_FALSE(b.shared->Beat());
     EXPECT_FALSE(b.shared->LastError().empty());

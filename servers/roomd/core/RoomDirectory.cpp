@@ -150,7 +150,8 @@ std::optional<RoomPlace> RoomDirectory::PlaceOf(const std::string& name) const {
             return RoomPlace{loop, addresses[static_cast<std::size_t>(loop)]};
         }
         const auto remote = remoteByName.find(name);
-        if (remote != remoteByName.end()) return RoomPlace{kOtherProcess, remoteRooms[remote->second].address};
+        if (remote != remoteByName.end())
+            return RoomPlace{kOtherProcess, remoteRooms[remote->second].address};
         shared = sharedNames;
     }
     // A room made elsewhere since the last published rooms came in.
@@ -161,7 +162,8 @@ std::optional<RoomPlace> RoomDirectory::PlaceOf(const std::string& name) const {
 }
 
 bool RoomDirectory::IsOpenMatch(const RoomListEntry& listing, const ValueMap& properties, bool isVisible,
-                                bool isFull, const ValueMap& expected, std::int32_t expectedMaxPlayers) const {
+                                bool isFull, const ValueMap& expected,
+                                std::int32_t expectedMaxPlayers) const {
     if (!listing.isOpen || !isVisible || isFull) return false;
     if (expectedMaxPlayers != 0 && expectedMaxPlayers != listing.maxPlayers) return false;
     return std::all_of(expected.begin(), expected.end(), [&](const auto& wanted) {
@@ -176,8 +178,8 @@ std::optional<std::pair<std::string, RoomPlace>> RoomDirectory::FindRandom(
     const DirectoryRoom* best = nullptr;
     const std::string* bestName = nullptr;
     for (const auto& [name, room] : rooms) {
-        if (room.isPending ||
-            !IsOpenMatch(room.listing, room.properties, room.isVisible, room.isFull, expected, expectedMaxPlayers))
+        if (room.isPending || !IsOpenMatch(room.listing, room.properties, room.isVisible, room.isFull,
+                                           expected, expectedMaxPlayers))
             continue;
         if (!best || room.order < best->order) {
             best = &room;
@@ -185,10 +187,12 @@ std::optional<std::pair<std::string, RoomPlace>> RoomDirectory::FindRandom(
         }
     }
     if (best) {
-        return std::make_pair(*bestName, RoomPlace{best->loop, addresses[static_cast<std::size_t>(best->loop)]});
+        return std::make_pair(*bestName,
+                              RoomPlace{best->loop, addresses[static_cast<std::size_t>(best->loop)]});
     }
     for (const PublishedRoom& room : remoteRooms) {
-        if (IsOpenMatch(room.listing, room.properties, room.isVisible, room.isFull, expected, expectedMaxPlayers)) {
+        if (IsOpenMatch(room.listing, room.properties, room.isVisible, room.isFull, expected,
+                        expectedMaxPlayers)) {
             return std::make_pair(room.name, RoomPlace{kOtherProcess, room.address});
         }
     }
@@ -228,8 +232,9 @@ std::vector<PublishedRoom> RoomDirectory::PublishedRooms() const {
     std::vector<std::pair<std::uint64_t, PublishedRoom>> ordered;
     for (const auto& [name, room] : rooms) {
         if (room.isPending) continue;
-        ordered.emplace_back(room.order, PublishedRoom{name, room.loop, addresses[static_cast<std::size_t>(room.loop)],
-                                                       room.isVisible, room.isFull, room.listing, room.properties});
+        ordered.emplace_back(room.order,
+                             PublishedRoom{name, room.loop, addresses[static_cast<std::size_t>(room.loop)],
+                                           room.isVisible, room.isFull, room.listing, room.properties});
     }
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<PublishedRoom> published;
@@ -242,7 +247,8 @@ std::vector<std::pair<std::string, LoopAddress>> RoomDirectory::HeldNames() cons
     std::lock_guard lock(mutex);
     std::vector<std::pair<std::string, LoopAddress>> names;
     names.reserve(rooms.size());
-    for (const auto& [name, room] : rooms) names.emplace_back(name, addresses[static_cast<std::size_t>(room.loop)]);
+    for (const auto& [name, room] : rooms)
+        names.emplace_back(name, addresses[static_cast<std::size_t>(room.loop)]);
     return names;
 }
 

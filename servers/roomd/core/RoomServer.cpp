@@ -211,7 +211,8 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const JoinRoomRequest& re
     const auto found = rooms.find(request.name);
     if (found == rooms.end()) {
         const std::optional<RoomPlace> place = settings.directory->PlaceOf(request.name);
-        if (place && place->loop != settings.loop) return Redirect(peer, operation, request.name, place->address);
+        if (place && place->loop != settings.loop)
+            return Redirect(peer, operation, request.name, place->address);
         return Fail(peer, operation, RoomErrorCode::RoomNotFound, "no room named " + Quote(request.name));
     }
     Room& room = *found->second;

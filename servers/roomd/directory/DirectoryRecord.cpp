@@ -13,12 +13,14 @@ constexpr std::int32_t kMaxPlayers = 1000;
 
 bool IsValidHost(std::string_view host) {
     return !host.empty() && host.size() <= kMaxHostBytes &&
-           std::none_of(host.begin(), host.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
+           std::none_of(host.begin(), host.end(),
+                        [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
 }
 
 bool IsValidRoomName(std::string_view name) {
     return !name.empty() && name.size() <= kMaxNameBytes &&
-           std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+           std::none_of(name.begin(), name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
 // One room of a record; false with `error` naming the faulty field.
@@ -41,9 +43,11 @@ bool ReadRoom(const Value& value, PublishedRoom& room, std::string& error) {
     const Value* host = field("host");
     if (!host || !host->IsText() || !IsValidHost(host->AsText())) return fail("host", "a host");
     const Value* port = field("port");
-    if (!port || !port->IsInt() || port->AsInt() < 1 || port->AsInt() > 65535) return fail("port", "1 to 65535");
+    if (!port || !port->IsInt() || port->AsInt() < 1 || port->AsInt() > 65535)
+        return fail("port", "1 to 65535");
     const Value* max = field("max");
-    if (!max || !max->IsInt() || max->AsInt() < 1 || max->AsInt() > kMaxPlayers) return fail("max", "1 to 1000");
+    if (!max || !max->IsInt() || max->AsInt() < 1 || max->AsInt() > kMaxPlayers)
+        return fail("max", "1 to 1000");
     const Value* players = field("players");
     if (!players || !players->IsInt() || players->AsInt() < 0 || players->AsInt() > max->AsInt())
         return fail("players", "0 to max");
@@ -72,7 +76,8 @@ bool ReadRoom(const Value& value, PublishedRoom& room, std::string& error) {
 
 bool IsValidProcessId(std::string_view id) {
     return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+               c == '_';
     });
 }
 

@@ -38,8 +38,8 @@ std::optional<RedisAddress> RedisAddress::Parse(const std::string& url, std::str
         const std::string portText = rest.substr(colon + 1);
         int port = 0;
         const auto [end, failure] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-        if (portText.empty() || failure != std::errc{} || end != portText.data() + portText.size() || port < 1 ||
-            port > 65535) {
+        if (portText.empty() || failure != std::errc{} || end != portText.data() + portText.size() ||
+            port < 1 || port > 65535) {
             error = "the directory's port must be 1 to 65535";
             return std::nullopt;
         }
@@ -97,8 +97,8 @@ std::vector<RedisReplyPtr> RedisConnection::Run(const std::vector<std::vector<st
             arguments.push_back(argument.data());
             lengths.push_back(argument.size());
         }
-        if (redisAppendCommandArgv(context, static_cast<int>(arguments.size()), arguments.data(), lengths.data()) !=
-            REDIS_OK) {
+        if (redisAppendCommandArgv(context, static_cast<int>(arguments.size()), arguments.data(),
+                                   lengths.data()) != REDIS_OK) {
             Drop(context->errstr);
             return {};
         }
@@ -122,7 +122,8 @@ RedisReplyPtr RedisConnection::Run(const std::vector<std::string>& command) {
 }
 
 std::optional<std::string> ReplyText(const redisReply* reply) {
-    if (!reply || (reply->type != REDIS_REPLY_STRING && reply->type != REDIS_REPLY_STATUS)) return std::nullopt;
+    if (!reply || (reply->type != REDIS_REPLY_STRING && reply->type != REDIS_REPLY_STATUS))
+        return std::nullopt;
     return std::string(reply->str, reply->len);
 }
 

@@ -69,9 +69,12 @@ std::string RedisRoomDirectory::RecordKey(const std::string& processId) const {
     return settings.keyPrefix + "process:" + processId;
 }
 
-std::string RedisRoomDirectory::NameKey(const std::string& name) const { return settings.keyPrefix + "room:" + name; }
+std::string RedisRoomDirectory::NameKey(const std::string& name) const {
+    return settings.keyPrefix + "room:" + name;
+}
 
-std::vector<std::string> RedisRoomDirectory::ClaimCommand(const std::string& name, const LoopAddress& holder) const {
+std::vector<std::string> RedisRoomDirectory::ClaimCommand(const std::string& name,
+                                                          const LoopAddress& holder) const {
     return {"EVAL",
             kClaimScript,
             "1",
@@ -92,7 +95,8 @@ void RedisRoomDirectory::NoteOutcome(bool isAnswered, const std::string& error) 
     if (isAnswered == !isUnreachable) return;
     isUnreachable = !isAnswered;
     if (isUnreachable) {
-        LogError("roomd: the room directory at " + settings.address.Describe() + " cannot be reached: " + error);
+        LogError("roomd: the room directory at " + settings.address.Describe() +
+                 " cannot be reached: " + error);
     } else {
         Log("roomd: the room directory at " + settings.address.Describe() + " answers again");
     }
@@ -129,7 +133,8 @@ bool RedisRoomDirectory::Publish() {
         if (ReplyInteger(replies[i + 1].get()) == 1) {
             conflictsLogged.erase(name);
         } else if (conflictsLogged.insert(name).second) {
-            LogError("roomd: room \"" + name + "\" is held by another process in the room directory; "
+            LogError("roomd: room \"" + name +
+                     "\" is held by another process in the room directory; "
                      "players joining it by name elsewhere are sent there");
         }
     }
@@ -237,7 +242,8 @@ NameClaim RedisRoomDirectory::Claim(const std::string& name, const LoopAddress& 
     }
     const std::optional<long long> claimed = ReplyInteger(reply.get());
     if (!claimed) {
-        NoteOutcome(false, reply ? "the claim was refused: " + ReplyText(reply.get()).value_or("no answer") : error);
+        NoteOutcome(false,
+                    reply ? "the claim was refused: " + ReplyText(reply.get()).value_or("no answer") : error);
         return NameClaim::Unreachable;
     }
     return *claimed == 1 ? NameClaim::Claimed : NameClaim::Taken;

@@ -36,11 +36,10 @@ std::optional<long> ParseNumber(const std::string& text, long low, long high) {
 }
 
 int Usage(const std::string& problem) {
-    std::cerr
-        << "roomd: " << problem << "\n"
-        << "usage: roomd --port P [--loops N] [--max-rooms N] [--host ADDRESS] [--app-id ID]"
-           " [--game-version V] [--peer-timeout-ms MS] [--max-connections-per-address N] [--tick-hz HZ]"
-           " [--directory redis://HOST:PORT [--public-host HOST] [--directory-ttl-ms MS]]\n";
+    std::cerr << "roomd: " << problem << "\n"
+              << "usage: roomd --port P [--loops N] [--max-rooms N] [--host ADDRESS] [--app-id ID]"
+                 " [--game-version V] [--peer-timeout-ms MS] [--max-connections-per-address N] [--tick-hz HZ]"
+                 " [--directory redis://HOST:PORT [--public-host HOST] [--directory-ttl-ms MS]]\n";
     return 2;
 }
 
@@ -129,12 +128,6 @@ int main(int argc, char** argv) {
         std::cerr << "roomd: " << error << std::endl;
         return 1;
     }
-    std::cout << "roomd listening on " << frontSettings.bindHost << ":" << loops.Port(0) << std::endl;
-    for (int loop = 1; loop < loops.Count(); ++loop) {
-        std::cout << "roomd loop " << loop << " listening on " << frontSettings.bindHost << ":"
-                  << loops.Port(loop) << std::endl;
-    }
-
     std::unique_ptr<sf::RedisRoomDirectory> shared;
     if (directoryAddress) {
         sf::RedisRoomDirectorySettings directorySettings;
@@ -149,6 +142,15 @@ int main(int argc, char** argv) {
         std::shared_ptr<sf::SharedRoomNames> names(shared.get(), [](sf::SharedRoomNames*) {});
         loops.Directory()->ShareNamesWith(names);
         shared->Start();
+    }
+
+    std::cout << "roomd listening on " << frontSettings.bindHost << ":" << loops.Port(0) << std::endl;
+    for (int loop = 1; loop < loops.Count(); ++loop) {
+        std::cout << "roomd loop " << loop << " listening on " << frontSettings.bindHost << ":"
+                  << loops.Port(loop) << std::endl;
+    }
+
+    if (shared) {
         std::cout << "roomd shares its rooms through " << directoryAddress->Describe() << " as process "
                   << shared->ProcessId() << std::endl;
     }

@@ -343,7 +343,8 @@ Packet EncodeValue(const Value& value) {
     return Packet(begin, begin + buffer.size());
 }
 
-std::optional<Value> DecodeValue(std::span<const std::uint8_t> bytes, std::size_t maxBytes, std::string& error) {
+std::optional<Value> DecodeValue(std::span<const std::uint8_t> bytes, std::size_t maxBytes,
+                                 std::string& error) {
     if (bytes.empty()) {
         error = "no value";
         return std::nullopt;
@@ -354,9 +355,10 @@ std::optional<Value> DecodeValue(std::span<const std::uint8_t> bytes, std::size_
     }
     try {
         std::size_t offset = 0;
-        const msgpack::unpack_limit limits(maxBytes, maxBytes, maxBytes, maxBytes, maxBytes, wire::kMaxServerDepth);
-        const msgpack::object_handle handle = msgpack::unpack(
-            reinterpret_cast<const char*>(bytes.data()), bytes.size(), offset, nullptr, nullptr, limits);
+        const msgpack::unpack_limit limits(maxBytes, maxBytes, maxBytes, maxBytes, maxBytes,
+                                           wire::kMaxServerDepth);
+        const msgpack::object_handle handle = msgpack::unpack(reinterpret_cast<const char*>(bytes.data()),
+                                                              bytes.size(), offset, nullptr, nullptr, limits);
         if (offset != bytes.size()) {
             error = "trailing bytes after the value";
             return std::nullopt;
