@@ -67,6 +67,11 @@ EnetRoomFrontStats RoomLoops::FrontStats() const {
         sum.connectionsRefused += each.connectionsRefused;
         sum.streamUpdatesShed += each.streamUpdatesShed;
         sum.floodersCut += each.floodersCut;
+        sum.refusedForAddress += each.refusedForAddress;
+        sum.refusedForHandshakes += each.refusedForHandshakes;
+        sum.refusedForKeptSeats += each.refusedForKeptSeats;
+        sum.extraServices += each.extraServices;
+        sum.peakPeers = std::max(sum.peakPeers, each.peakPeers);
     }
     return sum;
 }

@@ -50,9 +50,12 @@ public:
     std::uint16_t Port(int loop) const { return loops.at(static_cast<std::size_t>(loop))->front.port(); }
     // Read these only while the loops are not running.
     const RoomServer& Server(int loop) const { return loops.at(static_cast<std::size_t>(loop))->server; }
-    // Sums over the loops.
+    // Sums over the loops (peaks: the highest loop's).
     RoomServerStats ServerStats() const;
     EnetRoomFrontStats FrontStats() const;
+    const EnetRoomFrontStats& FrontStats(int loop) const {
+        return loops.at(static_cast<std::size_t>(loop))->front.Stats();
+    }
 
 private:
     struct Loop {
