@@ -15,6 +15,9 @@
 // by tick (the old one-loop figure), and set against the in-process relay's rate.
 // Latency is the time from a client's send to another client's receipt, both on the
 // same steady clock, so it includes both ENet stacks and the client's own decoding.
+// Each step also prints how long seating everyone took, what became of the clients'
+// connections (dials never answered, refusals, losses) and each loop's peak of peers
+// and refusals by cap, so a step that misses a bound shows where the players went.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <pthread.h>

@@ -83,6 +83,7 @@ TEST(DirectoryRecordTest, AFaultyRecordIsRefusedWholeWithThePlaceOfTheFault) {
         {with("full", Value()), "rooms[1].full"},
         {with("lobby", ValueList{}), "rooms[1].lobby"},
         {with("properties", "x"), "rooms[1].properties"},
+        {with("properties", ValueMap{{"big", std::string(5000, 'x')}}), "rooms[1].properties"},
         {Value(ValueMap{{"rooms", ValueList{SampleFields(), SampleFields()}}}),
          "rooms[1].name: r1 appears twice"},
     };

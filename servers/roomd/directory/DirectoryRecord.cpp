@@ -10,6 +10,7 @@ namespace {
 constexpr std::size_t kMaxNameBytes = 64;
 constexpr std::size_t kMaxHostBytes = 255;
 constexpr std::int32_t kMaxPlayers = 1000;
+constexpr std::size_t kMaxPropertyBytes = 4096;
 
 bool IsValidHost(std::string_view host) {
     return !host.empty() && host.size() <= kMaxHostBytes &&
@@ -58,10 +59,14 @@ bool ReadRoom(const Value& value, PublishedRoom& room, std::string& error) {
         if (!flag || flag->Type() != ValueType::Bool) return fail(flagKeys[i], "true or false");
         flags[i] = flag->AsBool();
     }
+    // The same bound a room of this process has, so another's room costs no more.
+    const auto isPropertyMap = [](const Value* map) {
+        return map && map->Map() && EncodedSize(*map) <= kMaxPropertyBytes;
+    };
     const Value* lobby = field("lobby");
-    if (!lobby || !lobby->Map()) return fail("lobby", "a map");
+    if (!isPropertyMap(lobby)) return fail("lobby", "a map of at most 4096 bytes");
     const Value* properties = field("properties");
-    if (!properties || !properties->Map()) return fail("properties", "a map");
+    if (!isPropertyMap(properties)) return fail("properties", "a map of at most 4096 bytes");
     room.name = name->AsText();
     room.loop = kOtherProcess;
     room.address = LoopAddress{host->AsText(), static_cast<std::uint16_t>(port->AsInt())};

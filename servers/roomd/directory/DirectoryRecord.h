@@ -7,7 +7,8 @@
 //   map { "rooms": list of map {
 //       "name": text (1-64 bytes, no control characters), "host": text, "port": int 1-65535,
 //       "players": int 0-"max", "max": int 1-1000, "open": bool, "visible": bool, "full": bool,
-//       "lobby": map (the room list's properties), "properties": map } }
+//       "lobby": map (the room list's properties), "properties": map, each at most
+//       4096 bytes encoded } }
 // Name holder (value of "<prefix>room:<name>", text): "<process id> <host> <port>", the
 // process holding the name and the loop where its room is.
 // Process ids are 1-64 letters, digits, '-' or '_'; hosts 1-255 bytes without spaces
