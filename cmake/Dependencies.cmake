@@ -12,6 +12,8 @@ if(SQUADFALL_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+# roomd's room directory shared by several processes.
+pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # Unicode case mapping of the texts shown to the player.
 pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)

@@ -201,3 +201,51 @@ TEST(EnetRoomFrontTest, AFloodWithinThePacketRateLeavesOthersInTheRoomUnharmed) 
 
 }  // namespace
 }  // namespace sf
+
+namespace sf {
+namespace {
+
+// Every player of a busy minute dialing the first loop at once: ENet stops reading the
+// socket at each peer that connects, so a turn must read on, or a loop that takes one
+// connection a turn lets its socket overflow and its seated players time out.
+TEST(EnetRoomFrontBurstTest, ATurnTakesManyConnectionsOfABurst) {
+    constexpr int kDialers = 200;
+    EnetRoomFrontSettings settings;
+    settings.maxConnectionsPerAddress = kDialers;
+    settings.maxHandshakesPerAddress = kDialers;
+    settings.maxHandshakes = kDialers;
+    settings.minTurnSeconds = 0;
+    RoomServer server;
+    EnetRoomFront front(server, settings);
+    std::string error;
+    ASSERT_TRUE(front.Start(error)) << error;
+
+    const EnetLibrary library;
+    ENetHost* dialers = enet_host_create(nullptr, kDialers, kRoomChannelCount, 0, 0);
+    ENetAddress to{};
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = front.port();
+    for (int i = 0; i < kDialers; ++i) enet_host_connect(dialers, &to, kRoomChannelCount, 0);
+    enet_host_flush(dialers);
+    front.Poll(0);  // answers every dial
+    // The dialers see their connections and acknowledge them, all before the loop's next turn.
+    int connected = 0;
+    ENetEvent event;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (connected < kDialers && std::chrono::steady_clock::now() < deadline) {
+        if (enet_host_service(dialers, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) ++connected;
+    }
+    enet_host_flush(dialers);
+    ASSERT_EQ(connected, kDialers);
+
+    for (int turn = 0; turn < 3; ++turn) front.Poll(0);
+    EXPECT_GE(server.Stats().peersConnected, 90u) << "connections taken in three turns";
+    for (int turn = 0; turn < 20 && server.Stats().peersConnected < kDialers; ++turn) front.Poll(0);
+    EXPECT_EQ(server.Stats().peersConnected, static_cast<std::uint64_t>(kDialers));
+    EXPECT_GT(front.Stats().extraServices, 0u);
+    front.Stop(0);
+    enet_host_destroy(dialers);
+}
+
+}  // namespace
+}  // namespace sf

@@ -48,6 +48,12 @@ public:
         return status;
     }
 
+    // Ends it at once, with no chance to tell anyone.
+    void Kill() {
+        process.Kill();
+        if (reader.joinable()) reader.join();
+    }
+
     std::string Output() {
         std::lock_guard lock(mutex);
         return firstLine + rest;
