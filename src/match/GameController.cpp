@@ -129,8 +129,8 @@ void GameController::Start() {
     RoomService* room = Room();
     isBulletInit = false;
     listPlayerInRoom.clear();
-    listNameTeam1.clear();
-    listNameTeam2.clear();
+    listTeamA.Clear();
+    listTeamB.Clear();
     chatLines.clear();
     effects->camera = sceneCamera;
     effects->LoadBloodSetting();
@@ -175,9 +175,7 @@ void GameController::StartMatchForMode() {
             AddMission(24, 1);
             break;
         case kBattleModeFriendRoom:
-            // Delivery waits for the team pick, so the buffered team lists arrive after it.
-            ui->SetActive("PanelSelectTeam", true);
-            ui->SetText("txtRoomName", currRoomName);
+            EnterFriendRoom();
             break;
         default:
             room->ResumeDelivery();
@@ -347,13 +345,8 @@ Routine GameController::BattleClock() {
         co_await WaitForSeconds(1);
         if (shown < 1) break;
         TotalTimeBattle = std::max(TotalTimeBattle - 1, 0);
-        RoomService* room = Room();
-        if (BattleMode() == kBattleModeFriendRoom && room && room->IsMasterClient() &&
-            TotalTimeBattle % 5 == 0) {
-            room->SetRoomProperties({{kRoomPropertyTimeLeft, Value(TotalTimeBattle)}});
-            room->SendRemoteCall(matchViewId, kUpdateBattleTimeCall, ReceiverGroup::Others,
-                                 {Value(TotalTimeBattle)});
-        }
+        // Asked at every tick: a new master client takes over the room's clock.
+        if (TotalTimeBattle % 5 == 0) PublishBattleTime();
         ui->SetText("TxtClockCountDown", MatchRules::ClockText(TotalTimeBattle));
         if (TotalTimeBattle <= kLastSecondsShown && !isLastSecondsShown) {
             isLastSecondsShown = true;
@@ -537,6 +530,8 @@ void GameController::OnClickRebattle() {
 // ---- Kills
 
 void GameController::IncreateNumberEnemyKilled() {
+    // The friend room's result is read from "k": once it is shown a late kill must not change it.
+    if (isFriendResultShown) return;
     ++numberEnemyKilled;
     ui->SetText("txtEnemyKilled", std::to_string(numberEnemyKilled));
     if (RoomService* room = Room())
@@ -619,11 +614,7 @@ void GameController::ClearRemoteBodies() {
 }
 
 void GameController::OnPlayerLeftRoom(const RoomPlayer& leaving) {
-    const auto ofLeaving = [&](const std::pair<std::int32_t, std::string>& entry) {
-        return entry.first == leaving.actorNumber;
-    };
-    std::erase_if(listNameTeam1, ofLeaving);
-    std::erase_if(listNameTeam2, ofLeaving);
+    if (listTeamA.Remove(leaving.actorNumber) || listTeamB.Remove(leaving.actorNumber)) ShowTeamSlots();
     std::vector<std::int32_t> bodies;
     for (const auto& [id, body] : listPlayerInRoom) {
         if (id / kViewIdsPerPlayer == leaving.actorNumber) bodies.push_back(id);
