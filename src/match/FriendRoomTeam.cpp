@@ -11,8 +11,8 @@ void FriendRoomTeam::Add(std::int32_t id, const std::string& name) {
 }
 
 bool FriendRoomTeam::Remove(std::int32_t id) {
-    const auto found = std::find_if(players.begin(), players.end(),
-                                    [id](const auto& entry) { return entry.first == id; });
+    const auto found =
+        std::find_if(players.begin(), players.end(), [id](const auto& entry) { return entry.first == id; });
     if (found == players.end()) return false;
     const std::size_t position = static_cast<std::size_t>(found - players.begin());
     players.erase(found);

@@ -468,6 +468,8 @@ void GameController::ShowPanelKilled(std::int32_t enemyId, Vector3 position, Vec
     ui->SetActive("BloodOverlay", true);
     // The body removes itself; the controller only lets go of it.
     player.Reset();
+    // After the body's leaving, which clears this player's buffered calls.
+    Invoke("RestoreFriendRoomCalls", 0, [this] { RestoreFriendRoomCalls(); });
     if (killedPanelRoutine.isValid()) StopCoroutine(killedPanelRoutine);
     killedPanelRoutine = StartCoroutine(KilledPanel(enemyId));
 }

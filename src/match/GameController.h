@@ -204,6 +204,9 @@ private:
     void ShowFriendResult();
     void FillFriendResult();
     void ShowTeamSlots();
+    // A death takes every buffered call of this player off the room; the team pick and
+    // the creator's start go back so later joiners still receive them.
+    void RestoreFriendRoomCalls();
     // The master client's clock state: "T" and a correction to the others.
     void PublishBattleTime();
 

@@ -71,6 +71,17 @@ bool GameController::JoinTeam(std::int32_t team) {
     return true;
 }
 
+void GameController::RestoreFriendRoomCalls() {
+    RoomService* room = Room();
+    if (BattleMode() != kBattleModeFriendRoom || !room || !room->IsInRoom() || teamId == 0) return;
+    room->SendRemoteCall(
+        matchViewId, kJoinTeamOnNetworkCall, ReceiverGroup::OthersBuffered,
+        {Value(room->LocalActorNumber()), Value(""), Value(GameMaster::UserName()), Value(teamId)});
+    if (isFriendMatchStarted && room->LocalActorNumber() == kRoomCreatorActor)
+        room->SendRemoteCall(matchViewId, kStartBattleFriendCall, ReceiverGroup::OthersBuffered,
+                             {Value(room->LocalActorNumber())});
+}
+
 void GameController::ShowTeamSlots() {
     for (std::size_t i = 0; i < FriendRoomTeam::kSlots; ++i) {
         ui->SetText(Slot("txtMemberTeamA", i), listTeamA.listMember()[i]);
@@ -110,8 +121,9 @@ void GameController::OnMasterClientSwitched(const RoomPlayer& newMaster) {
         return;
     Log("Friend room: this device now keeps the room's clock");
     if (coCountDownBattleTime.isValid()) {
-        // At once, not at the next fifth second: a late joiner reads "T" now.
-        PublishBattleTime();
+        // "T" at once, so a late joiner reads a fresh time; the corrections follow at
+        // this clock's fifth seconds, since a receiver steps from the moment one arrives.
+        room->SetRoomProperties({{kRoomPropertyTimeLeft, Value(TotalTimeBattle)}});
     } else if (gameStatus == kStatusFinished && !isFriendResultShown) {
         // The old master left between its zero and its result: this clock has run out too.
         room->SendRemoteCall(matchViewId, kFinishGameFriendCall, ReceiverGroup::AllBuffered, {});

@@ -155,6 +155,8 @@ void GameController::JoinTeamOnNetwork(const RoomCall& call) {
     if (team != 1 && team != 2) return Fault(call, "team " + std::to_string(team));
     // The player is the one the room service says sent this, whatever number it names.
     const std::int32_t actor = call.senderActorNumber;
+    // A pick sent again after a death (see RestoreFriendRoomCalls) keeps its slot.
+    if ((team == teamId ? listTeamA : listTeamB).Contains(actor)) return;
     listTeamA.Remove(actor);
     listTeamB.Remove(actor);
     (team == teamId ? listTeamA : listTeamB).Add(actor, RichText::Escape(call.args[2].AsText()));

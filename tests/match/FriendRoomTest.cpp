@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "MatchDevices.h"
+#include "combat/FPSPlayerController.h"
 #include "match/FriendRoomResult.h"
 #include "match/FriendRoomTeam.h"
 
@@ -30,7 +31,7 @@ TEST(FriendRoomTest, TeamColumnsFillFreeSlotsAndCloseGaps) {
         {true, 4, {"p2", "p3", "p4", "", ""}},
         {true, 5, {"p2", "p3", "p4", "p5", ""}},
         {true, 6, {"p2", "p3", "p4", "p5", "p6"}},
-        {true, 7, {"p2", "p3", "p4", "p5", "p6"}},  // kept, no slot
+        {true, 7, {"p2", "p3", "p4", "p5", "p6"}},   // kept, no slot
         {false, 3, {"p2", "p4", "p5", "p6", "p7"}},  // the sixth moves up into view
         {false, 7, {"p2", "p4", "p5", "p6", ""}},
     };
@@ -65,7 +66,8 @@ RoomInfo RoomOf(const std::vector<Seat>& seats, std::int32_t localActor) {
         player.properties["n"] = Value("P" + std::to_string(actor));
         player.properties["k"] = Value(seat.kills);
         if (seat.team != 0) player.properties["t"] = Value(seat.team);
-        if (seat.colour != RoomTeam::None) player.properties[kTeamPropertyKey] = Value(static_cast<int>(seat.colour));
+        if (seat.colour != RoomTeam::None)
+            player.properties[kTeamPropertyKey] = Value(static_cast<int>(seat.colour));
     }
     return room;
 }
@@ -79,12 +81,23 @@ TEST(FriendRoomTest, ResultSumsEachTeamsKillsFromTheRoom) {
         std::size_t localRows, otherRows;
     };
     const Case cases[] = {
-        {"7 and 5 against 6 and 6 is a draw", {{1, 7}, {1, 5}, {2, 6}, {2, 6}}, 12, 12, FriendRoomOutcome::Draw, 2, 2},
+        {"7 and 5 against 6 and 6 is a draw",
+         {{1, 7}, {1, 5}, {2, 6}, {2, 6}},
+         12,
+         12,
+         FriendRoomOutcome::Draw,
+         2,
+         2},
         {"more kills win", {{2, 3}, {1, 1}, {2, 0}}, 3, 1, FriendRoomOutcome::Win, 2, 1},
         {"fewer kills lose", {{1, 0}, {2, 4}}, 0, 4, FriendRoomOutcome::Lose, 1, 1},
         {"no team picked: not counted", {{1, 2}, {0, 9}, {2, 1}}, 2, 1, FriendRoomOutcome::Win, 1, 1},
-        {"a dropped player is not counted", {{1, 2}, {2, 1}, {2, 5, RoomTeam::None, true}}, 2, 1,
-         FriendRoomOutcome::Win, 1, 1},
+        {"a dropped player is not counted",
+         {{1, 2}, {2, 1}, {2, 5, RoomTeam::None, true}},
+         2,
+         1,
+         FriendRoomOutcome::Win,
+         1,
+         1},
         {"a negative count is none", {{1, 0}, {2, -50}}, 0, 0, FriendRoomOutcome::Draw, 1, 1},
     };
     for (const Case& c : cases) {
@@ -109,15 +122,26 @@ TEST(FriendRoomTest, ATeamIsFullWithFiveOtherPlayersOfItsColour) {
         bool isBlueFull, isRedFull;
     };
     const Case cases[] = {
-        {"five blue others", {{0, 0}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}}, true,
+        {"five blue others",
+         {{0, 0}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}},
+         true,
          false},
-        {"four blue others", {{0, 0}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {2, 0, red}}, false,
+        {"four blue others",
+         {{0, 0}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {2, 0, red}},
+         false,
          false},
         {"the local player is not counted",
-         {{1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}}, false, false},
+         {{1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}},
+         false,
+         false},
         {"a dropped player is not counted",
-         {{0, 0}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue, true}}, false, false},
-        {"five red others", {{0, 0}, {2, 0, red}, {2, 0, red}, {2, 0, red}, {2, 0, red}, {2, 0, red}}, false, true},
+         {{0, 0}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue}, {1, 0, blue, true}},
+         false,
+         false},
+        {"five red others",
+         {{0, 0}, {2, 0, red}, {2, 0, red}, {2, 0, red}, {2, 0, red}, {2, 0, red}},
+         false,
+         true},
     };
     for (const Case& c : cases) {
         const RoomInfo room = RoomOf(c.seats, 1);
@@ -181,7 +205,8 @@ TEST(FriendRoomTest, TheCreatorStartsAndEveryDeviceShowsTheSameResult) {
     MatchDevice& b = room.Join();
     MatchDevice& c = room.Join();
     room.match.Run(0.1f);
-    for (MatchDevice* device : {&a, &b, &c}) EXPECT_TRUE(device->controller->Ui().IsActive("PanelSelectTeam"));
+    for (MatchDevice* device : {&a, &b, &c})
+        EXPECT_TRUE(device->controller->Ui().IsActive("PanelSelectTeam"));
     ASSERT_TRUE(room.Pick(a, 1));
     ASSERT_TRUE(room.Pick(b, 2));
     ASSERT_TRUE(room.Pick(c, 1));
@@ -201,7 +226,8 @@ TEST(FriendRoomTest, TheCreatorStartsAndEveryDeviceShowsTheSameResult) {
 
     room.Start(b);  // a joiner's press starts nothing
     room.match.Run(2.0f);
-    for (MatchDevice* device : {&a, &b, &c}) EXPECT_EQ(device->controller->LocalPlayer(), nullptr) << device->name;
+    for (MatchDevice* device : {&a, &b, &c})
+        EXPECT_EQ(device->controller->LocalPlayer(), nullptr) << device->name;
     room.Start(a);
     for (MatchDevice* device : {&a, &b, &c}) {
         EXPECT_NE(device->controller->LocalPlayer(), nullptr) << device->name;
@@ -254,6 +280,11 @@ TEST(FriendRoomTest, ALateJoinerEntersTheRunningMatchOnTheRoomsClock) {
     room.match.Run(0.2f);
     room.Start(a);
     room.match.Run(23.0f, 0.05f);
+    // The creator's death takes its buffered calls off the room, the start among them.
+    a.Activate();
+    ASSERT_NE(a.controller->LocalPlayer(), nullptr);
+    a.controller->LocalPlayer()->Die(0);
+    room.match.Run(0.2f);
     MatchDevice& late = room.Join();
     room.match.Run(0.2f);
     EXPECT_EQ(late.controller->LocalPlayer(), nullptr) << "no body before the pick";
@@ -264,8 +295,14 @@ TEST(FriendRoomTest, ALateJoinerEntersTheRunningMatchOnTheRoomsClock) {
     EXPECT_LE(std::abs(late.controller->TotalTimeBattle - a.controller->TotalTimeBattle), 5) << "from \"T\"";
     room.match.Run(6.0f, 0.05f);
     EXPECT_LE(std::abs(late.controller->TotalTimeBattle - a.controller->TotalTimeBattle), 1) << "corrected";
+    room.match.Run(4.0f, 0.05f);  // a is back from its respawn countdown
     EXPECT_EQ(late.controller->teamMateIds.size(), 1u) << "a is a team mate, b is not";
     EXPECT_EQ(FriendRoom::Names(b.controller->listTeamB), (std::vector<std::string>{"Player1", "Player3"}));
+    EXPECT_EQ(FriendRoom::Names(late.controller->listTeamA),
+              (std::vector<std::string>{"Player1", "Player3"}));
+    EXPECT_EQ(FriendRoom::Names(late.controller->listTeamB), (std::vector<std::string>{"Player2"}));
+    EXPECT_EQ(b.controller->listTeamB.listPlayerInfo().front().second, "Player1")
+        << "a pick sent again keeps its slot";
 }
 
 TEST(FriendRoomTest, TheNewMasterTakesOverTheClockWhenTheMasterLeaves) {
