@@ -1,0 +1,96 @@
+#include "match/ListFriendToInvite.h"
+
+#include "match/BattleMaps.h"
+#include "match/LoadingInGameScene.h"
+#include "match/RoomInviteRow.h"
+#include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Services.h"
+#include "platform/room/RoomService.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "session/GameMaster.h"
+
+namespace sf {
+
+void ListFriendToInvite::SetParams(const std::string& mapIn, const std::string& roomIn, std::int32_t modeIn) {
+    map = mapIn;
+    room = roomIn;
+    mode = modeIn;
+}
+
+std::size_t ListFriendToInvite::RowCount() const {
+    return ListFriendContent ? ListFriendContent->transform().childCount() : 0;
+}
+
+void ListFriendToInvite::ClearRows() {
+    if (!ListFriendContent) return;
+    Transform& content = ListFriendContent->transform();
+    while (content.childCount() > 0) {
+        GameObject& row = content.GetChild(content.childCount() - 1)->gameObject();
+        // Off the list now; its destruction runs at the end of the frame.
+        row.transform().SetParent(nullptr, false);
+        Destroy(row);
+    }
+}
+
+void ListFriendToInvite::OnEnable() {
+    ++opening;
+    if (loading360) loading360->SetActive(true);
+    if (NoFriend) NoFriend->SetActive(false);
+    ClearRows();
+    Invoke("HideSpinner", kSpinnerSeconds, [this] {
+        if (loading360) loading360->SetActive(false);
+    });
+    if (!requestFriendList) {
+        ShowFriends(std::nullopt);
+        return;
+    }
+    requestFriendList([self = ref(), list = this, asked = opening](const auto& friendIds) {
+        // A late answer to an earlier opening would mix two lists.
+        if (self && list->opening == asked) list->ShowFriends(friendIds);
+    });
+}
+
+void ListFriendToInvite::ShowFriends(const std::optional<std::vector<std::string>>& friendIds) {
+    if (!friendIds || friendIds->empty()) {
+        if (loading360) loading360->SetActive(false);
+        if (NoFriend) NoFriend->SetActive(true);
+        return;
+    }
+    if (NoFriend) NoFriend->SetActive(false);
+    for (const std::string& friendId : *friendIds) {
+        GameObject* row = engine().Instantiate(rowTemplate, {}, Quaternion::Identity(),
+                                               ListFriendContent ? &ListFriendContent->transform() : nullptr);
+        RoomInviteRow* invite = row ? row->GetComponent<RoomInviteRow>() : nullptr;
+        if (!invite) {
+            LogError("ListFriendToInvite: \"" + rowTemplate + "\" makes no invitation row");
+            if (row) Destroy(*row);
+            break;
+        }
+        invite->FillFriendDataFromDB(friendId, map, room, mode);
+    }
+    if (loading360) loading360->SetActive(false);
+}
+
+void ListFriendToInvite::OnClickPlayGame() {
+    GameMaster::PlaySoundClick();
+    const RoomService* service = Services::Has<RoomService>() ? Services::Get<RoomService>() : nullptr;
+    const RoomInfo* current = service ? service->CurrentRoom() : nullptr;
+    const std::string mapId = current ? current->Property(kRoomPropertyMap).AsText() : std::string();
+    // The room was checked when it was joined; a room left since or a changed map plays nothing.
+    if (!BattleMaps::IsAcceptedRoomMap(mapId)) {
+        LogWarning("ListFriendToInvite: no room map to play (\"" + mapId + "\")");
+        return;
+    }
+    if (LoadingBg) LoadingBg->sprite = BattleMaps::LoadingPicture(mapId);
+    if (txtMapName) txtMapName->SetText(BattleMaps::DisplayName(mapId));
+    if (LoadingUI) {
+        if (auto* loading = LoadingUI->GetComponent<LoadingInGameScene>()) loading->mapId = mapId;
+        LoadingUI->SetActive(true);
+    }
+    gameObject().SetActive(false);
+}
+
+}  // namespace sf

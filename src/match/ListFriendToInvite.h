@@ -1,0 +1,55 @@
+// The invite list every battle mode passes through once a room is joined: the
+// user's friends, one invitation row each, and the play button that loads the
+// room's map behind the loading screen. The friend list comes from the hub through
+// `requestFriendList`; its spinner never stays longer than five seconds, and an
+// answer to an earlier opening of the list is dropped.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "match/RoomInviteList.h"
+#include "platform/engine/Component.h"
+
+namespace sf {
+
+class Image;
+class Label;
+
+class ListFriendToInvite : public Component, public RoomInviteList {
+public:
+    static constexpr float kSpinnerSeconds = 5.0f;
+    static constexpr const char* kRowTemplate = "UI/Home/ItemFriendInfoInvite";
+
+    // The friend ids in answer order; nothing when there was no answer at all.
+    using FriendIdsCallback = std::function<void(const std::optional<std::vector<std::string>>&)>;
+
+    std::string map, room;
+    std::int32_t mode = 0;
+    GameObject* ListFriendContent = nullptr;
+    GameObject* loading360 = nullptr;
+    GameObject* NoFriend = nullptr;
+    GameObject* LoadingUI = nullptr;  // holds the LoadingInGameScene
+    Image* LoadingBg = nullptr;
+    Label* txtMapName = nullptr;
+    std::string rowTemplate = kRowTemplate;
+    // Asks for the user's friend list; unset, the list has no friends to show.
+    std::function<void(FriendIdsCallback)> requestFriendList;
+
+    void SetParams(const std::string& map, const std::string& room, std::int32_t mode) override;
+    void OnEnable() override;
+    void OnClickPlayGame();
+
+    std::size_t RowCount() const;
+
+private:
+    void ShowFriends(const std::optional<std::vector<std::string>>& friendIds);
+    void ClearRows();
+
+    std::uint64_t opening = 0;
+};
+
+}  // namespace sf
