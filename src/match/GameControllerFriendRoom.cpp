@@ -68,6 +68,10 @@ bool GameController::JoinTeam(std::int32_t team) {
         ShowTeamSlots();
     });
     Log("Friend room: joined team " + std::to_string(team));
+    // "T" is written when the match starts: a room whose creator has left holds no
+    // stored start call any more, but its running match is still entered.
+    if (const RoomInfo* info = room->CurrentRoom(); info && info->Property(kRoomPropertyTimeLeft).IsInt())
+        StartFriendMatch();
     return true;
 }
 

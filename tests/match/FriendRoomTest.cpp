@@ -305,6 +305,26 @@ TEST(FriendRoomTest, ALateJoinerEntersTheRunningMatchOnTheRoomsClock) {
         << "a pick sent again keeps its slot";
 }
 
+TEST(FriendRoomTest, AJoinerAfterTheCreatorLeftEntersTheRunningMatch) {
+    FriendRoom room;
+    MatchDevice& a = room.Join();
+    MatchDevice& b = room.Join();
+    ASSERT_TRUE(room.Pick(a, 1));
+    ASSERT_TRUE(room.Pick(b, 2));
+    room.match.Run(0.2f);
+    room.Start(a);
+    room.match.Run(12.0f, 0.05f);
+    a.Activate();
+    a.room.LeaveRoom();  // its stored start call goes with it
+    room.match.Run(0.2f);
+    MatchDevice& late = room.Join();
+    room.match.Run(0.2f);
+    ASSERT_TRUE(room.Pick(late, 2));
+    room.match.Run(0.2f);
+    EXPECT_NE(late.controller->LocalPlayer(), nullptr) << "the room's \"T\" says the match runs";
+    EXPECT_LE(std::abs(late.controller->TotalTimeBattle - b.controller->TotalTimeBattle), 5);
+}
+
 TEST(FriendRoomTest, TheNewMasterTakesOverTheClockWhenTheMasterLeaves) {
     FriendRoom room;
     MatchDevice& a = room.Join();
