@@ -5,6 +5,7 @@
 #include "home/HomeSettingUI.h"
 #include "home/PreviewRotation.h"
 #include "match/JoinRoomManager.h"
+#include "match/ListFriendToInvite.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
@@ -54,7 +55,12 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
     // The board opens from the home's buttons (or at load after an offline mission).
     if (GameObject* board = engine.Find("MissionUI", true)) board->SetActive(false);
     // The battle page and the map shortcuts join rooms through the live JoinRoomManager.
-    if (Services::Has<RoomService>()) engine.CreateGameObject("JoinRoomManager").AddComponent<JoinRoomManager>();
+    if (Services::Has<RoomService>()) {
+        auto* join = engine.CreateGameObject("JoinRoomManager").AddComponent<JoinRoomManager>();
+        // A joined room opens the invite list, whose play button loads the room's map.
+        if (ListFriendToInvite* invite = ListFriendToInvite::AddToScene(engine))
+            join->ListFriendInviteUI = &invite->gameObject();
+    }
     engine.CreateGameObject("HomeController").AddComponent<HomeController>(settings);
     Log("Home scene loaded");
 }

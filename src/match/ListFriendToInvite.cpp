@@ -8,11 +8,49 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
 #include "platform/room/RoomService.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollList.h"
 #include "session/GameMaster.h"
 
 namespace sf {
+
+ListFriendToInvite* ListFriendToInvite::AddToScene(Engine& engine) {
+    if (!engine.templates().Contains(kPanelTemplate) || !engine.Instantiate(kPanelTemplate, {}, Quaternion::Identity()))
+        return nullptr;
+    GameObject* panel = engine.Find("ListFriendInviteUI", true);
+    GameObject* loadingScreen = engine.Find("LoadingUI", true);
+    if (!panel || !loadingScreen) {
+        LogError("ListFriendToInvite: \"" + std::string(kPanelTemplate) + "\" lacks its list or loading screen");
+        return nullptr;
+    }
+    auto* loading = loadingScreen->AddComponent<LoadingInGameScene>();
+    if (GameObject* bar = engine.Find("imgLoadingProgress", true)) loading->imageProgressBar = bar->GetComponent<Image>();
+    loading->txtHealthNotice1 = engine.Find("txtHealthNotice1", true);
+    loading->txtHealthNotice2 = engine.Find("txtHealthNotice2", true);
+    loading->txtHealthNotice3 = engine.Find("txtHealthNotice3", true);
+    auto* list = panel->AddComponent<ListFriendToInvite>();
+    list->ListFriendContent = engine.Find("ListFriendContent", true);
+    list->loading360 = engine.Find("loading360", true);
+    list->NoFriend = engine.Find("NoFriend", true);
+    list->LoadingUI = loadingScreen;
+    if (GameObject* picture = engine.Find("LoadingBg", true)) list->LoadingBg = picture->GetComponent<Image>();
+    if (GameObject* title = engine.Find("txtMapName", true)) list->txtMapName = title->GetComponent<Label>();
+    if (GameObject* scroll = engine.Find("ListFriendScroll", true); scroll && list->ListFriendContent) {
+        auto* rows = scroll->AddComponent<ScrollList>();
+        rows->spacing = 8;
+        rows->SetContent(list->ListFriendContent->GetComponent<RectTransform>());
+    }
+    if (GameObject* play = engine.Find("btnPlayGame", true)) {
+        if (auto* button = play->GetComponent<Button>())
+            button->onClick.AddListener([self = list->ref(), list] {
+                if (self) list->OnClickPlayGame();
+            });
+    }
+    return list;
+}
 
 void ListFriendToInvite::SetParams(const std::string& mapIn, const std::string& roomIn, std::int32_t modeIn) {
     map = mapIn;

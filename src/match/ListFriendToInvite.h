@@ -16,6 +16,7 @@
 
 namespace sf {
 
+class Engine;
 class Image;
 class Label;
 
@@ -23,6 +24,11 @@ class ListFriendToInvite : public Component, public RoomInviteList {
 public:
     static constexpr float kSpinnerSeconds = 5.0f;
     static constexpr const char* kRowTemplate = "UI/Home/ItemFriendInfoInvite";
+    static constexpr const char* kPanelTemplate = "UI/Home/RoomInvite";
+
+    // Builds the list and the loading screen from the panel file, wired to each other;
+    // null (logged) when the scene has no panel file.
+    static ListFriendToInvite* AddToScene(Engine& engine);
 
     // The friend ids in answer order; nothing when there was no answer at all.
     using FriendIdsCallback = std::function<void(const std::optional<std::vector<std::string>>&)>;

@@ -7,6 +7,7 @@
 #include "match/ListFriendToInvite.h"
 #include "match/LoadingInGameScene.h"
 #include "match/RoomInviteRow.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 
@@ -137,6 +138,31 @@ TEST(ListFriendToInviteTest, PlayHandsTheRoomsMapToTheLoadingScreen) {
     again.Open();
     again.list->OnClickPlayGame();
     EXPECT_TRUE(again.list->gameObject().activeSelf());
+}
+
+TEST(ListFriendToInviteTest, ThePanelFileWiresTheListToTheLoadingScreen) {
+    MatchDevices match(kBattleModeTeam, "Map_08");  // the real object files
+    MatchDevice& device = match.Join();
+    device.Activate();
+    ListFriendToInvite* list = ListFriendToInvite::AddToScene(device.engine);
+    ASSERT_NE(list, nullptr);
+    list->SetParams("Map_08", MatchDevices::kRoomName, kBattleModeTeam);
+    list->gameObject().SetActive(true);
+    match.Step();
+    EXPECT_TRUE(list->NoFriend->activeSelf()) << "no friend list source: nobody to invite";
+    EXPECT_FALSE(list->loading360->activeSelf());
+    device.Activate();
+    Button* play = device.engine.Find("btnPlayGame", true)->GetComponent<Button>();
+    ASSERT_NE(play, nullptr);
+    EXPECT_TRUE(play->Click());
+    EXPECT_FALSE(list->gameObject().activeSelf());
+    GameObject* loadingScreen = device.engine.Find("LoadingUI", true);
+    ASSERT_TRUE(loadingScreen->activeSelf());
+    auto* loading = loadingScreen->GetComponent<LoadingInGameScene>();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->mapId, "Map_08");
+    EXPECT_NE(loading->imageProgressBar, nullptr);
+    EXPECT_EQ(device.engine.Find("txtMapName", true)->GetComponent<Label>()->text(), BattleMaps::DisplayName("Map_08"));
 }
 
 }  // namespace
