@@ -1,6 +1,6 @@
 // The friend room's panels drawn as the client draws them: the team pick with its
 // team-full message, the creator's waiting panel with both teams and the start
-// button, and a won result, on a 16:9 screen. Runs in a copy of this binary under
+// button, a won result, and the invite list of a joined room, on a 16:9 screen. Runs in a copy of this binary under
 // xvfb-run; SQUADFALL_FRIEND_ROOM_SCREENSHOTS names a folder to keep the pictures in.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,7 +16,9 @@
 #include "client/OffscreenTarget.h"
 #include "client/PngFile.h"
 #include "client/UiRenderer.h"
+#include "app/application/GameComponentTypes.h"
 #include "match/FriendRoomPanel.h"
+#include "match/ListFriendToInvite.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/content/PlatformComponentTypes.h"
@@ -133,6 +135,36 @@ TEST_F(FriendRoomOffscreen, TheTeamPickTheWaitingPanelAndTheResult) {
     EXPECT_LT(EdgeOf(result, "TitleALoseR").r, 0.7f) << "the lose title stays hidden";
 }
 
+TEST_F(FriendRoomOffscreen, TheInviteListOfAJoinedRoom) {
+    // The home's panel file, with the game's component types (its captions' Localize).
+    Engine home;
+    const ComponentRegistry gameTypes = GameComponentTypes();
+    const ObjectFileLoader files(home, gameTypes);
+    GameObject* invite = home.Instantiate(ListFriendToInvite::kPanelTemplate, {}, Quaternion::Identity());
+    ASSERT_NE(invite, nullptr);
+    invite->GetComponent<Canvas>()->followsDeviceScreen = false;
+    home.Find("ListFriendInviteUI", true)->SetActive(true);
+    home.Find("loading360", true)->SetActive(false);
+    home.Find("NoFriend", true)->SetActive(true);
+    home.Find("NoFriend", true)->GetComponent<Label>()->SetText("No friends to invite yet");
+    OffscreenTarget target(1334, 750);
+    ASSERT_TRUE(target.isComplete());
+    target.Bind();
+    ui->Begin({1334, 750});
+    ui->DrawBackdrop({0.35f, 0.45f, 0.55f, 1}, {0.5f, 0.5f, 0.45f, 1});
+    ui->DrawCanvases(home);
+    const RgbaImage image = target.Read();
+    OffscreenTarget::Unbind();
+    if (const char* folder = std::getenv("SQUADFALL_FRIEND_ROOM_SCREENSHOTS"))
+        WritePngFile(std::filesystem::path(folder) / "friend_room_invite.png", image);
+    const UiRect area = home.Find("btnPlayGame", true)->GetComponent<RectTransform>()->rect();
+    const float scale = invite->GetComponent<Canvas>()->scaleFactor();
+    const int x = static_cast<int>((area.min.x + 4) * scale);
+    const int y = image.height - 1 - static_cast<int>(area.center().y * scale);
+    const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 4;
+    EXPECT_GT(image.pixels[at + 1], image.pixels[at] + 20) << "the play button is green";
+}
+
 }  // namespace
 
 // Runs the drawing above in a copy of this binary under xvfb-run.
@@ -153,7 +185,7 @@ TEST(FriendRoomDisplay, DrawnUnderXvfb) {
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 1 test"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 2 tests"), std::string::npos) << report;
 }
 
 }  // namespace sf::test
