@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <iostream>
+#include <map>
+#include <string>
 
 #include "client/AudioPlayer.h"
 #include "client/FrameRenderer.h"
@@ -156,8 +158,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FramePresenter> OpenClientWindow(Engine& engine, const AppOptions& options) {
-    auto window = std::make_unique<ClientWindow>(engine, options.screenshotFile);
+std::unique_ptr<FramePresenter> OpenClientWindow(Engine& engine, const std::filesystem::path& screenshotFile) {
+    auto window = std::make_unique<ClientWindow>(engine, screenshotFile);
     if (!window->Open()) return nullptr;
     return window;
 }

@@ -2,7 +2,10 @@
 
 #include "home/HomeArmoryUI.h"
 #include "home/HomeBattleUI.h"
+#include "home/HomeFriendUI.h"
+#include "home/HomeSNS.h"
 #include "home/HomeSettingUI.h"
+#include "home/PanelNotificationHome.h"
 #include "home/PreviewRotation.h"
 #include "match/JoinRoomManager.h"
 #include "match/ListFriendToInvite.h"
@@ -25,6 +28,8 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
         loader->LoadIntoScene(kMissionBoardPath);
         loader->LoadIntoScene(kBattlePagePath);
         loader->LoadIntoScene(kSettingPagePath);
+        loader->LoadIntoScene(kFriendPagePath);
+        loader->LoadIntoScene(kSocialPagePath);
     } else {
         LogError("Home scene: no object-file loader; the home has no backdrop or panels");
     }
@@ -43,7 +48,10 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
     if (armoryPage != nullptr) armoryPage->AddComponent<HomeArmoryUI>();
     // The battle and settings contents fill the home's page frames, under their close buttons.
     const std::pair<const char*, const char*> contents[] = {{"BattleContent", "BattleUI"},
-                                                            {"SettingContent", "SettingUI"}};
+                                                            {"SettingContent", "SettingUI"},
+                                                            {"FriendContent", "FriendUI"},
+                                                            {"SNSContent", "SNSUI"},
+                                                            {"NoticeContent", "panelPushNotification"}};
     for (const auto& [content, page] : contents) {
         GameObject* contentObject = engine.Find(content, true);
         GameObject* pageObject = engine.Find(page, true);
@@ -52,6 +60,9 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
     }
     if (GameObject* battlePage = engine.Find("BattleUI", true)) battlePage->AddComponent<HomeBattleUI>();
     if (GameObject* settingPage = engine.Find("SettingUI", true)) settingPage->AddComponent<HomeSettingUI>();
+    if (GameObject* friendPage = engine.Find("FriendUI", true)) friendPage->AddComponent<HomeFriendUI>();
+    if (GameObject* socialPage = engine.Find("SNSUI", true)) socialPage->AddComponent<HomeSNS>();
+    if (GameObject* notice = engine.Find("panelPushNotification", true)) notice->AddComponent<PanelNotificationHome>();
     // The board opens from the home's buttons (or at load after an offline mission).
     if (GameObject* board = engine.Find("MissionUI", true)) board->SetActive(false);
     // The battle page and the map shortcuts join rooms through the live JoinRoomManager.

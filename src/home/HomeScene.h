@@ -17,6 +17,9 @@ inline constexpr const char* kHomePanelsPath = "UI/Home/HomeUI";
 inline constexpr const char* kArmoryPanelsPath = "UI/Home/ArmoryUI";
 inline constexpr const char* kBattlePagePath = "UI/Home/BattleUI";
 inline constexpr const char* kSettingPagePath = "UI/Home/SettingUI";
+inline constexpr const char* kFriendPagePath = "UI/Home/FriendUI";
+// The social page's contents and the invitation notice's.
+inline constexpr const char* kSocialPagePath = "UI/Home/SNSUI";
 // The offline mission board (`MissionUI`), shown over the home by its Missions button.
 inline constexpr const char* kMissionBoardPath = "UI/Missions/MissionBoard";
 

@@ -4,13 +4,13 @@
 // reported by the presenter itself and ends the run with a non-zero code.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 namespace sf {
 
 class Engine;
-struct AppOptions;
 
 class FramePresenter {
 public:
@@ -19,7 +19,9 @@ public:
     virtual bool Finish() = 0;
 };
 
-// Null when no window can be opened (the reason is already printed).
-using FramePresenterFactory = std::function<std::unique_ptr<FramePresenter>(Engine&, const AppOptions&)>;
+// Null when no window can be opened (the reason is already printed). A non-empty
+// screenshot file asks for the last frame to be written there as a PNG.
+using FramePresenterFactory =
+    std::function<std::unique_ptr<FramePresenter>(Engine&, const std::filesystem::path& screenshotFile)>;
 
 }  // namespace sf
