@@ -1,5 +1,7 @@
 #include "home/HomeScene.h"
 
+#include <random>
+
 #include "home/HomeArmoryUI.h"
 #include "home/HomeBattleUI.h"
 #include "home/HomeFriendUI.h"
@@ -7,6 +9,7 @@
 #include "home/HomeSettingUI.h"
 #include "home/PanelNotificationHome.h"
 #include "home/PreviewRotation.h"
+#include "home/RoomInviteRows.h"
 #include "match/JoinRoomManager.h"
 #include "match/ListFriendToInvite.h"
 #include "platform/content/ComponentRegistry.h"
@@ -69,8 +72,10 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
     if (Services::Has<RoomService>()) {
         auto* join = engine.CreateGameObject("JoinRoomManager").AddComponent<JoinRoomManager>();
         // A joined room opens the invite list, whose play button loads the room's map.
-        if (ListFriendToInvite* invite = ListFriendToInvite::AddToScene(engine))
+        if (ListFriendToInvite* invite = ListFriendToInvite::AddToScene(engine)) {
+            ConnectRoomInviteRows(engine, *invite, std::random_device{}());
             join->ListFriendInviteUI = &invite->gameObject();
+        }
     }
     engine.CreateGameObject("HomeController").AddComponent<HomeController>(settings);
     Log("Home scene loaded");

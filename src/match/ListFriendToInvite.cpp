@@ -2,7 +2,6 @@
 
 #include "match/BattleMaps.h"
 #include "match/LoadingInGameScene.h"
-#include "match/RoomInviteRow.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -98,16 +97,8 @@ void ListFriendToInvite::ShowFriends(const std::optional<std::vector<std::string
         return;
     }
     if (NoFriend) NoFriend->SetActive(false);
-    for (const std::string& friendId : *friendIds) {
-        GameObject* row = engine().Instantiate(rowTemplate, {}, Quaternion::Identity(),
-                                               ListFriendContent ? &ListFriendContent->transform() : nullptr);
-        RoomInviteRow* invite = row ? row->GetComponent<RoomInviteRow>() : nullptr;
-        if (!invite) {
-            LogError("ListFriendToInvite: \"" + rowTemplate + "\" makes no invitation row");
-            if (row) Destroy(*row);
-            break;
-        }
-        invite->FillFriendDataFromDB(friendId, map, room, mode);
+    if (ListFriendContent && makeRow) {
+        for (const std::string& friendId : *friendIds) makeRow(ListFriendContent->transform(), friendId, map, room, mode);
     }
     if (loading360) loading360->SetActive(false);
 }

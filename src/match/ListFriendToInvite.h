@@ -1,8 +1,9 @@
 // The invite list every battle mode passes through once a room is joined: the
 // user's friends, one invitation row each, and the play button that loads the
 // room's map behind the loading screen. The friend list comes from the hub through
-// `requestFriendList`; its spinner never stays longer than five seconds, and an
-// answer to an earlier opening of the list is dropped.
+// `requestFriendList` and each row is the friends UI's invite entry, made by
+// `makeRow`; the spinner never stays longer than five seconds, and an answer to an
+// earlier opening of the list is dropped.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,6 @@ class Label;
 class ListFriendToInvite : public Component, public RoomInviteList {
 public:
     static constexpr float kSpinnerSeconds = 5.0f;
-    static constexpr const char* kRowTemplate = "UI/Home/ItemFriendInfoInvite";
     static constexpr const char* kPanelTemplate = "UI/Home/RoomInvite";
 
     // Builds the list and the loading screen from the panel file, wired to each other;
@@ -41,9 +41,12 @@ public:
     GameObject* LoadingUI = nullptr;  // holds the LoadingInGameScene
     Image* LoadingBg = nullptr;
     Label* txtMapName = nullptr;
-    std::string rowTemplate = kRowTemplate;
     // Asks for the user's friend list; unset, the list has no friends to show.
     std::function<void(FriendIdsCallback)> requestFriendList;
+    // Adds under `content` the row inviting `friendId` into the room (map, room name, mode).
+    std::function<void(Transform& content, const std::string& friendId, const std::string& map,
+                       const std::string& room, std::int32_t mode)>
+        makeRow;
 
     void SetParams(const std::string& map, const std::string& room, std::int32_t mode) override;
     void OnEnable() override;

@@ -6,7 +6,6 @@
 #include "MatchDevices.h"
 #include "match/ListFriendToInvite.h"
 #include "match/LoadingInGameScene.h"
-#include "match/RoomInviteRow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -14,11 +13,7 @@
 namespace sf::test {
 namespace {
 
-struct FakeRow : Component, RoomInviteRow {
-    void FillFriendDataFromDB(const std::string& id, const std::string& map, const std::string& room,
-                              std::int32_t mode) override {
-        filled = id + "|" + map + "|" + room + "|" + std::to_string(mode);
-    }
+struct FakeRow : Component {
     std::string filled;
 };
 
@@ -26,11 +21,6 @@ struct InviteList {
     explicit InviteList(MatchDevice& device) : device(device) {
         device.Activate();
         Engine& engine = device.engine;
-        engine.templates().Register(ListFriendToInvite::kRowTemplate, [](Engine& e) {
-            GameObject& row = e.CreateGameObject("ItemFriendInfoInvite");
-            row.AddComponent<FakeRow>();
-            return &row;
-        });
         GameObject& holder = engine.CreateGameObject("ListFriendInviteUI");
         holder.SetActive(false);
         list = holder.AddComponent<ListFriendToInvite>();
@@ -45,6 +35,12 @@ struct InviteList {
         list->txtMapName = engine.CreateGameObject("txtMapName").AddComponent<Label>();
         list->requestFriendList = [this](ListFriendToInvite::FriendIdsCallback answer) {
             pending.push_back(std::move(answer));
+        };
+        list->makeRow = [&engine](Transform& content, const std::string& id, const std::string& map,
+                                  const std::string& room, std::int32_t mode) {
+            GameObject& row = engine.CreateGameObject("ItemFriendInfoInvite");
+            row.transform().SetParent(&content, false);
+            row.AddComponent<FakeRow>()->filled = id + "|" + map + "|" + room + "|" + std::to_string(mode);
         };
         list->SetParams("Map_08", "00000042", 1);
     }
