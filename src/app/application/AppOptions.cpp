@@ -77,6 +77,8 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
             ++i;
         } else if (argument == "--log") {
             options.logToTerminal = true;
+        } else if (argument == "--touch") {
+            options.isMouseTouch = true;
         } else if (argument == "--help" || argument == "-h") {
             options.isHelpRequested = true;
         } else if (argument == "--seconds") {
@@ -114,6 +116,7 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
             return {std::nullopt, "--map: '" + options.mapId + "' is not an online map"};
         options.isHeadless = true;
     }
+    if (options.isHeadless && options.isMouseTouch) return {std::nullopt, "--touch needs a window; leave out --headless"};
     if (options.isHeadless && !options.screenshotFile.empty())
         return {std::nullopt, "--screenshot needs a window; leave out --headless"};
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir(environment);
@@ -126,7 +129,7 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
 std::string AppUsage() {
     return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--map MAP_ID] [--bot "
            "[--mode 1|2 | --room-key K [--room-create] [--room-start-at N] [--team 1|2] [--leave-after S]]] "
-           "[--data-dir DIR] [--log]\n"
+           "[--data-dir DIR] [--log] [--touch]\n"
            "  --headless      run without a window\n"
            "  --screenshot F  write the window's last frame to the PNG file F when the run ends\n"
            "  --seconds S     run S seconds of game time, then quit\n"
@@ -139,7 +142,8 @@ std::string AppUsage() {
            "  --team 1|2      the team the bot tries first (default 1; the other when it is full)\n"
            "  --leave-after S the bot leaves the friend room S seconds into the match\n"
            "  --data-dir DIR  where the profile and the log live (default $XDG_DATA_HOME/squadfall)\n"
-           "  --log           also write the log to the terminal\n";
+           "  --log           also write the log to the terminal\n"
+           "  --touch         the mouse drives the on-screen touch controls as a finger\n";
 }
 
 }  // namespace sf
