@@ -1,5 +1,7 @@
 #include "home/HomeScene.h"
 
+#include <random>
+
 #include "home/HomeArmoryUI.h"
 #include "home/HomeBattleUI.h"
 #include "home/HomeFriendUI.h"
@@ -10,7 +12,9 @@
 #include "home/PanelNotificationHome.h"
 #include "home/PreviewRotation.h"
 #include "layout_editor/LayoutEditorComponentTypes.h"
+#include "home/RoomInviteRows.h"
 #include "match/JoinRoomManager.h"
+#include "match/ListFriendToInvite.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
@@ -75,7 +79,14 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
     // The board opens from the home's buttons (or at load after an offline mission).
     if (GameObject* board = engine.Find("MissionUI", true)) board->SetActive(false);
     // The battle page and the map shortcuts join rooms through the live JoinRoomManager.
-    if (Services::Has<RoomService>()) engine.CreateGameObject("JoinRoomManager").AddComponent<JoinRoomManager>();
+    if (Services::Has<RoomService>()) {
+        auto* join = engine.CreateGameObject("JoinRoomManager").AddComponent<JoinRoomManager>();
+        // A joined room opens the invite list, whose play button loads the room's map.
+        if (ListFriendToInvite* invite = ListFriendToInvite::AddToScene(engine)) {
+            ConnectRoomInviteRows(engine, *invite, std::random_device{}());
+            join->ListFriendInviteUI = &invite->gameObject();
+        }
+    }
     engine.CreateGameObject("HomeController").AddComponent<HomeController>(settings);
     Log("Home scene loaded");
 }

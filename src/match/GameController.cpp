@@ -134,8 +134,8 @@ void GameController::Start() {
     RoomService* room = Room();
     isBulletInit = false;
     listPlayerInRoom.clear();
-    listNameTeam1.clear();
-    listNameTeam2.clear();
+    listTeamA.Clear();
+    listTeamB.Clear();
     chatLines.clear();
     effects->camera = sceneCamera;
     effects->LoadBloodSetting();
@@ -180,9 +180,7 @@ void GameController::StartMatchForMode() {
             AddMission(24, 1);
             break;
         case kBattleModeFriendRoom:
-            // Delivery waits for the team pick, so the buffered team lists arrive after it.
-            ui->SetActive("PanelSelectTeam", true);
-            ui->SetText("txtRoomName", currRoomName);
+            EnterFriendRoom();
             break;
         default:
             room->ResumeDelivery();
@@ -360,13 +358,8 @@ Routine GameController::BattleClock() {
         co_await WaitForSeconds(1);
         if (shown < 1) break;
         TotalTimeBattle = std::max(TotalTimeBattle - 1, 0);
-        RoomService* room = Room();
-        if (BattleMode() == kBattleModeFriendRoom && room && room->IsMasterClient() &&
-            TotalTimeBattle % 5 == 0) {
-            room->SetRoomProperties({{kRoomPropertyTimeLeft, Value(TotalTimeBattle)}});
-            room->SendRemoteCall(matchViewId, kUpdateBattleTimeCall, ReceiverGroup::Others,
-                                 {Value(TotalTimeBattle)});
-        }
+        // Asked at every tick: a new master client takes over the room's clock.
+        if (TotalTimeBattle % 5 == 0) PublishBattleTime();
         ui->SetText("TxtClockCountDown", MatchRules::ClockText(TotalTimeBattle));
         if (TotalTimeBattle <= kLastSecondsShown) {
             if (!isLastSecondsShown) ui->SetActive("txtTimeoutCountDown", true);
@@ -490,6 +483,8 @@ void GameController::ShowPanelKilled(std::int32_t enemyId, Vector3 position, Vec
     ui->SetActive("BloodOverlay", true);
     // The body removes itself; the controller only lets go of it.
     player.Reset();
+    // After the body's leaving, which clears this player's buffered calls.
+    Invoke("RestoreFriendRoomCalls", 0, [this] { RestoreFriendRoomCalls(); });
     if (killedPanelRoutine.isValid()) StopCoroutine(killedPanelRoutine);
     killedPanelRoutine = StartCoroutine(KilledPanel(enemyId));
 }
@@ -552,6 +547,8 @@ void GameController::OnClickRebattle() {
 // ---- Kills
 
 void GameController::IncreateNumberEnemyKilled() {
+    // The friend room's result is read from "k": once it is shown a late kill must not change it.
+    if (isFriendResultShown) return;
     ++numberEnemyKilled;
     ui->SetText("txtEnemyKilled", std::to_string(numberEnemyKilled));
     if (RoomService* room = Room())
@@ -673,11 +670,7 @@ void GameController::ClearRemoteBodies() {
 }
 
 void GameController::OnPlayerLeftRoom(const RoomPlayer& leaving) {
-    const auto ofLeaving = [&](const std::pair<std::int32_t, std::string>& entry) {
-        return entry.first == leaving.actorNumber;
-    };
-    std::erase_if(listNameTeam1, ofLeaving);
-    std::erase_if(listNameTeam2, ofLeaving);
+    if (listTeamA.Remove(leaving.actorNumber) || listTeamB.Remove(leaving.actorNumber)) ShowTeamSlots();
     std::vector<std::int32_t> bodies;
     for (const auto& [id, body] : listPlayerInRoom) {
         if (id / kViewIdsPerPlayer == leaving.actorNumber) bodies.push_back(id);

@@ -1,5 +1,6 @@
 #include "match/MatchScene.h"
 
+#include "match/FriendRoomPanel.h"
 #include "match/GameController.h"
 #include "match/MatchHud.h"
 #include "match/MatchResults.h"
@@ -31,6 +32,7 @@ GameController* AddGameController(Engine& engine) {
         engine.Instantiate(MatchHud::kResultTemplate, {}, Quaternion::Identity());
         holder.AddComponent<MatchResults>();
     }
+    if (engine.templates().Contains(FriendRoomPanel::kPanelTemplate)) holder.AddComponent<FriendRoomPanel>();
     return controller;
 }
 

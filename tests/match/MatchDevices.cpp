@@ -147,10 +147,20 @@ void BuildHud(Engine& engine) {
          {"UIMain", "CrossHair", "PanelStartBattle", "PanelSelectTeam", "UITeam1", "UITeam2", "UIPanelKilled",
           "PanelGamePause", "PanelSetting", "PanelVictory", "PanelDefeat", "PanelFriendResult",
           "BloodOverlay", "txtReadyCoundown", "TxtClockCountDown", "txtTimeoutCountDown",
-          "TxtCountDownRespaw", "txtEnemyKilled", "txtYouKilled"}) {
+          "TxtCountDownRespaw", "txtEnemyKilled", "txtYouKilled", "txtErrorSelectTeam",
+          "PanelWaitToStatBattle", "btnStartFriendDrovik", "PanelFriendDrovikGameFinish", "UITeam1AtFriendDrovik",
+          "UITeam2AtFriendDrovik", "TitleAWinL", "TitleAWinR", "TitleALoseL", "TitleALoseR", "TitleASpawL",
+          "TitleASpawR", "txtRooomIdOnWait", "txtRooomIdInGame", "lblRooomIdInGame"}) {
         GameObject& widget = engine.CreateGameObject(name);
         widget.AddComponent<Label>();
         widget.SetActive(false);
+    }
+    // The friend room's name slots and result rows.
+    for (const char* column : {"txtMemberTeam", "txtPlayerScoreTeam", "txtPlayerNameTeam"}) {
+        for (const char* team : {"A", "B"}) {
+            for (int slot = 1; slot <= 5; ++slot)
+                engine.CreateGameObject(column + std::string(team) + std::to_string(slot)).AddComponent<Label>();
+        }
     }
 }
 
@@ -302,6 +312,7 @@ MatchDevices::MatchDevices(std::int32_t battleMode, std::string dataMap)
 
 MatchDevices::~MatchDevices() {
     spy.reset();
+    extraSpies.clear();
     while (!devices.empty()) devices.pop_back();
     Services::Clear();
     GameController::staticScript = nullptr;
@@ -370,19 +381,30 @@ std::vector<RoomCall> Spy::Received(const std::string& name) const {
 
 Spy& MatchDevices::JoinSpy() {
     spy = std::make_unique<Spy>(hub);
-    spy->room.Connect(kRoomGameVersion, true);
-    for (int i = 0; i < 20 && spy->room.State() != RoomClientState::InLobby; ++i) Step();
-    spy->room.JoinRoom(kRoomName);
-    for (int i = 0; i < 20 && !spy->room.IsInRoom(); ++i) Step();
-    RoomViewHandlers handlers;
-    handlers.onCall = [target = spy.get()](const RoomCall& call) { target->calls.push_back(call); };
-    spy->room.RegisterView(kDefaultMatchViewId, std::move(handlers));
-    Step();
+    EnterRoom(*spy);
     return *spy;
+}
+
+Spy& MatchDevices::JoinExtraSpy() {
+    extraSpies.push_back(std::make_unique<Spy>(hub));
+    EnterRoom(*extraSpies.back());
+    return *extraSpies.back();
+}
+
+void MatchDevices::EnterRoom(Spy& joining) {
+    joining.room.Connect(kRoomGameVersion, true);
+    for (int i = 0; i < 20 && joining.room.State() != RoomClientState::InLobby; ++i) Step();
+    joining.room.JoinRoom(kRoomName);
+    for (int i = 0; i < 20 && !joining.room.IsInRoom(); ++i) Step();
+    RoomViewHandlers handlers;
+    handlers.onCall = [target = &joining](const RoomCall& call) { target->calls.push_back(call); };
+    joining.room.RegisterView(kDefaultMatchViewId, std::move(handlers));
+    Step();
 }
 
 void MatchDevices::Step(float seconds) {
     if (spy) spy->queue.RunPending();
+    for (const auto& extra : extraSpies) extra->queue.RunPending();
     for (const auto& device : devices) {
         device->Activate();
         device->engine.StepFrame(seconds);

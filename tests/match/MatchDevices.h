@@ -117,6 +117,8 @@ public:
     // Both start a team battle (start buttons pressed) and are past spawn protection.
     void StartAll();
     Spy& JoinSpy();
+    // One more bare client in the room, beside the spy (a seat or a team to fill).
+    Spy& JoinExtraSpy();
     // The device owning a view id.
     MatchDevice& Owner(std::int32_t viewId);
 
@@ -124,9 +126,15 @@ public:
     void Step(float seconds = kFrame);
     void Run(float seconds, float frame = kFrame);
 
+private:
+    void EnterRoom(Spy& joining);
+
+public:
+
     InProcessRoomHub hub;
     std::vector<std::unique_ptr<MatchDevice>> devices;
     std::unique_ptr<Spy> spy;
+    std::vector<std::unique_ptr<Spy>> extraSpies;
     std::int32_t battleMode;
     std::string dataMap;
 };

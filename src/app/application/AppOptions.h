@@ -6,6 +6,11 @@
 //                   (no start-up, no match, no cloud)
 //   --bot           play as a bot (headless): start up, random-join an online match and play it
 //   --mode 1|2      with --bot: team battle (1, the default) or deathmatch (2)
+//   --room-key K    with --bot: play the friend room of the six-digit key K instead
+//   --room-create   with --room-key: make that room (the creator, who starts it)
+//   --room-start-at N  the creator starts once N players picked a team (default 2)
+//   --team 1|2      with --room-key: the team tried first (default 1)
+//   --leave-after S with --room-key: leave the room S seconds into the match
 //                   (with --bot, --map names the match's map instead of a map to walk)
 //   --data-dir DIR  where the profile and the log live; default $XDG_DATA_HOME/squadfall,
 //                   or ~/.local/share/squadfall when XDG_DATA_HOME is unset or not absolute
@@ -32,6 +37,11 @@ struct AppOptions {
     std::string mapId;  // empty: the normal start-up (a bot: any map)
     bool isBot = false;
     std::int32_t botMode = 1;
+    std::string roomKey;  // with --bot: a friend room instead of a random room
+    bool isRoomCreator = false;
+    std::int32_t roomStartAt = 2;
+    std::int32_t roomTeam = 1;
+    double leaveAfterSeconds = 0;
     bool logToTerminal = false;
     bool isMouseTouch = false;
     bool isHelpRequested = false;

@@ -85,8 +85,14 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
             if (options.isBot) {
                 Log("Playing as a bot");
                 GameObject& bot = engine.CreateGameObject("Bot");
-                bot.AddComponent<BotBrain>(
-                    BotSettings{.battleMode = options.botMode, .mapId = options.mapId});
+                bot.AddComponent<BotBrain>(BotSettings{
+                    .battleMode = options.botMode,
+                    .mapId = options.mapId,
+                    .friendRoom = {.roomKey = options.roomKey,
+                                   .isCreator = options.isRoomCreator,
+                                   .team = options.roomTeam,
+                                   .startAtPlayers = options.roomStartAt,
+                                   .leaveAfterSeconds = static_cast<float>(options.leaveAfterSeconds)}});
                 engine.DontDestroyOnLoad(bot);
             }
         }
