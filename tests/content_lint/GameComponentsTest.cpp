@@ -144,7 +144,9 @@ const Weapon* ExpectPlainWeapon(const LoadedTemplate& loaded, std::int32_t id, s
     EXPECT_NE(weapon->ani, nullptr);
     EXPECT_EQ(NameOf(weapon->weaponModel), "Body");
     EXPECT_EQ(weapon->soundEffect, loaded.root()->GetComponent<AudioSource>());
-    if (weapon->soundEffect) EXPECT_EQ(weapon->fireEffect.name, weapon->soundEffect->clip.name);
+    if (weapon->soundEffect) {
+        EXPECT_EQ(weapon->fireEffect.name, weapon->soundEffect->clip.name);
+    }
     return weapon;
 }
 
