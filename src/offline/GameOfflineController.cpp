@@ -311,6 +311,7 @@ void GameOfflineController::ShowPlayerDie(std::int32_t enemyId, Vector3 position
         Invoke("OfferCloseLose", 2.0f, [this] {
             if (GameMaster::staticScript) GameMaster::CountAdOccasion();
             SetObjectActive("btnCloseFinishPanelLose", true);
+            isCloseOffered = true;
         });
     });
 }
@@ -370,6 +371,7 @@ void GameOfflineController::ShowClearResult() {
     if (GameMaster::staticScript) GameMaster::CountAdOccasion();
     SetObjectActive("btnCloseFinishPanel", true);
     SetObjectActive("btnCloseFinishPanelX2", true);
+    isCloseOffered = true;
 }
 
 void GameOfflineController::PayAndLeave(std::int32_t factor) {

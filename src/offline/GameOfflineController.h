@@ -79,6 +79,8 @@ public:
     std::int32_t bonusCoin = 0;
     std::int32_t stars = 0;
     bool isPaused = false;
+    // The result's close buttons are offered (the clear's presentation or the loss's wait is over).
+    bool isCloseOffered = false;
 
     // Live zombies (weak handles: a removed zombie reads as null).
     static const std::vector<ObjectRef<GameObject>>& ListEnemyInScene();

@@ -17,6 +17,14 @@ std::optional<double> ParseSeconds(const std::string& text) {
     return value;
 }
 
+std::optional<std::int32_t> ParseMissionId(const std::string& text) {
+    std::int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || at != end || value < 100 || value > 999) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 std::filesystem::path DefaultDataDir(const std::function<const char*(const char*)>& environment) {
@@ -45,6 +53,16 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
                 return {std::nullopt, "--mode needs 1 (team battle) or 2 (deathmatch)"};
             options.botMode = arguments[++i] == "1" ? 1 : 2;
             hasMode = true;
+        } else if (argument == "--mission") {
+            const std::optional<std::int32_t> mission =
+                hasValue ? ParseMissionId(arguments[i + 1]) : std::nullopt;
+            if (!mission) return {std::nullopt, "--mission needs a mission id from 100 to 999, such as 101"};
+            options.missionId = *mission;
+            ++i;
+        } else if (argument == "--fast") {
+            options.isFast = true;
+        } else if (argument == "--stand-still") {
+            options.isStandingStill = true;
         } else if (argument == "--log") {
             options.logToTerminal = true;
         } else if (argument == "--help" || argument == "-h") {
@@ -72,6 +90,11 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
         }
     }
     if (hasMode && !options.isBot) return {std::nullopt, "--mode is for --bot"};
+    if (options.missionId != 0 && !options.isBot) return {std::nullopt, "--mission is for --bot"};
+    if (options.isStandingStill && options.missionId == 0)
+        return {std::nullopt, "--stand-still is for --bot --mission"};
+    if (options.missionId != 0 && (hasMode || !options.mapId.empty()))
+        return {std::nullopt, "--mission plays an offline mission; leave out --mode and --map"};
     if (options.isBot) {
         if (!options.screenshotFile.empty())
             return {std::nullopt, "--screenshot needs a window; a bot has none"};
@@ -79,6 +102,8 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
             return {std::nullopt, "--map: '" + options.mapId + "' is not an online map"};
         options.isHeadless = true;
     }
+    if (options.isFast && !options.isHeadless)
+        return {std::nullopt, "--fast is for --headless or --bot runs"};
     if (options.isHeadless && !options.screenshotFile.empty())
         return {std::nullopt, "--screenshot needs a window; leave out --headless"};
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir(environment);
@@ -90,14 +115,17 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
 
 std::string AppUsage() {
     return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--map MAP_ID] [--bot "
-           "[--mode 1|2]] "
-           "[--data-dir DIR] [--log]\n"
+           "[--mode 1|2 | --mission N [--stand-still]]] "
+           "[--fast] [--data-dir DIR] [--log]\n"
            "  --headless      run without a window\n"
            "  --screenshot F  write the window's last frame to the PNG file F when the run ends\n"
            "  --seconds S     run S seconds of game time, then quit\n"
            "  --map MAP_ID    walk that map (Map_04, Map_Zombie_01, ...) as the first-person player\n"
            "  --bot           play as a bot: join an online match (on --map if given) and play it\n"
            "  --mode 1|2      the bot's battle mode: 1 team battle (default), 2 deathmatch\n"
+           "  --mission N     the bot plays offline mission N (101, 102, ...) from the mission board\n"
+           "  --stand-still   with --mission: the bot never moves nor fires, and loses\n"
+           "  --fast          headless: game time runs up to eight times faster than real time\n"
            "  --data-dir DIR  where the profile and the log live (default $XDG_DATA_HOME/squadfall)\n"
            "  --log           also write the log to the terminal\n";
 }

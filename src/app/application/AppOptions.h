@@ -7,6 +7,9 @@
 //   --bot           play as a bot (headless): start up, random-join an online match and play it
 //   --mode 1|2      with --bot: team battle (1, the default) or deathmatch (2)
 //                   (with --bot, --map names the match's map instead of a map to walk)
+//   --mission N     with --bot: play offline mission N (101, 102, ...) from the mission board
+//   --stand-still   with --mission: the bot never moves nor fires (it loses the mission)
+//   --fast          headless: game time runs up to eight times faster than real time (for bots in tests)
 //   --data-dir DIR  where the profile and the log live; default $XDG_DATA_HOME/squadfall,
 //                   or ~/.local/share/squadfall when XDG_DATA_HOME is unset or not absolute
 //   --log           also write the engine log to the terminal
@@ -30,6 +33,9 @@ struct AppOptions {
     std::string mapId;  // empty: the normal start-up (a bot: any map)
     bool isBot = false;
     std::int32_t botMode = 1;
+    std::int32_t missionId = 0;  // with isBot: the offline mission to play; 0 = an online match
+    bool isStandingStill = false;
+    bool isFast = false;
     bool logToTerminal = false;
     bool isHelpRequested = false;
 };
