@@ -96,14 +96,15 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
     if (options.missionId != 0 && (hasMode || !options.mapId.empty()))
         return {std::nullopt, "--mission plays an offline mission; leave out --mode and --map"};
     if (options.isBot) {
-        if (!options.screenshotFile.empty())
+        // A mission bot may play in a window, to be watched; an online bot never has one.
+        if (!options.screenshotFile.empty() && options.missionId == 0)
             return {std::nullopt, "--screenshot needs a window; a bot has none"};
         if (!options.mapId.empty() && !BattleMaps::Find(options.mapId))
             return {std::nullopt, "--map: '" + options.mapId + "' is not an online map"};
-        options.isHeadless = true;
+        if (options.screenshotFile.empty()) options.isHeadless = true;
     }
     if (options.isFast && !options.isHeadless)
-        return {std::nullopt, "--fast is for --headless or --bot runs"};
+        return {std::nullopt, "--fast is for --headless runs and bots without a window"};
     if (options.isHeadless && !options.screenshotFile.empty())
         return {std::nullopt, "--screenshot needs a window; leave out --headless"};
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir(environment);
@@ -124,6 +125,7 @@ std::string AppUsage() {
            "  --bot           play as a bot: join an online match (on --map if given) and play it\n"
            "  --mode 1|2      the bot's battle mode: 1 team battle (default), 2 deathmatch\n"
            "  --mission N     the bot plays offline mission N (101, 102, ...) from the mission board\n"
+           "                  (headless, or in a window with --screenshot)\n"
            "  --stand-still   with --mission: the bot never moves nor fires, and loses\n"
            "  --fast          headless: game time runs up to eight times faster than real time\n"
            "  --data-dir DIR  where the profile and the log live (default $XDG_DATA_HOME/squadfall)\n"

@@ -7,7 +7,8 @@
 //   --bot           play as a bot (headless): start up, random-join an online match and play it
 //   --mode 1|2      with --bot: team battle (1, the default) or deathmatch (2)
 //                   (with --bot, --map names the match's map instead of a map to walk)
-//   --mission N     with --bot: play offline mission N (101, 102, ...) from the mission board
+//   --mission N     with --bot: play offline mission N (101, 102, ...) from the mission board,
+//                   headless, or in a window when --screenshot is given
 //   --stand-still   with --mission: the bot never moves nor fires (it loses the mission)
 //   --fast          headless: game time runs up to eight times faster than real time (for bots in tests)
 //   --data-dir DIR  where the profile and the log live; default $XDG_DATA_HOME/squadfall,

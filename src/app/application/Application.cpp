@@ -85,7 +85,8 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
         Services::Set<NavMeshCache>(walkNavMeshCache.get());
         engine.SetBuildList({MapWalkScene(options.mapId)});
     } else {
-        services = StartUpServices::Create(engine, {options.dataDir, !hasWindow});
+        // A bot answers the start-up's panels as a run without a window does, also in a window.
+        services = StartUpServices::Create(engine, {options.dataDir, !hasWindow || options.isBot});
         engine.SetBuildList(services ? WithHomeScene(services->BuildList()) : GameScenes());
         if (services) {
             roomService = std::make_unique<RoomServiceRun>(engine, services->deployment());

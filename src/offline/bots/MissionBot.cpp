@@ -85,7 +85,11 @@ void MissionBot::Update() {
                 Finish("the mission scene closed before its result");
                 break;
             }
-            if (controller->isCloseOffered) Claim(*controller);
+            if (!controller->isCloseOffered) {
+                phaseSeconds = 0;
+            } else if (phaseSeconds >= kReadResultSeconds) {
+                Claim(*controller);
+            }
             break;
         case Phase::Leaving:
             if (!controller && engine().activeSceneIndex() == kHomeScene) {

@@ -44,6 +44,8 @@ public:
     static constexpr float kShootingDistance = 12.0f;
     // How long a stage may wait for the game before the bot gives up.
     static constexpr float kStageTimeoutSeconds = 30.0f;
+    // How long the bot looks at the result before it claims, as a person reads it.
+    static constexpr float kReadResultSeconds = 3.0f;
     // How often a running mission's state is logged.
     static constexpr float kStatusSeconds = 10.0f;
 

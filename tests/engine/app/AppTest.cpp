@@ -78,6 +78,10 @@ TEST(AppOptionsTest, ABotPlaysAnOfflineMissionMovingOrStandingStill) {
         ParseAppOptions({"--bot", "--mission", "101", "--fast", "--data-dir", "/tmp/b"}, NoEnvironment);
     ASSERT_TRUE(fast.options) << fast.error;
     EXPECT_TRUE(fast.options->isFast);
+    const auto watched = ParseAppOptions(
+        {"--bot", "--mission", "101", "--screenshot", "m.png", "--data-dir", "/tmp/b"}, NoEnvironment);
+    ASSERT_TRUE(watched.options) << watched.error;
+    EXPECT_FALSE(watched.options->isHeadless) << "a mission bot can be watched in a window";
 
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"--mission", "101", "--data-dir", "/tmp/b"},
@@ -89,7 +93,8 @@ TEST(AppOptionsTest, ABotPlaysAnOfflineMissionMovingOrStandingStill) {
              {"--bot", "--mission", "101", "--mode", "1", "--data-dir", "/tmp/b"},
              {"--bot", "--mission", "101", "--map", "Map_04", "--data-dir", "/tmp/b"},
              {"--fast", "--mission", "101", "--data-dir", "/tmp/b"},
-             {"--fast", "--seconds", "1", "--data-dir", "/tmp/b"}}) {
+             {"--fast", "--seconds", "1", "--data-dir", "/tmp/b"},
+             {"--bot", "--mission", "101", "--fast", "--screenshot", "m.png", "--data-dir", "/tmp/b"}}) {
         const auto refused = ParseAppOptions(bad, NoEnvironment);
         EXPECT_FALSE(refused.options) << bad[1] << " " << bad[2];
         EXPECT_FALSE(refused.error.empty());
