@@ -8,6 +8,7 @@
 #include "effects/MoveCoin.h"
 #include "match/ResultPresentation.h"
 #include "offline/MissionProgress.h"
+#include "offline/OfflineHud.h"
 #include "offline/OfflineRandom.h"
 #include "offline/ZombieController.h"
 #include "platform/audio/AudioSource.h"
@@ -101,6 +102,7 @@ void GameOfflineController::Start() {
     maxEnemyNumber = currMissInfo.MaxZombieOnMap;
     minEnemyNumber = currMissInfo.MaxZombieOnMap - 2;
 
+    BuildOfflineHud(engine());
     PlacePlayer();
     BuildResultPanel();
 

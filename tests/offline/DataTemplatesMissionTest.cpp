@@ -1,5 +1,5 @@
 // Mission 101 on "Map_Zombie_01" with nothing built in code: the map, the
-// offline player and the zombies come from data/ through the real loader with
+// offline player, the zombies, the HUD and the result panel come from data/ through the real loader with
 // the game's component types, as the game builds them.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
 #include "session/GameMaster.h"
 #include "session/LevelInfoReader.h"
 #include "session/LevelInfoTable.h"
@@ -66,6 +68,20 @@ TEST(DataTemplatesMission, Mission101SpawnsThePlayerAndZombiesFromData) {
             EXPECT_EQ(zombie->GetComponents<ZombieController>().size(), 1u);
             EXPECT_EQ(zombie->GetComponentsInChildren<EnemyAttack>(true).size(), 2u);
         }
+        // The match HUD is the mission's UIMain, without what only an online match has.
+        GameObject* hud = engine.Find("UIMain", true);
+        ASSERT_NE(hud, nullptr);
+        EXPECT_TRUE(hud->activeInHierarchy());
+        for (const char* onlineOnly : {"MiniMapPanel", "btnShowChat", "txtUserCoin", "txtTimeoutCountDown"})
+            EXPECT_FALSE(engine.Find(onlineOnly, true)->activeSelf()) << onlineOnly;
+        for (const char* offlineName :
+             {"imgBloodSplatter", "imgHitDirection", "PanelSniper", "txtBulletLeft"})
+            EXPECT_NE(engine.Find(offlineName, true), nullptr) << offlineName;
+        ASSERT_NE(player->hpBar, nullptr);
+        EXPECT_EQ(player->hpBar->gameObject().name(), "imgHpBar");
+        EXPECT_TRUE(player->hpBar->gameObject().transform().IsChildOf(hud->transform()));
+        EXPECT_NE(engine.Find("txtBulletLeft", true)->GetComponent<Label>()->text(), "");
+        ASSERT_NE(engine.Find("PanelGameClear", true), nullptr) << "the result panel is built too";
         for (const std::string& error : capture.Errors()) {
             EXPECT_EQ(error.find(".json"), std::string::npos) << error;
             EXPECT_EQ(error.find("template"), std::string::npos) << error;

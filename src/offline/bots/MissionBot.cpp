@@ -30,11 +30,8 @@ bool IsAlive(const ZombieController& zombie) {
            zombie.gameObject().activeInHierarchy();
 }
 
-// The head's hit volume when the zombie has one, else its chest.
-Vector3 AimPoint(const GameObject& zombie) {
-    if (const Transform* head = zombie.transform().Find("EnemyHead")) return head->position();
-    return zombie.transform().position() + kChest;
-}
+// The chest: a wider mark than the head, so fewer shots miss.
+Vector3 AimPoint(const GameObject& zombie) { return zombie.transform().position() + kChest; }
 
 bool CanSee(Vector3 eye, const ZombieController& zombie, Vector3 point) {
     const PhysicsScene* physics = PhysicsScene::Find(zombie.engine());
