@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "HomeFixture.h"
+#include "home/PlayerAtHome.h"
 
 namespace sf::test {
 namespace {
@@ -60,11 +61,20 @@ TEST_F(ArmoryTest, BuyingPaysOnceAndSurvivesARelaunch) {
     EXPECT_EQ(GameMaster::UserCoin(), 0) << "a balance equal to the price buys";
     ASSERT_TRUE(ClickButton(*engine, "btnConfirmEquip"));
     EXPECT_EQ(GameMaster::ItemIdRifleInUser(), kAkStorm);
+    const auto previewHolds = [this](std::int32_t weapon) {
+        RunFor(0.1);
+        for (const PlayerAtHome* preview : engine->FindObjectsOfType<PlayerAtHome>(true)) {
+            if (preview->currWeapon == weapon) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(previewHolds(kAkStorm)) << "the preview holds the rifle just equipped";
 
     Launch();
     EXPECT_TRUE(GameMaster::CheckItemHave(kAkStorm));
     EXPECT_EQ(GameMaster::UserCoin(), 0);
     EXPECT_EQ(GameMaster::ItemIdRifleInUser(), kAkStorm);
+    EXPECT_TRUE(previewHolds(kAkStorm)) << "the home's preview after a relaunch";
 }
 
 TEST_F(ArmoryTest, APurchaseShortOfCoinsChangesNothing) {
