@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+
 #include "HomeFixture.h"
 #include "home/PlayerAtHome.h"
+#include "home/PreviewRotation.h"
 
 namespace sf::test {
 namespace {
@@ -44,6 +47,21 @@ TEST_F(ArmoryTest, ItsEightListsHoldEveryCatalogueItemOnce) {
     armory().OnSelectItem(7, 3102);
     EXPECT_EQ(armory().preview().currCharacterId, 3102);
     EXPECT_TRUE(log.Errors().empty()) << testing::PrintToString(log.Errors());
+}
+
+TEST_F(ArmoryTest, DraggingAcrossTheArmoryTurnsItsModel) {
+    Launch();
+    OpenArmory();
+    GameObject* area = engine->Find("ArmoryDragArea", true);
+    ASSERT_NE(area, nullptr);
+    auto* rotate = area->GetComponent<RotateCharacterAndBG>();
+    ASSERT_NE(rotate, nullptr);
+    const Transform& model = engine->Find("ArmoryPlayerPos", true)->transform();
+    const float before = model.eulerAngles().y;
+    rotate->OnBeginDrag({1, {}, {}, {}});
+    rotate->OnDrag({1, {}, {}, {-20, 0}});
+    rotate->OnEndDrag({1, {}, {}, {}});
+    EXPECT_NEAR(std::fmod(model.eulerAngles().y - before + 360, 360.0f), 10, 0.01f);
 }
 
 TEST_F(ArmoryTest, BuyingPaysOnceAndSurvivesARelaunch) {
