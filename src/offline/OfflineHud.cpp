@@ -1,16 +1,24 @@
 #include "offline/OfflineHud.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 
+#include "combat/FPSPlayerOfflineController.h"
+#include "combat/HoldButton.h"
 #include "match/ControlLayoutPlacement.h"
 #include "match/DisplaySetup.h"
+#include "match/SniperScope.h"
+#include "offline/GameOfflineController.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
 #include "platform/engine/Transform.h"
+#include "platform/input/PlayerInput.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/RectTransform.h"
 #include "session/GameMaster.h"
 
@@ -66,7 +74,77 @@ GameObject* BuildOfflineHud(Engine& engine) {
     for (const auto& [from, to] : kOfflineNames) {
         if (GameObject* widget = FindUnder(*hud, from)) widget->SetName(to);
     }
+    hud->AddComponent<OfflineHudControls>();
     return hud;
+}
+
+void OfflineHudControls::Start() {
+    GameObject& hud = gameObject();
+    const auto tap = [&hud](const char* name, std::function<void()> action) {
+        GameObject* object = FindUnder(hud, name);
+        if (Button* button = object ? object->GetComponent<Button>() : nullptr)
+            button->onClick.AddListener(std::move(action));
+    };
+    tap("btnReload", [this] { touch.OnClickReload(); });
+    tap("btnJump", [this] { touch.OnClickJumpUp(); });
+    tap("btnGrenade", [this] { touch.OnClickUseGrenade(); });
+    GameObject* down = FindUnder(hud, "btnDownMove");
+    GameObject* up = FindUnder(hud, "btnUpMove");
+    tap("btnDownMove", [this, down, up] {
+        touch.OnClickChangeMoveDownState();
+        if (down && up) {
+            down->SetActive(false);
+            up->SetActive(true);
+        }
+    });
+    tap("btnUpMove", [this, down, up] {
+        touch.OnClickChangeMoveUpState();
+        if (down && up) {
+            down->SetActive(true);
+            up->SetActive(false);
+        }
+    });
+    // The fire buttons are held, not tapped.
+    for (const char* name : {"BtnFire", "BtnFire2"}) {
+        GameObject* object = FindUnder(hud, name);
+        if (!object) continue;
+        if (Button* plain = object->GetComponent<Button>()) plain->SetEnabled(false);
+        HoldButton* hold = object->GetComponent<HoldButton>();
+        if (!hold) hold = object->AddComponent<HoldButton>();
+        hold->onPressed.AddListener([this] { touch.OnClickFire(); });
+        hold->onReleased.AddListener([this] { touch.OnReleaseFire(); });
+    }
+    if (GameObject* object = FindUnder(hud, "Joystick")) {
+        joystickRect = object->GetComponent<RectTransform>();
+        Joystick* stick = object->GetComponent<Joystick>();
+        if (!stick) stick = object->AddComponent<Joystick>();
+        stick->onValueChanged.AddListener([this](Vector2 value) { touch.HandleJoystick(value); });
+        stick->onReleased.AddListener([this] { touch.EndMoveJoyStick(0); });
+    }
+    if (GameObject* object = FindUnder(hud, "BtnFire2")) fire2Rect = object->GetComponent<RectTransform>();
+    sniperPanel = FindUnder(hud, "PanelSniper");
+}
+
+void OfflineHudControls::Update() {
+    // Look fingers may not start on the joystick or the second fire button (both live under this HUD).
+    if (joystickRect) touch.joystick = joystickRect->rect();
+    if (fire2Rect) touch.BtnFire2 = fire2Rect->rect();
+    const Device* device = Services::Has<Device>() ? Services::Get<Device>() : nullptr;
+    const int height = device ? device->GetScreenSize().height : 0;
+    const float sensitivity =
+        GameMaster::staticScript ? static_cast<float>(GameMaster::SettingSensitivity()) : 1.0f;
+    const bool isZoomed = sniperPanel && sniperPanel->activeSelf();
+    touch.localSensitiviry =
+        SniperScope::Sensitivity(height > 0 ? static_cast<float>(height) : 750.0f, sensitivity, isZoomed);
+    GameOfflineController* controller = GameOfflineController::staticScript;
+    FPSPlayerOfflineController* player = controller ? controller->PlayerBody() : nullptr;
+    // A keyboard and mouse source (the desktop client) or a bot drives the player itself.
+    if (!player || Services::Has<PlayerInput>()) return;
+    if (touchedPlayer.Get() != static_cast<Component*>(player)) {
+        touchedPlayer = player->ref();
+        touch.ResetMoveState();
+        if (!player->input) player->input = &touch;
+    }
 }
 
 }  // namespace sf

@@ -5,12 +5,40 @@
 // offline mission has no use for (chat, minimap, coin counter, ammo box, match
 // clock) hidden. Its widgets take the names the offline controller looks for:
 // "imgHpBar", "imgBloodSplatter", "imgHitDirection", "PanelSniper", "txtBulletLeft".
+// Its OfflineHudControls feed the buttons and the joystick to the offline
+// touch controls, which drive the player on devices without a keyboard and mouse
+// source, looking at the sensitivity setting scaled to the screen's height.
 #pragma once
+
+#include <vector>
+
+#include "combat/TouchControls.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/ObjectRef.h"
 
 namespace sf {
 
 class Engine;
 class GameObject;
+class RectTransform;
+
+class OfflineHudControls : public Component {
+public:
+    void Start() override;
+    void Update() override;
+
+    // Touches of this frame (the device layer or a test hands them in).
+    void FeedTouches(const std::vector<Touch>& touches) { touch.UpdateTouches(touches); }
+    TouchControls& touchControls() { return touch; }
+
+private:
+    TouchControls touch;
+    ObjectRef<Component> touchedPlayer;
+    // Children of the HUD's own object, so they live as long as this component.
+    RectTransform* joystickRect = nullptr;
+    RectTransform* fire2Rect = nullptr;
+    GameObject* sniperPanel = nullptr;
+};
 
 inline constexpr const char* kOfflineHudTemplate = "UI/Match/MatchHud";
 

@@ -10,7 +10,9 @@
 #include "combat/FirearmBehaviour.h"
 #include "combat/HubCombatProfile.h"
 #include "combat/HubFirstPersonProfile.h"
+#include "match/SniperScope.h"
 #include "offline/GameOfflineController.h"
+#include "offline/OfflineHud.h"
 #include "offline/OfflineRandom.h"
 #include "platform/character/CharacterController.h"
 #include "platform/content/ObjectFileLoader.h"
@@ -82,6 +84,14 @@ TEST(DataTemplatesMission, Mission101SpawnsThePlayerAndZombiesFromData) {
         EXPECT_TRUE(player->hpBar->gameObject().transform().IsChildOf(hud->transform()));
         EXPECT_NE(engine.Find("txtBulletLeft", true)->GetComponent<Label>()->text(), "");
         ASSERT_NE(engine.Find("PanelGameClear", true), nullptr) << "the result panel is built too";
+        // Without a keyboard and mouse source the HUD's touch controls drive the player,
+        // looking at the sensitivity setting scaled to the screen's height.
+        auto* controls = hud->GetComponent<OfflineHudControls>();
+        ASSERT_NE(controls, nullptr);
+        EXPECT_EQ(player->input, &controls->touchControls());
+        EXPECT_FLOAT_EQ(
+            controls->touchControls().localSensitiviry,
+            SniperScope::Sensitivity(750, static_cast<float>(GameMaster::SettingSensitivity()), false));
         for (const std::string& error : capture.Errors()) {
             EXPECT_EQ(error.find(".json"), std::string::npos) << error;
             EXPECT_EQ(error.find("template"), std::string::npos) << error;
