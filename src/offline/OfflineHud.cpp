@@ -18,6 +18,7 @@
 #include "platform/input/PlayerInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/RectTransform.h"
 #include "session/GameMaster.h"
@@ -87,7 +88,36 @@ void OfflineHudControls::Start() {
     };
     tap("btnReload", [this] { touch.OnClickReload(); });
     tap("btnJump", [this] { touch.OnClickJumpUp(); });
-    tap("btnGrenade", [this] { touch.OnClickUseGrenade(); });
+    // The grenade's cooldown is the equipped grenade's at its level; the restore button
+    // heals by the equipped restore item, or is hidden without one.
+    if (GameMaster::staticScript) {
+        if (const std::int32_t grenade = GameMaster::ItemIdGrenadeInUser(); grenade > 0)
+            grenadeCooldown.SetCooldownTime(static_cast<float>(
+                GameMaster::GetItemInfo(grenade, GameMaster::CheckItemLevel(grenade)).Cooldown));
+        if (const std::int32_t restore = GameMaster::ItemIdRestoreInUser(); restore > 0) {
+            const Item item = GameMaster::GetItemInfo(restore, GameMaster::CheckItemLevel(restore));
+            restoreHpCooldown.SetCooldownTime(static_cast<float>(item.Cooldown));
+            restoreHpValue = item.RestoreHp;
+        }
+    }
+    for (const char* name : {"btnRestoreHp", "imgRestoreHpCooldownBG"}) {
+        if (GameObject* object = FindUnder(hud, name); object && restoreHpValue <= 0)
+            object->SetActive(false);
+    }
+    tap("btnGrenade", [this] {
+        if (!grenadeCooldown.IsReady()) return;
+        touch.OnClickUseGrenade();
+        grenadeCooldown.Start();
+        ShowCooldown(grenadeCooldown, "btnGrenade", "imgGrenadeCooldownBG");
+    });
+    tap("btnRestoreHp", [this] {
+        GameOfflineController* controller = GameOfflineController::staticScript;
+        FPSPlayerOfflineController* player = controller ? controller->PlayerBody() : nullptr;
+        if (!player || !restoreHpCooldown.IsReady() || restoreHpValue <= 0) return;
+        player->RestoreHp(restoreHpValue);
+        restoreHpCooldown.Start();
+        ShowCooldown(restoreHpCooldown, "btnRestoreHp", "imgRestoreHpCooldownBG");
+    });
     GameObject* down = FindUnder(hud, "btnDownMove");
     GameObject* up = FindUnder(hud, "btnUpMove");
     tap("btnDownMove", [this, down, up] {
@@ -125,7 +155,23 @@ void OfflineHudControls::Start() {
     sniperPanel = FindUnder(hud, "PanelSniper");
 }
 
+void OfflineHudControls::ShowCooldown(const ButtonCooldown& cooldown, const char* button,
+                                      const char* background) {
+    if (GameObject* object = FindUnder(gameObject(), button)) {
+        if (Image* image = object->GetComponent<Image>()) image->SetFillAmount(cooldown.Fill());
+        if (Button* press = object->GetComponent<Button>()) press->interactable = cooldown.IsReady();
+    }
+    if (GameObject* object = FindUnder(gameObject(), background)) {
+        if (Image* image = object->GetComponent<Image>()) image->SetFillAmount(cooldown.BackgroundFill());
+    }
+}
+
 void OfflineHudControls::Update() {
+    const float deltaTime = engine().time().deltaTime;
+    if (grenadeCooldown.Update(deltaTime))
+        ShowCooldown(grenadeCooldown, "btnGrenade", "imgGrenadeCooldownBG");
+    if (restoreHpCooldown.Update(deltaTime))
+        ShowCooldown(restoreHpCooldown, "btnRestoreHp", "imgRestoreHpCooldownBG");
     // Look fingers may not start on the joystick or the second fire button (both live under this HUD).
     if (joystickRect) touch.joystick = joystickRect->rect();
     if (fire2Rect) touch.BtnFire2 = fire2Rect->rect();

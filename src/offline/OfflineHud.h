@@ -6,13 +6,16 @@
 // clock) hidden. Its widgets take the names the offline controller looks for:
 // "imgHpBar", "imgBloodSplatter", "imgHitDirection", "PanelSniper", "txtBulletLeft".
 // Its OfflineHudControls feed the buttons and the joystick to the offline
-// touch controls, which drive the player on devices without a keyboard and mouse
-// source, looking at the sensitivity setting scaled to the screen's height.
+// touch controls (the grenade and restore-HP buttons with their items' cooldowns), which drive the player on
+// devices without a keyboard and mouse source, looking at the sensitivity setting scaled to the screen's
+// height.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "combat/TouchControls.h"
+#include "match/ButtonCooldown.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ObjectRef.h"
 
@@ -30,9 +33,15 @@ public:
     // Touches of this frame (the device layer or a test hands them in).
     void FeedTouches(const std::vector<Touch>& touches) { touch.UpdateTouches(touches); }
     TouchControls& touchControls() { return touch; }
+    const ButtonCooldown& grenadeButton() const { return grenadeCooldown; }
 
 private:
+    void ShowCooldown(const ButtonCooldown& cooldown, const char* button, const char* background);
+
     TouchControls touch;
+    ButtonCooldown grenadeCooldown;
+    ButtonCooldown restoreHpCooldown;
+    std::int32_t restoreHpValue = 0;
     ObjectRef<Component> touchedPlayer;
     // Children of the HUD's own object, so they live as long as this component.
     RectTransform* joystickRect = nullptr;

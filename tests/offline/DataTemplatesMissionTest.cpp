@@ -18,6 +18,7 @@
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "session/GameMaster.h"
@@ -92,6 +93,15 @@ TEST(DataTemplatesMission, Mission101SpawnsThePlayerAndZombiesFromData) {
         EXPECT_FLOAT_EQ(
             controls->touchControls().localSensitiviry,
             SniperScope::Sensitivity(750, static_cast<float>(GameMaster::SettingSensitivity()), false));
+        const std::int32_t grenade = GameMaster::ItemIdGrenadeInUser();
+        ASSERT_GT(grenade, 0);
+        EXPECT_EQ(controls->grenadeButton().CooldownTime(),
+                  static_cast<float>(
+                      GameMaster::GetItemInfo(grenade, GameMaster::CheckItemLevel(grenade)).Cooldown));
+        ASSERT_TRUE(engine.Find("btnGrenade", true)->GetComponent<Button>()->Click());
+        EXPECT_FALSE(controls->grenadeButton().IsReady()) << "a throw starts the cooldown";
+        EXPECT_FALSE(engine.Find("btnGrenade", true)->GetComponent<Button>()->Click())
+            << "locked while cooling";
         for (const std::string& error : capture.Errors()) {
             EXPECT_EQ(error.find(".json"), std::string::npos) << error;
             EXPECT_EQ(error.find("template"), std::string::npos) << error;
