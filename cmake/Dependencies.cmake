@@ -17,6 +17,8 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
 # cloudd's HTTP front: Boost.Beast and Boost.Asio, header-only.
 find_package(Boost 1.74 REQUIRED)
+# cloudd's shared store: PostgreSQL through libpqxx.
+pkg_check_modules(PQXX REQUIRED IMPORTED_TARGET libpqxx)
 
 # Bullet's own config file gives relative paths; its pkg-config file is sound.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)

@@ -8,12 +8,10 @@
 // is logged at the end.
 #pragma once
 
-#include <map>
+#include <filesystem>
 #include <memory>
-#include <string>
 
-#include "app/application/AppOptions.h"
-#include "app/application/FramePresenter.h"
+#include "platform/engine/FramePresenter.h"
 
 namespace sf {
 
@@ -21,6 +19,6 @@ class Engine;
 
 // Opens the window, or prints how to run headless and returns null when no
 // display (or no OpenGL 3.3) is there.
-std::unique_ptr<FramePresenter> OpenClientWindow(Engine& engine, const AppOptions& options);
+std::unique_ptr<FramePresenter> OpenClientWindow(Engine& engine, const PresenterOptions& options);
 
 }  // namespace sf

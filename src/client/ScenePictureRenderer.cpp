@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "client/OffscreenTarget.h"
-#include "effects/EffectsComponentTypes.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/content/PlatformComponentTypes.h"
@@ -181,8 +180,8 @@ std::optional<Picture> ScenePictureRenderer::Render(const PictureRecipe& recipe,
     engine.resources().SetRoot(resourceRoot);
     ComponentRegistry registry;
     RegisterPlatformComponentTypes(registry);
-    // Maps place the decorative effects; a picture loads them too (they never run here).
-    RegisterEffectsComponentTypes(registry);
+    // A picture needs only what the platform draws; the game's behaviours on a map never run here.
+    registry.LeaveOutUnknownTypes();
     ObjectFileLoader loader(engine, registry);
     const float aspect = static_cast<float>(recipe.width) / recipe.height;
 

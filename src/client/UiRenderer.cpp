@@ -199,6 +199,7 @@ void UiRenderer::Begin(Vector2 targetPixels) {
     target = targetPixels;
     vertices.clear();
     clips.clear();
+    turns.clear();
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -238,7 +239,18 @@ void UiRenderer::AddQuad(const UiRect& pixels, const UiRect& texels, Color top, 
                    bottom.r,     bottom.g,     bottom.b,     bottom.a};
     const Vertex c{pixels.max.x, pixels.max.y, texels.max.x, texels.min.y, top.r, top.g, top.b, top.a};
     const Vertex d{pixels.min.x, pixels.max.y, texels.min.x, texels.min.y, top.r, top.g, top.b, top.a};
-    vertices.insert(vertices.end(), {a, b, c, a, c, d});
+    vertices.insert(vertices.end(), {Turned(a), Turned(b), Turned(c), Turned(a), Turned(c), Turned(d)});
+}
+
+UiRenderer::Vertex UiRenderer::Turned(Vertex vertex) const {
+    // Innermost turn first, then each enclosing one.
+    for (auto turn = turns.rbegin(); turn != turns.rend(); ++turn) {
+        const float x = vertex.x - turn->centre.x;
+        const float y = vertex.y - turn->centre.y;
+        vertex.x = turn->centre.x + x * turn->cosine - y * turn->sine;
+        vertex.y = turn->centre.y + x * turn->sine + y * turn->cosine;
+    }
+    return vertex;
 }
 
 void UiRenderer::DrawSolid(const UiRect& area, Color color) {
@@ -265,7 +277,7 @@ void UiRenderer::DrawPie(const UiRect& area, float fill, Color color, GLuint pic
             // A picture is cut by the pie: each corner samples where it lies in the picture.
             const float u = picture ? (corner.x - area.min.x) / std::max(area.size().x, 1e-6f) : texel;
             const float v = picture ? 1 - (corner.y - area.min.y) / std::max(area.size().y, 1e-6f) : texel;
-            vertices.push_back({corner.x, corner.y, u, v, color.r, color.g, color.b, color.a});
+            vertices.push_back(Turned({corner.x, corner.y, u, v, color.r, color.g, color.b, color.a}));
         }
     }
 }
@@ -405,7 +417,8 @@ void UiRenderer::DrawWidgets(const GameObject& object, const UiRect& pixels, flo
         }
         return;  // the field's label is its text style, not a caption
     }
-    if (const Joystick* stick = object.GetComponent<Joystick>(); stick && stick->enabled()) {
+    // A joystick with its own picture draws its knob as a child widget.
+    if (const Joystick* stick = object.GetComponent<Joystick>(); stick && stick->enabled() && !image) {
         DrawSolid(pixels, Faded(Color::White(), 0.15f));
         const Vector2 knobAt{pixels.center().x + stick->deflection().x * pixels.size().x * 0.5f,
                              pixels.center().y + stick->deflection().y * pixels.size().y * 0.5f};
@@ -419,8 +432,18 @@ void UiRenderer::DrawObject(const GameObject& object, float scale) {
     if (!object.activeInHierarchy() || object.isDestroyed()) return;
     const RectTransform* rect = object.GetComponent<RectTransform>();
     UiRect pixels{};
+    bool isTurned = false;
     if (rect) {
         pixels = Scaled(rect->rect(), scale);
+        // Only the turn about z shows on a flat screen.
+        const Quaternion rotation = object.transform().localRotation();
+        const float angle = 2 * std::atan2(rotation.z, rotation.w);
+        if (std::isfinite(angle) && (std::fabs(std::sin(angle)) > 1e-4f || std::cos(angle) < 0) && !object.GetComponent<Canvas>()) {
+            const Vector2 pivot{pixels.min.x + pixels.size().x * rect->pivot().x,
+                                pixels.min.y + pixels.size().y * rect->pivot().y};
+            turns.push_back({pivot, std::cos(angle), std::sin(angle)});
+            isTurned = true;
+        }
         if (!object.GetComponent<Canvas>()) DrawWidgets(object, pixels, scale);
     }
     const ScrollList* list = object.GetComponent<ScrollList>();
@@ -430,6 +453,7 @@ void UiRenderer::DrawObject(const GameObject& object, float scale) {
     for (std::size_t i = 0; i < transform.childCount(); ++i)
         DrawObject(transform.GetChild(i)->gameObject(), scale);
     if (clips) SetClip(nullptr);
+    if (isTurned) turns.pop_back();
 }
 
 void UiRenderer::DrawCanvases(const Engine& engine) {

@@ -64,6 +64,13 @@ private:
     struct Vertex {
         float x, y, u, v, r, g, b, a;
     };
+    // A widget turned about the screen's z axis turns its children with it: each
+    // turned widget on the way down adds its turn about its pivot.
+    struct Turn {
+        Vector2 centre;
+        float cosine = 1, sine = 0;
+    };
+    Vertex Turned(Vertex vertex) const;
     UiRenderer(std::unique_ptr<GlProgram> program, std::unique_ptr<FontLibrary> fonts);
 
     void AddQuad(const UiRect& pixels, const UiRect& texels, Color top, Color bottom, GLuint picture = 0);
@@ -85,6 +92,7 @@ private:
     std::vector<Vertex> vertices;
     Vector2 target;
     std::vector<UiRect> clips;
+    std::vector<Turn> turns;
     std::map<std::pair<std::string, std::pair<int, int>>, ShapedText> shapedCache;
     PictureLibrary* pictures = nullptr;
     std::unique_ptr<PictureLibrary> ownPictures;

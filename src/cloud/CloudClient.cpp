@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/http/Url.h"
 #include "session/GameMaster.h"
+#include "session/Localize.h"
 
 namespace sf {
 namespace {
@@ -34,12 +35,18 @@ std::optional<CloudClientSettings> CloudClientSettings::Read(const DeploymentSet
 CloudClient::CloudClient(HttpClient& http, CloudClientSettings settings, PostToMainThread nextFrame,
                          SocialLogin* socialLogin)
     : cloudDatabase(http, settings.databaseURL, GameMaster::Prefs()),
-      clock(http, settings.serverTimeURL, settings.localClock, std::move(nextFrame)),
+      clock(http, settings.serverTimeURL, settings.localClock, nextFrame),
       check(cloudDatabase),
       creation(cloudDatabase, settings.deviceId, settings.randomSeed),
       records(cloudDatabase, settings.deviceId, settings.localClock),
       recovery(cloudDatabase),
       social(socialLogin != nullptr ? std::make_unique<SocialProfile>(*socialLogin, records, recovery)
-                                    : nullptr) {}
+                                    : nullptr),
+      utcClock(settings.utcClock ? settings.utcClock : LocalClock(CurrentUtcTimeValue)),
+      friends(cloudDatabase, [] { return GameMaster::UserId(); }),
+      messages(cloudDatabase, [] { return GameMaster::UserId(); }, utcClock),
+      pushes(cloudDatabase, [] { return GameMaster::UserName(); },
+             [](std::string_view key) { return Localize::translate(key); }),
+      stream(std::move(nextFrame), settings.pushStream) {}
 
 }  // namespace sf

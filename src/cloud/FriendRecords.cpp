@@ -16,10 +16,16 @@ std::string FriendRecords::Me(const char* operation) const {
     return me;
 }
 
-void FriendRecords::SendFriendRequest(const std::string& friendId) {
+void FriendRecords::SendFriendRequest(const std::string& friendId, std::function<void(bool)> onDone) {
     const std::string me = Me("SendFriendRequest");
-    if (me.empty() || friendId.empty()) return;
-    database.PutValue(database.paths().FriendRequest(friendId, me), "true");
+    if (me.empty() || friendId.empty()) {
+        if (onDone) onDone(false);
+        return;
+    }
+    database.PutHttpRequest(database.paths().FriendRequest(friendId, me), "true",
+                            [onDone = std::move(onDone)](const CloudAnswer& answer) {
+                                if (onDone) onDone(answer.has_value());
+                            });
     database.PutValue(database.paths().UserRequested(me, friendId), "true");
 }
 

@@ -23,7 +23,9 @@ public:
     // `localUserId` gives {me}; an operation sends nothing while it is empty.
     FriendRecords(CloudDatabase& database, std::function<std::string()> localUserId);
 
-    void SendFriendRequest(const std::string& friendId);
+    // `onDone(isStored)`, if given, once the receiver's half of the request is answered
+    // (a push about the request may follow only then).
+    void SendFriendRequest(const std::string& friendId, std::function<void(bool)> onDone = {});
     // `onDone(isFriend)`, if given, once the friendship is written both ways (true) or
     // a write failed (false; the half that was written is taken back and the request is
     // left pending, so it can be accepted again).

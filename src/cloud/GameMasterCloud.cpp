@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include "platform/core/Log.h"
 #include "platform/engine/Services.h"
+#include "platform/notifications/Notifications.h"
 #include "session/GameMaster.h"
 
 namespace sf {
@@ -19,6 +20,31 @@ CloudClient* Cloud(std::string_view operation) {
         return nullptr;
     }
     return Services::Get<CloudClient>();
+}
+
+// The token the stream was last opened with, so a second home load keeps it open.
+std::string& OpenedPushToken() {
+    static std::string token;
+    return token;
+}
+
+std::function<void(const nlohmann::ordered_json&)>& PushListener() {
+    static std::function<void(const nlohmann::ordered_json&)> listener;
+    return listener;
+}
+
+void ListenWithToken(CloudClient& cloud, const std::string& token) {
+    if (!Services::Has<Notifications>()) {
+        Log("StartPushNotifications: no notification service; pushes are not received");
+        return;
+    }
+    if (OpenedPushToken() == token && cloud.pushStream().IsConnected()) return;
+    OpenedPushToken() = token;
+    cloud.pushRelay().ListenForPushes(cloud.pushStream(), *Services::Get<Notifications>(), token, {},
+                                      [](const std::string& payload) {
+                                          const std::optional<CloudJson> object = ParseCloudObject(payload);
+                                          if (object && PushListener()) PushListener()(*object);
+                                      });
 }
 
 }  // namespace
@@ -177,6 +203,161 @@ void GameMaster::DeleteAccount(std::function<void(bool isDeleted)> onDone) {
     } else if (onDone) {
         onDone(false);
     }
+}
+
+void GameMaster::SendFriendRequest(const std::string& friendId, std::function<void(bool)> onDone) {
+    if (CloudClient* cloud = Cloud("SendFriendRequest")) {
+        cloud->friendRecords().SendFriendRequest(friendId, std::move(onDone));
+    } else if (onDone) {
+        onDone(false);
+    }
+}
+
+void GameMaster::AcceptFriendRequest(const std::string& friendId, std::function<void(bool)> onDone) {
+    if (CloudClient* cloud = Cloud("AcceptFriendRequest")) {
+        cloud->friendRecords().AcceptFriendRequest(friendId, std::move(onDone));
+    } else if (onDone) {
+        onDone(false);
+    }
+}
+
+void GameMaster::RejectFriendRequest(const std::string& friendId) {
+    if (CloudClient* cloud = Cloud("RejectFriendRequest")) cloud->friendRecords().RejectFriendRequest(friendId);
+}
+
+void GameMaster::RemoveFriend(const std::string& friendId) {
+    if (CloudClient* cloud = Cloud("RemoveFriend")) cloud->friendRecords().RemoveFriend(friendId);
+}
+
+namespace {
+
+// Runs a list read on the cloud client, or answers nothing without one.
+void ReadList(std::string_view operation, GameMaster::CloudObjectAnswer callback,
+              const std::function<void(CloudClient&, CloudObjectCallback)>& read) {
+    if (CloudClient* cloud = Cloud(operation)) {
+        read(*cloud, std::move(callback));
+    } else if (callback) {
+        callback(std::nullopt);
+    }
+}
+
+}  // namespace
+
+void GameMaster::GetListFriend(CloudObjectAnswer callback) {
+    ReadList("GetListFriend", std::move(callback),
+             [](CloudClient& cloud, CloudObjectCallback done) { cloud.friendRecords().GetListFriend(done); });
+}
+
+void GameMaster::GetListFriendRequest(CloudObjectAnswer callback) {
+    ReadList("GetListFriendRequest", std::move(callback), [](CloudClient& cloud, CloudObjectCallback done) {
+        cloud.friendRecords().GetListFriendRequest(done);
+    });
+}
+
+void GameMaster::GetListFriendRequested(CloudObjectAnswer callback) {
+    ReadList("GetListFriendRequested", std::move(callback), [](CloudClient& cloud, CloudObjectCallback done) {
+        cloud.friendRecords().GetListFriendRequested(done);
+    });
+}
+
+void GameMaster::FindUserByIdFromDB(const std::string& userId, CloudObjectAnswer callback) {
+    ReadList("FindUserByIdFromDB", std::move(callback), [&userId](CloudClient& cloud, CloudObjectCallback done) {
+        cloud.friendRecords().FindUserByIdFromDB(userId, done);
+    });
+}
+
+void GameMaster::FindUserByNameFromDB(const std::string& userName, CloudObjectAnswer callback) {
+    ReadList("FindUserByNameFromDB", std::move(callback),
+             [&userName](CloudClient& cloud, CloudObjectCallback done) {
+                 cloud.friendRecords().FindUserByNameFromDB(userName, done);
+             });
+}
+
+void GameMaster::GetTopUsers(CloudObjectAnswer callback) {
+    ReadList("GetTopUsers", std::move(callback),
+             [](CloudClient& cloud, CloudObjectCallback done) { cloud.friendRecords().GetTopUsers(done); });
+}
+
+void GameMaster::SendAskToPlay(const std::string& friendId, int type, std::int64_t time, const std::string& room,
+                               const std::string& map, const std::string& msg, int mode,
+                               std::function<void(const std::optional<std::string>&)> callback) {
+    if (CloudClient* cloud = Cloud("SendAskToPlay")) {
+        cloud->friendMessages().SendAskToPlay(friendId, type, time, room, map, msg, mode, std::move(callback));
+    } else if (callback) {
+        callback(std::nullopt);
+    }
+}
+
+void GameMaster::GetListFriendMessage(CloudObjectAnswer callback) {
+    ReadList("GetListFriendMessage", std::move(callback), [](CloudClient& cloud, CloudObjectCallback done) {
+        cloud.friendMessages().GetListFriendMessage(done);
+    });
+}
+
+void GameMaster::RemoveOneMessage(const std::string& playerId, const std::string& msgId) {
+    if (CloudClient* cloud = Cloud("RemoveOneMessage")) cloud->friendMessages().RemoveOneMessage(playerId, msgId);
+}
+
+void GameMaster::ClearAllMessage(const std::string& playerId) {
+    if (CloudClient* cloud = Cloud("ClearAllMessage")) cloud->friendMessages().ClearAllMessage(playerId);
+}
+
+void GameMaster::SetMsgNumber(const std::string& userId, std::int32_t num) {
+    if (CloudClient* cloud = Cloud("SetMsgNumber")) cloud->friendMessages().SetMsgNumber(userId, num);
+}
+
+std::int64_t GameMaster::MessageTimeNow() {
+    return Services::Has<CloudClient>() ? Services::Get<CloudClient>()->UtcNow() : CurrentUtcTimeValue();
+}
+
+void GameMaster::SendPushNotificeToFriend(const std::string& receiverId, const std::string& friendId,
+                                          const std::string& msgId, int type, int mode, const std::string& map,
+                                          const std::string& room, std::int64_t time) {
+    if (CloudClient* cloud = Cloud("SendPushNotificeToFriend"))
+        cloud->pushRelay().SendPushNotificeToFriend(receiverId, friendId, msgId, type, mode, map, room, time);
+}
+
+void GameMaster::SendPushNotificeFriendRequest(const std::string& receiverId, const std::string& friendId,
+                                               int type, std::int64_t time) {
+    if (CloudClient* cloud = Cloud("SendPushNotificeFriendRequest"))
+        cloud->pushRelay().SendPushNotificeFriendRequest(receiverId, friendId, type, time);
+}
+
+void GameMaster::SendPushNotificeAcceptFriendRequest(const std::string& receiverId, const std::string& friendId,
+                                                     int type, std::int64_t time) {
+    if (CloudClient* cloud = Cloud("SendPushNotificeAcceptFriendRequest"))
+        cloud->pushRelay().SendPushNotificeAcceptFriendRequest(receiverId, friendId, type, time);
+}
+
+void GameMaster::StartPushNotifications() {
+    CheckedPrefs* prefs = Prefs();
+    CloudClient* cloud = Cloud("StartPushNotifications");
+    if (prefs == nullptr || cloud == nullptr) return;
+    if (UserId().empty()) {
+        Log("StartPushNotifications: no user id yet; no push token asked for");
+        return;
+    }
+    const std::string versionKey = std::string(kPushTokenVersionPrefix) + std::to_string(APP_VERSION_BUILD);
+    const std::string stored = prefs->GetString(kPushToken.key, "");
+    if (!stored.empty() && prefs->GetInt(versionKey, 0) == 1) {
+        ListenWithToken(*cloud, stored);
+        return;
+    }
+    // The relay writes the issued token into the user record itself.
+    cloud->pushRelay().RegisterPushToken([versionKey](const std::optional<std::string>& token) {
+        CheckedPrefs* store = Prefs();
+        if (!token || store == nullptr || !Services::Has<CloudClient>()) {
+            Log("SavePushTokenToServer error");
+            return;
+        }
+        store->SetString(kPushToken.key, *token);
+        store->SetInt(versionKey, 1);
+        ListenWithToken(*Services::Get<CloudClient>(), *token);
+    });
+}
+
+void GameMaster::SetPushListener(std::function<void(const nlohmann::ordered_json& payload)> listener) {
+    PushListener() = std::move(listener);
 }
 
 }  // namespace sf

@@ -118,13 +118,15 @@ std::optional<LocalNotification> NotificationOfPush(std::string_view payload) {
 }
 
 void PushRelayClient::ListenForPushes(PushStream& stream, Notifications& notifications,
-                                      const std::string& pushToken, std::function<void()> onOpened) {
+                                      const std::string& pushToken, std::function<void()> onOpened,
+                                      std::function<void(const std::string& payload)> onPush) {
     notifications.RegisterChannel({std::string(kPushChannelId), "Friends", "Friend requests and invitations",
                                    NotificationImportance::High});
     stream.Open(database.paths().databaseURL() + "push/stream?push_token=" + PercentEncode(pushToken),
-                [&notifications](const std::string& payload) {
+                [&notifications, onPush = std::move(onPush)](const std::string& payload) {
                     if (std::optional<LocalNotification> shown = NotificationOfPush(payload))
                         notifications.SendNotification(*shown, kPushChannelId);
+                    if (onPush) onPush(payload);
                 },
                 std::move(onOpened));
 }

@@ -59,10 +59,12 @@ public:
     void callSendPush(const CloudJson& dataPush);
 
     // Keeps the stream of `pushToken` open on `stream` and shows every push that arrives
-    // as a local notification on the "friends" channel (registered here); onOpened runs
-    // whenever the stream is (re)opened. `notifications` must outlive the stream.
+    // as a local notification on the "friends" channel (registered here), then hands its
+    // payload to onPush; onOpened runs whenever the stream is (re)opened.
+    // `notifications` must outlive the stream.
     void ListenForPushes(PushStream& stream, Notifications& notifications, const std::string& pushToken,
-                         std::function<void()> onOpened = {});
+                         std::function<void()> onOpened = {},
+                         std::function<void(const std::string& payload)> onPush = {});
 
 private:
     CloudDatabase& database;

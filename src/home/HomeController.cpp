@@ -8,8 +8,11 @@
 #include "home/DailyRewardController.h"
 #include "home/DailyRewardSpin.h"
 #include "home/HomeArmoryUI.h"
+#include "home/CharacterIcon.h"
 #include "home/HomeBattleUI.h"
+#include "home/HomeFriendUI.h"
 #include "home/HomeSettingUI.h"
+#include "home/PanelNotificationHome.h"
 #include "home/PlayerNames.h"
 #include "home/ReminderNotifications.h"
 #include "offline/MissionController.h"
@@ -90,9 +93,9 @@ void HomeController::CreateDailyPanels() {
 }
 
 void HomeController::OnDestroy() {
+    GameMaster::SetPushListener({});
     if (isRewardListener) GameMaster::SetRewardedAdsListener(nullptr);
     isRewardListener = false;
-    if (Notifications* notifications = FindService<Notifications>()) notifications->SetPushTokenReceiver({});
     if (staticScript == this) staticScript = nullptr;
 }
 
@@ -219,16 +222,11 @@ void HomeController::Start() {
         }
     }
     Log("Home check: push token");
-    if (CheckedPrefs* prefs = GameMaster::Prefs()) {
-        const std::string versionKey =
-            std::string(kPushTokenVersionPrefix) + std::to_string(GameMaster::APP_VERSION_BUILD);
-        if (prefs->GetString(kPushToken.key, "").empty() || prefs->GetInt(versionKey, 0) == 0) {
-            if (Notifications* notifications = FindService<Notifications>()) {
-                notifications->SetPushTokenReceiver(
-                    [](const std::string& token) { GameMaster::SavePushTokenToServer(token); });
-            }
-        }
-    }
+    // The relay issues the token (once per build); the stream then stays open for the run.
+    GameMaster::SetPushListener([self = ref()](const nlohmann::ordered_json& payload) {
+        if (auto* home = static_cast<HomeController*>(self.Get())) home->HandlePush(payload);
+    });
+    GameMaster::StartPushNotifications();
     Log("Home check: reminders");
     if (Notifications* notifications = FindService<Notifications>()) {
         reminders = std::make_unique<ReminderNotifications>(*notifications, settings.localClock,
@@ -295,11 +293,8 @@ void HomeController::UpdateUserInfoData() {
 }
 
 void HomeController::UpdatePlayerAvatar() {
-    char sprite[40];
-    std::snprintf(sprite, sizeof sprite, "Char_Icons/Char_Icon_%03d",
-                  static_cast<int>(GameMaster::ItemIdPolicerInUser()));
     if (GameObject* avatar = Find("imgAvatar")) {
-        if (auto* image = avatar->GetComponent<Image>()) image->sprite = sprite;
+        if (auto* image = avatar->GetComponent<Image>()) image->sprite = CharacterIconName(GameMaster::ItemIdPolicerInUser());
     }
 }
 
@@ -656,8 +651,37 @@ void HomeController::HideProfileUI() {
 
 void HomeController::ShowSNSUI() { ShowPage("SNSUI", "open_page_sns", false); }
 void HomeController::HideSNSUI() { HidePage("SNSUI", false); }
-void HomeController::ShowFriendUI() { ShowPage("FriendUI", "open_page_friend", true); }
-void HomeController::HideFriendUI() { HidePage("FriendUI", true); }
+void HomeController::ShowFriendUI() {
+    ShowPage("FriendUI", "open_page_friend", true);
+    if (HomeFriendUI* friends = HomeFriendUI::staticScript) friends->OnShow();
+}
+
+void HomeController::HideFriendUI() {
+    HidePage("FriendUI", true);
+    if (HomeFriendUI* friends = HomeFriendUI::staticScript) friends->OnHide();
+}
+
+void HomeController::HandlePush(const nlohmann::ordered_json& payload) {
+    const auto data = payload.find("data");
+    if (data == payload.end() || !data->is_object()) return;
+    const auto type = data->find("type");
+    const std::string kind = type != data->end() && type->is_string() ? type->get<std::string>() : "";
+    HomeFriendUI* friends = IsActive("FriendUI") ? HomeFriendUI::staticScript : nullptr;
+    if (kind == "1" || kind == "2") {
+        if (GameObject* notice = Find("panelPushNotification")) {
+            if (auto* panel = notice->GetComponent<PanelNotificationHome>()) panel->ShowPush(payload);
+        }
+        if (friends != nullptr && friends->shownPanel() == HomeFriendUI::Panel::Messages) {
+            friends->ShowPanelListMessage();
+        } else {
+            ShowNewMsgIcon();
+        }
+    } else if (kind == "3" && friends != nullptr && friends->shownPanel() == HomeFriendUI::Panel::Requests) {
+        friends->ShowPanelFriendRequestUI();
+    } else if (kind == "4" && friends != nullptr && friends->shownPanel() == HomeFriendUI::Panel::Friends) {
+        friends->ShowPanelListFriendUI();
+    }
+}
 
 void HomeController::ShowTreasuryUI() {
     GameMaster::PlaySoundClick();

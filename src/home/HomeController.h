@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <random>
 #include <string>
 #include <string_view>
@@ -105,6 +106,9 @@ public:
     void ShowBattleMissionMode();
     void CallShowHomeUI();
     void ShowBattleUIFromMessage();
+    // A push that arrived while the home runs: invitations fill the notice panel, and
+    // the friends page's shown list is read again when the push concerns it.
+    void HandlePush(const nlohmann::ordered_json& payload);
     void OnClickShowDailyMission();
     void HideDailyMission();
     void HideLevelUpUI();

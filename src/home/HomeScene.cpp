@@ -2,8 +2,14 @@
 
 #include "home/HomeArmoryUI.h"
 #include "home/HomeBattleUI.h"
+#include "home/HomeFriendUI.h"
+#include "home/HomeSNS.h"
+#include "home/HomeProfile.h"
+#include "home/HomeProfileRecovery.h"
 #include "home/HomeSettingUI.h"
+#include "home/PanelNotificationHome.h"
 #include "home/PreviewRotation.h"
+#include "layout_editor/LayoutEditorComponentTypes.h"
 #include "match/JoinRoomManager.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
@@ -24,6 +30,10 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
         loader->LoadIntoScene(kMissionBoardPath);
         loader->LoadIntoScene(kBattlePagePath);
         loader->LoadIntoScene(kSettingPagePath);
+        loader->LoadIntoScene(kFriendPagePath);
+        loader->LoadIntoScene(kSocialPagePath);
+        loader->LoadIntoScene(kProfilePagePath);
+        loader->LoadIntoScene(kLayoutEditorPath);
     } else {
         LogError("Home scene: no object-file loader; the home has no backdrop or panels");
     }
@@ -40,9 +50,13 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
         }
     }
     if (armoryPage != nullptr) armoryPage->AddComponent<HomeArmoryUI>();
-    // The battle and settings contents fill the home's page frames, under their close buttons.
+    // The pages' contents fill the home's page frames, under their close buttons.
     const std::pair<const char*, const char*> contents[] = {{"BattleContent", "BattleUI"},
-                                                            {"SettingContent", "SettingUI"}};
+                                                            {"SettingContent", "SettingUI"},
+                                                            {"FriendContent", "FriendUI"},
+                                                            {"SNSContent", "SNSUI"},
+                                                            {"NoticeContent", "panelPushNotification"},
+                                                            {"ProfileContent", "ProfileUI"}};
     for (const auto& [content, page] : contents) {
         GameObject* contentObject = engine.Find(content, true);
         GameObject* pageObject = engine.Find(page, true);
@@ -50,7 +64,14 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
         contentObject->transform().SetParent(&pageObject->transform(), false);
     }
     if (GameObject* battlePage = engine.Find("BattleUI", true)) battlePage->AddComponent<HomeBattleUI>();
-    if (GameObject* settingPage = engine.Find("SettingUI", true)) settingPage->AddComponent<HomeSettingUI>();
+    if (GameObject* friendPage = engine.Find("FriendUI", true)) friendPage->AddComponent<HomeFriendUI>();
+    if (GameObject* socialPage = engine.Find("SNSUI", true)) socialPage->AddComponent<HomeSNS>();
+    if (GameObject* notice = engine.Find("panelPushNotification", true)) notice->AddComponent<PanelNotificationHome>();
+    if (GameObject* settingPage = engine.Find("SettingUI", true)) {
+        settingPage->AddComponent<HomeSettingUI>();
+        settingPage->AddComponent<HomeProfileRecovery>();
+    }
+    if (GameObject* profilePage = engine.Find("ProfileUI", true)) profilePage->AddComponent<HomeProfile>();
     // The board opens from the home's buttons (or at load after an offline mission).
     if (GameObject* board = engine.Find("MissionUI", true)) board->SetActive(false);
     // The battle page and the map shortcuts join rooms through the live JoinRoomManager.
@@ -81,6 +102,7 @@ void RegisterHomeComponentTypes(ComponentRegistry& registry) {
     registry.Register<RotateCameraHome>("RotateCameraHome")
         .Vec3("centerPoint", &RotateCameraHome::centerPoint)
         .Float("speed", &RotateCameraHome::speed);
+    RegisterLayoutEditorComponentTypes(registry);
 }
 
 }  // namespace sf

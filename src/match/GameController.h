@@ -203,6 +203,7 @@ private:
     bool isRespawning = false;
     RoutineHandle respawnRoutine;
     RoutineHandle killedPanelRoutine;
+    ObjectRef<GameObject> deathVoice;
     CombatMatch* previousCombatMatch = nullptr;
     FirstPersonMatch* previousFirstPersonMatch = nullptr;
 };

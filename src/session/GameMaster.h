@@ -363,6 +363,44 @@ public:
     // `onDone(isDeleted)`: true only when every cloud record of the account is gone.
     static void DeleteAccount(std::function<void(bool isDeleted)> onDone);
 
+    // Friends, requests, messages and pushes (cloud/FriendRecords, FriendMessages and
+    // PushRelayClient). Lists hand a JSON object, or nothing on any failure.
+    using CloudObjectAnswer = std::function<void(const std::optional<nlohmann::ordered_json>&)>;
+    // `onDone(isStored)` once the request (or the friendship both ways) is written, or failed.
+    static void SendFriendRequest(const std::string& friendId, std::function<void(bool)> onDone = {});
+    static void AcceptFriendRequest(const std::string& friendId, std::function<void(bool)> onDone = {});
+    static void RejectFriendRequest(const std::string& friendId);
+    static void RemoveFriend(const std::string& friendId);
+    static void GetListFriend(CloudObjectAnswer callback);
+    static void GetListFriendRequest(CloudObjectAnswer callback);
+    static void GetListFriendRequested(CloudObjectAnswer callback);
+    static void FindUserByIdFromDB(const std::string& userId, CloudObjectAnswer callback);
+    static void FindUserByNameFromDB(const std::string& userName, CloudObjectAnswer callback);
+    static void GetTopUsers(CloudObjectAnswer callback);
+    // `callback(key)` with the stored message's key, or nothing when it was not stored.
+    static void SendAskToPlay(const std::string& friendId, int type, std::int64_t time, const std::string& room,
+                              const std::string& map, const std::string& msg, int mode,
+                              std::function<void(const std::optional<std::string>&)> callback);
+    static void GetListFriendMessage(CloudObjectAnswer callback);
+    static void RemoveOneMessage(const std::string& playerId, const std::string& msgId);
+    static void ClearAllMessage(const std::string& playerId);
+    static void SetMsgNumber(const std::string& userId, std::int32_t num);
+    // Message times: now in whole seconds from year 1, UTC.
+    static std::int64_t MessageTimeNow();
+    // The relay finds the receiver's token itself, so pushes name the receiver's user id.
+    static void SendPushNotificeToFriend(const std::string& receiverId, const std::string& friendId,
+                                         const std::string& msgId, int type, int mode, const std::string& map,
+                                         const std::string& room, std::int64_t time);
+    static void SendPushNotificeFriendRequest(const std::string& receiverId, const std::string& friendId,
+                                              int type, std::int64_t time);
+    static void SendPushNotificeAcceptFriendRequest(const std::string& receiverId, const std::string& friendId,
+                                                    int type, std::int64_t time);
+    // Asks the relay for a push token once per build (kept as "push_token" with the
+    // build's flag), then keeps this device's notification stream open for the run.
+    // Each push is shown as a local notification and handed to the push listener.
+    static void StartPushNotifications();
+    static void SetPushListener(std::function<void(const nlohmann::ordered_json& payload)> listener);
+
     // Catalogue, inventory, progression, remote values and interstitial ads. Defined
     // in session/GameMasterInventory.cpp: they forward to Inventory, Progression,
     // FirebaseRemoteConfig (its staticInstance) and InterstitialAds.

@@ -114,6 +114,21 @@ TEST(LoaderErrorsTest, AnObjectWithoutANameStillLoads) {
     EXPECT_EQ(roots[0]->componentCount(), 1u);
 }
 
+// A loader that only looks (drawing a picture of a map) skips the game's types quietly; bad
+// fields of the types it knows are still errors.
+TEST(LoaderErrorsTest, ALookingRegistryLeavesOutUnknownTypesWithoutAnError) {
+    const TemporaryFolder folder("content-test");
+    WriteFile(folder.Path() / "data" / "Cases" / "Case.json", SceneFile(R"({"name": "A", "components": [
+                  {"type": "Spinner", "speed": 3}, {"type": "MeshRenderer", "sizee": [1, 2, 3]}]})"));
+    ContentRig rig(folder.Path() / "data");
+    rig.registry.LeaveOutUnknownTypes();
+
+    ASSERT_EQ(rig.loader.LoadIntoScene("Cases/Case").size(), 1u);
+    EXPECT_EQ(rig.loader.errorCount(), 1) << testing::PrintToString(rig.log.Errors());
+    EXPECT_TRUE(rig.log.Contains("/objects/0/components/1/sizee: unknown field of MeshRenderer"));
+    EXPECT_EQ(rig.engine.Find("A")->componentCount(), 1u);
+}
+
 TEST(LoaderErrorsTest, GoodFieldsBesideABadOneAreKept) {
     const TemporaryFolder folder("content-test");
     WriteFile(folder.Path() / "data" / "Cases" / "Case.json", SceneFile(R"({"name": "A", "components": [

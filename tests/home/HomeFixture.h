@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,12 @@ public:
     std::vector<std::string> loads, shown;
 };
 
+// The push relay on, with a key file in the test's folder.
+inline std::vector<std::string> RelayArguments(const std::filesystem::path& folder) {
+    std::ofstream(folder / "relay-key") << "relay-key-for-tests-only\n";
+    return {"--relay-key-file", (folder / "relay-key").string()};
+}
+
 class HomeTest : public ::testing::Test {
 protected:
     static constexpr float kFrame = 0.02f;
@@ -107,7 +114,8 @@ protected:
         http = std::make_unique<CurlHttpClient>(Poster());
         client = std::make_unique<CloudClient>(*http,
                                                CloudClientSettings{cloudRoot, cloudRoot + "getCurrTime",
-                                                                   deviceId, [this] { return localNow; }, 5},
+                                                                   deviceId, [this] { return localNow; }, 5,
+                                                                   [this] { return utcNow; }},
                                                Poster(), nullptr);
         readiness = std::make_unique<InProcessPlatformReadiness>(Poster());
         leaderboard = std::make_unique<InProcessLeaderboard>(Poster());
@@ -205,10 +213,12 @@ protected:
 
     LogCapture log;
     TemporaryFolder folder{"squadfall-home"};
-    CloudServerProcess cloudd{CLOUDD_BINARY, folder.Path(), "operator-token-unused"};
+    CloudServerProcess cloudd{CLOUDD_BINARY, folder.Path(), "operator-token-unused", RelayArguments(folder.Path())};
     std::string cloudRoot;
     std::string deviceId = "fedcba9876543210fedcba9876543210";
     std::int64_t localNow = kNoon;
+    // Message times (UTC); the same noon unless a test moves it.
+    std::int64_t utcNow = kNoon;
     LevelInfoTable levels = LevelInfoTable::Load(std::filesystem::path(SQUADFALL_DATA_DIR) / "Level");
     ComponentRegistry registry;
     HomeHooks hooks;

@@ -109,11 +109,21 @@ TEST_F(HomeTest, TheTrialEndGivesBackOnlyTheLoanedRifle) {
 
 TEST_F(HomeTest, ThePushTokenIsSavedOnlyForAKnownUser) {
     Launch();
-    notifications->DeliverPushToken("token-one");
-    Settle();
+    // The relay issues the token and writes it into the record; the stream opens with it.
+    ASSERT_TRUE(RunUntil([this] { return client->pushStream().IsConnected(); }, 10));
+    CheckedPrefs& prefs = *GameMaster::Prefs();
+    const std::string issued = prefs.GetString(kPushToken.key, "");
+    ASSERT_FALSE(issued.empty());
+    EXPECT_EQ(prefs.GetInt(std::string(kPushTokenVersionPrefix) + std::to_string(GameMaster::APP_VERSION_BUILD), 0), 1);
     const auto record = CloudRecord();
     ASSERT_TRUE(record);
-    EXPECT_EQ((*record)["push_token"], "token-one");
+    EXPECT_EQ((*record)["push_token"], issued);
+
+    // The next start keeps this build's token and opens the stream with it again.
+    Launch();
+    ASSERT_TRUE(RunUntil([this] { return client->pushStream().IsConnected(); }, 10));
+    EXPECT_EQ(GameMaster::Prefs()->GetString(kPushToken.key, ""), issued);
+    EXPECT_EQ((*CloudRecord())["push_token"], issued);
 
     const std::string userId = GameMaster::UserId();
     GameMaster::SetUserId("");
@@ -122,7 +132,7 @@ TEST_F(HomeTest, ThePushTokenIsSavedOnlyForAKnownUser) {
     Settle();
     EXPECT_TRUE(log.Contains("SavePushTokenToServer: no user id"));
     GameMaster::SetUserId(userId);
-    EXPECT_EQ((*CloudRecord())["push_token"], "token-one");
+    EXPECT_EQ((*CloudRecord())["push_token"], issued);
 }
 
 TEST_F(HomeTest, EachRewardKindPaysWhatItShould) {

@@ -22,6 +22,7 @@
 #include "platform/room/RoomTransformView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 
 namespace sf::test {
 namespace {
@@ -152,6 +153,19 @@ void BuildHud(Engine& engine) {
         widget.SetActive(false);
     }
 }
+
+}  // namespace
+
+void DropHudStandIns(Engine& engine) {
+    for (const char* name : {"UIMain", "CrossHair", "BloodOverlay", "txtTimeoutCountDown", "TxtClockCountDown",
+                             "PanelGamePause", "PanelSetting", "PanelVictory", "PanelDefeat"}) {
+        for (GameObject* object = engine.Find(name, true); object && !object->GetComponent<RectTransform>();
+             object = engine.Find(name, true))
+            object->SetName(std::string("StandIn_") + name);
+    }
+}
+
+namespace {
 
 void BuildMap(Engine& engine) {
     GameObject& floor = engine.CreateGameObject("Floor");

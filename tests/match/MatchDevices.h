@@ -80,6 +80,11 @@ struct Spy {
     std::vector<RoomCall> calls;
 };
 
+// A device given a data map also gets stand-ins for the HUD objects the
+// controller drives; where the real HUD is loaded they would hide the real
+// ones, so a HUD test renames them out of the way before the first frame.
+void DropHudStandIns(Engine& engine);
+
 class MatchDevices {
 public:
     static constexpr float kFrame = 0.02f;

@@ -22,6 +22,9 @@ public:
     LoopbackServer() {
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
+        // stop() is a no-op until the loop runs: a test that sends nothing would otherwise
+        // stop the server before it starts, and the join would wait for ever.
+        while (!server.is_running()) std::this_thread::yield();
     }
     ~LoopbackServer() {
         ReleaseSlowAnswers();

@@ -65,6 +65,8 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
             options.isStandingStill = true;
         } else if (argument == "--log") {
             options.logToTerminal = true;
+        } else if (argument == "--touch") {
+            options.isMouseTouch = true;
         } else if (argument == "--help" || argument == "-h") {
             options.isHelpRequested = true;
         } else if (argument == "--seconds") {
@@ -105,6 +107,8 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
     }
     if (options.isFast && !options.isHeadless)
         return {std::nullopt, "--fast is for --headless runs and bots without a window"};
+    if (options.isHeadless && options.isMouseTouch)
+        return {std::nullopt, "--touch needs a window; leave out --headless"};
     if (options.isHeadless && !options.screenshotFile.empty())
         return {std::nullopt, "--screenshot needs a window; leave out --headless"};
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir(environment);
@@ -117,7 +121,7 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
 std::string AppUsage() {
     return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--map MAP_ID] [--bot "
            "[--mode 1|2 | --mission N [--stand-still]]] "
-           "[--fast] [--data-dir DIR] [--log]\n"
+           "[--fast] [--data-dir DIR] [--log] [--touch]\n"
            "  --headless      run without a window\n"
            "  --screenshot F  write the window's last frame to the PNG file F when the run ends\n"
            "  --seconds S     run S seconds of game time, then quit\n"
@@ -129,7 +133,8 @@ std::string AppUsage() {
            "  --stand-still   with --mission: the bot never moves nor fires, and loses\n"
            "  --fast          headless: game time runs up to eight times faster than real time\n"
            "  --data-dir DIR  where the profile and the log live (default $XDG_DATA_HOME/squadfall)\n"
-           "  --log           also write the log to the terminal\n";
+           "  --log           also write the log to the terminal\n"
+           "  --touch         the mouse drives the on-screen touch controls as a finger\n";
 }
 
 }  // namespace sf

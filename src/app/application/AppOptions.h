@@ -14,6 +14,8 @@
 //   --data-dir DIR  where the profile and the log live; default $XDG_DATA_HOME/squadfall,
 //                   or ~/.local/share/squadfall when XDG_DATA_HOME is unset or not absolute
 //   --log           also write the engine log to the terminal
+//   --touch         with a window: the mouse is a finger on the on-screen touch controls
+//                   (joystick, buttons, look drags) instead of the keyboard-and-mouse commands
 //   --help          print the usage and exit
 #pragma once
 
@@ -38,6 +40,7 @@ struct AppOptions {
     bool isStandingStill = false;
     bool isFast = false;
     bool logToTerminal = false;
+    bool isMouseTouch = false;
     bool isHelpRequested = false;
 };
 

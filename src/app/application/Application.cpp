@@ -74,7 +74,7 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
     // Declared after the engine: the window leaves before the engine does.
     std::unique_ptr<FramePresenter> presenter;
     if (hasWindow) {
-        presenter = openPresenter(engine, options);
+        presenter = openPresenter(engine, {options.screenshotFile, options.isMouseTouch});
         if (!presenter) return 1;
     }
     // A walked map keeps its baked navigation where the game does, so walking it again loads it.

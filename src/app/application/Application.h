@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "app/application/AppOptions.h"
-#include "app/application/FramePresenter.h"
 #include "platform/engine/Clock.h"
+#include "platform/engine/FramePresenter.h"
 
 namespace sf {
 

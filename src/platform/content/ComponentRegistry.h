@@ -48,10 +48,17 @@ public:
     const ComponentType* Find(std::string_view name) const;
     std::vector<std::string> TypeNames() const;
 
+    // For a loader that only looks at a file (drawing a picture of a map): components of
+    // types not registered here are left out without an error. Off by default, where an
+    // unknown type is a content error.
+    void LeaveOutUnknownTypes() { isLeavingOutUnknownTypes = true; }
+    bool leavesOutUnknownTypes() const { return isLeavingOutUnknownTypes; }
+
 private:
     void Insert(std::string name, std::unique_ptr<ComponentType> type);
 
     std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> types;
+    bool isLeavingOutUnknownTypes = false;
 };
 
 }  // namespace sf

@@ -174,6 +174,7 @@ void ObjectTreeBuilder::BuildComponent(GameObject& object, const nlohmann::json&
     }
     const ComponentType* type = registry.Find(typeName->get_ref<const std::string&>());
     if (!type) {
+        if (registry.leavesOutUnknownTypes()) return;
         Error(JsonPointer(pointer, "type"), "unknown component type \"" +
                                                 Excerpt(typeName->get_ref<const std::string&>()) +
                                                 "\"; component left out");

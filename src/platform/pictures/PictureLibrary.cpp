@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/pictures/PictureCacheFile.h"
 #include "platform/pictures/PictureRecipeReader.h"
+#include "platform/pictures/RuntimePictures.h"
 #include "platform/pictures/VectorPainter.h"
 
 namespace sf {
@@ -176,6 +177,7 @@ void PictureLibrary::Refuse(const std::string& name, const std::string& why) {
 }
 
 std::shared_ptr<const Picture> PictureLibrary::Load(const std::string& name) {
+    if (std::shared_ptr<const Picture> runtime = RuntimePictures::Find(name)) return runtime;
     if (const auto found = loaded.find(name); found != loaded.end()) return found->second;
     const PictureRecipe* recipe = Recipe(name);
     if (!recipe) {

@@ -4,13 +4,13 @@
 // reported by the presenter itself and ends the run with a non-zero code.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 namespace sf {
 
 class Engine;
-struct AppOptions;
 
 class FramePresenter {
 public:
@@ -19,7 +19,14 @@ public:
     virtual bool Finish() = 0;
 };
 
+struct PresenterOptions {
+    // Non-empty: the last frame is written there as a PNG.
+    std::filesystem::path screenshotFile;
+    // The mouse is a finger on the on-screen touch controls, not keyboard-and-mouse commands.
+    bool isMouseTouch = false;
+};
+
 // Null when no window can be opened (the reason is already printed).
-using FramePresenterFactory = std::function<std::unique_ptr<FramePresenter>(Engine&, const AppOptions&)>;
+using FramePresenterFactory = std::function<std::unique_ptr<FramePresenter>(Engine&, const PresenterOptions&)>;
 
 }  // namespace sf
