@@ -8,6 +8,7 @@
 #include "effects/DoRoze_ranger_AutoRotate.h"
 #include "effects/FocusInputField.h"
 #include "effects/Lightflicker.h"
+#include "effects/MoveCoin.h"
 #include "effects/MoveStep.h"
 #include "effects/RotateWindMill.h"
 #include "platform/content/ComponentRegistry.h"
@@ -16,6 +17,14 @@
 
 namespace sf {
 namespace {
+
+template <class Sprite>
+void RegisterCoinSprite(ComponentRegistry& registry, std::string name) {
+    registry.Register<Sprite>(std::move(name))
+        .Float("speed", &Sprite::speed)
+        .Float("timeToMove", &Sprite::timeToMove)
+        .Int("coin", &Sprite::coin);
+}
 
 template <class Prop>
 void RegisterSpinningProp(ComponentRegistry& registry, std::string name) {
@@ -53,6 +62,9 @@ void RegisterEffectsComponentTypes(ComponentRegistry& registry) {
         .Bool("multiLine", &FocusInputField::multiLine)
         .Bool("interactable", &FocusInputField::interactable);
     registry.Register<MoveStep>("MoveStep");
+    RegisterCoinSprite<MoveCoin>(registry, "MoveCoin");
+    RegisterCoinSprite<MoveCoinEff>(registry, "MoveCoinEff");
+    RegisterCoinSprite<MoveFs>(registry, "MoveFs");
 }
 
 }  // namespace sf

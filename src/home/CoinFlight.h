@@ -1,15 +1,11 @@
-// The flying coins of the home: how a coin gain is split into sprites, where the
-// sprites start and land on the canvas, and the sprite that flies to its counter
-// (MoveCoin), adding its value there on arrival. Canvas units are those of a
-// 1334-wide (or 750-high on wide screens) canvas, y up.
+// The flying coins of the home: how a coin gain is split into sprites and where
+// the sprites start and land on the canvas (the sprites are effects/MoveCoin).
+// Canvas units are those of a 1334-wide (or 750-high on wide screens) canvas, y up.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <random>
 
 #include "platform/core/Math.h"
-#include "platform/engine/Component.h"
 
 namespace sf {
 
@@ -26,31 +22,5 @@ struct CoinFlightGeometry {
     Vector2 end;    // the counter
 };
 CoinFlightGeometry CoinFlightPoints(Vector2 screenPixels, int target);
-
-// One sprite. Each frame it steers towards its end point and lands when its y
-// passes the end's; then `onArrived(coin)` runs (MoveCoin) and the sprite is destroyed.
-class MoveCoin : public Component {
-public:
-    static constexpr float kHomingDistance = 100;
-
-    void StartMove(float start_x, float start_y, float end_x, float end_y, std::int32_t coinValue,
-                   float velocity_x, float velocity_y, float timetoMove, std::uint32_t seed);
-    // One frame of motion; true once the sprite has arrived.
-    bool Advance(float deltaTime);
-    void Update() override;
-
-    float startPos_x = 0, startPos_y = 0, endPos_x = 0, endPos_y = 0;
-    float velocity_x = 0, velocity_y = 0;
-    float speed = 1000;
-    float timeToMove = 1;
-    float timeMove = 0;
-    bool moveAhead = false;
-    std::int32_t coin = 1;
-    Vector2 position;
-    std::function<void(std::int32_t coin)> onArrived;
-
-private:
-    bool hasArrived = false;
-};
 
 }  // namespace sf

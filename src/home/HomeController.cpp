@@ -1036,7 +1036,7 @@ void HomeController::Update() {
 void HomeController::DrawPendingCoin() {
     const PendingCoin coin = pendingCoins[nextPendingCoin++];
     GameObject* canvas = Find("Canvas");
-    GameObject& sprite = engine().CreateGameObject("MoveCoin");
+    GameObject& sprite = engine().CreateGameObject(coin.toCounter ? "MoveCoin" : "MoveFs");
     if (canvas != nullptr) sprite.transform().SetParent(&canvas->transform(), false);
     auto* rect = sprite.AddComponent<RectTransform>();
     rect->SetAnchors({0, 0});
@@ -1046,14 +1046,19 @@ void HomeController::DrawPendingCoin() {
     image->sprite = "UI/coin";
     image->color = Color{1.0f, 0.8f, 0.15f, 1};
     image->raycastTarget = false;
-    auto* move = sprite.AddComponent<MoveCoin>();
-    move->StartMove(coin.start.x, coin.start.y, coin.end.x, coin.end.y, coin.value, coin.velocity.x,
-                    coin.velocity.y, coin.timeToMove, static_cast<std::uint32_t>(random()));
+    // Coins for the counter report their value as they land; the fly-up coins add nothing.
+    CoinSprite* move = nullptr;
     if (coin.toCounter) {
-        move->onArrived = [self = ref()](std::int32_t value) {
+        auto* counted = sprite.AddComponent<MoveCoin>();
+        counted->onArrived = [self = ref()](std::int32_t value) {
             if (auto* home = static_cast<HomeController*>(self.Get())) home->IncreaseUserCoinEff(value);
         };
+        move = counted;
+    } else {
+        move = sprite.AddComponent<MoveFs>();
     }
+    move->StartMove(coin.start.x, coin.start.y, coin.end.x, coin.end.y, coin.value, coin.velocity.x,
+                    coin.velocity.y, coin.timeToMove, static_cast<std::uint32_t>(random()));
     liveCoins.push_back(sprite.ref());
 }
 

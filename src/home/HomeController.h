@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "effects/MoveCoin.h"
 #include "home/CoinFlight.h"
 #include "home/HomeHooks.h"
 #include "home/PlayerAtHome.h"

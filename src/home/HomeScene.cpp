@@ -101,6 +101,15 @@ void RegisterHomeComponentTypes(ComponentRegistry& registry) {
     });
     registry.Register<PlayerAtHome>("PlayerAtHome");
     registry.Register<RotateCharacter>("RotateCharacter").Float("rotateByX", &RotateCharacter::rotateByX);
+    registry.Register<RotateCharacterAndBG>("RotateCharacterAndBG")
+        .Float("rotateByX", &RotateCharacterAndBG::rotateByX)
+        .Float("defaultRotate", &RotateCharacterAndBG::defaultRotate)
+        .Reference("player", [](RotateCharacterAndBG& rotate, GameObject* target) {
+            rotate.player = target ? &target->transform() : nullptr;
+        })
+        .Reference("worldBG", [](RotateCharacterAndBG& rotate, GameObject* target) {
+            rotate.worldBG = target ? &target->transform() : nullptr;
+        });
     registry.Register<RotateCameraHome>("RotateCameraHome")
         .Vec3("centerPoint", &RotateCameraHome::centerPoint)
         .Float("speed", &RotateCameraHome::speed);

@@ -24,6 +24,32 @@ void RotateCharacter::OnEndDrag(const PointerEvent& event) {
     if (event.pointerId == fingerId) fingerId = -1;
 }
 
+void RotateCharacterAndBG::OnBeginDrag(const PointerEvent& event) {
+    if (fingerId == -1) fingerId = event.pointerId;
+}
+
+void RotateCharacterAndBG::OnDrag(const PointerEvent& event) {
+    if (event.pointerId != fingerId) return;
+    if (Transform* model = Player()) model->Rotate({0, -event.delta.x * rotateByX, 0});
+    if (worldBG != nullptr) worldBG->Rotate({0, event.delta.x * kBackgroundShare, 0});
+}
+
+void RotateCharacterAndBG::OnEndDrag(const PointerEvent& event) {
+    if (event.pointerId == fingerId) fingerId = -1;
+}
+
+void RotateCharacterAndBG::Update() {
+    if (fingerId == -1 && worldBG != nullptr)
+        worldBG->Rotate({0, defaultRotate * engine().time().deltaTime, 0});
+}
+
+Transform* RotateCharacterAndBG::Player() {
+    if (player == nullptr) {
+        if (GameObject* stand = engine().Find("ArmoryPlayerPos", true)) player = &stand->transform();
+    }
+    return player;
+}
+
 void RotateCameraHome::Start() { currSpeed = speed; }
 
 void RotateCameraHome::Update() { Swing(engine().time().deltaTime); }

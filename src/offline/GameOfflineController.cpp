@@ -5,20 +5,27 @@
 
 #include "combat/FPSPlayerOfflineController.h"
 #include "combat/ShotEffects.h"
+#include "effects/MoveCoin.h"
+#include "match/ResultPresentation.h"
 #include "offline/MissionProgress.h"
+#include "offline/OfflineHud.h"
 #include "offline/OfflineRandom.h"
 #include "offline/ZombieController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
 #include "platform/engine/Transform.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 #include "session/CheckedPrefs.h"
 #include "session/DailyMissionEvents.h"
 #include "session/GameMaster.h"
+#include "session/Localize.h"
 #include "session/ProfileKeys.h"
 
 namespace sf {
@@ -95,7 +102,9 @@ void GameOfflineController::Start() {
     maxEnemyNumber = currMissInfo.MaxZombieOnMap;
     minEnemyNumber = currMissInfo.MaxZombieOnMap - 2;
 
+    BuildOfflineHud(engine());
     PlacePlayer();
+    BuildResultPanel();
 
     for (const Vector3 point : ParseSpawnPoints(currMissInfo.ListSpawPos)) {
         listSpawPosEnemy.push_back(point);
@@ -307,10 +316,13 @@ void GameOfflineController::ShowPlayerDie(std::int32_t enemyId, Vector3 position
         if (GameMaster::staticScript) DailyMissionEvents::OfflineGameEnded(dieEnemyNumber);
         if (musicSource) musicSource->Stop();
         PlaySound("Defeat");
+        SetText("txtNumberEnemyKilledLose", std::to_string(dieEnemyNumber));
+        SetText("txtNumberHeadShotLose", std::to_string(headshotCounter));
         SetObjectActive("PanelGameOver", true);
         Invoke("OfferCloseLose", 2.0f, [this] {
             if (GameMaster::staticScript) GameMaster::CountAdOccasion();
             SetObjectActive("btnCloseFinishPanelLose", true);
+            isCloseOffered = true;
         });
     });
 }
@@ -362,14 +374,106 @@ void GameOfflineController::ShowClearResult() {
         RecordMissionStars(scores, missionId, stars);
         prefs->SetString(kUserListMission.key, WriteMissionScores(scores));
     }
-    SetText("txtBonusExp", std::to_string(bonusExp));
-    SetText("txtBonusCoin", std::to_string(bonusCoin));
-    for (int star = 1; star <= 3; ++star) SetObjectActive("imgStar" + std::to_string(star), star <= stars);
+    SetText("txtBonusExp", "0");
+    SetText("txtBonusCoin", "0");
+    for (int star = 1; star <= 3; ++star) SetObjectActive("imgStar" + std::to_string(star), false);
     SetObjectActive("PanelGameClear", true);
     PlaySound("Victory");
-    if (GameMaster::staticScript) GameMaster::CountAdOccasion();
-    SetObjectActive("btnCloseFinishPanel", true);
-    SetObjectActive("btnCloseFinishPanelX2", true);
+    StartCoroutine(PlayVictoryPresentation());
+}
+
+Routine GameOfflineController::PlayVictoryPresentation() {
+    // The double-reward button is offered after every mission: never the five-fold one.
+    const std::vector<ResultStep> steps = ResultPresentation::Victory(stars, bonusExp, bonusCoin, 1);
+    // Steps are applied by the time since the panel opened, so counting up never lags
+    // behind the script when frames are longer than its 0.03 s steps.
+    double elapsed = 0;
+    for (std::size_t next = 0; next < steps.size();) {
+        for (; next < steps.size() && steps[next].atSeconds <= elapsed; ++next) {
+            const ResultStep& step = steps[next];
+            switch (step.kind) {
+                case ResultStep::Kind::ShowStar:
+                    SetObjectActive("imgStar" + std::to_string(step.value), true);
+                    PlaySound("Star");
+                    break;
+                case ResultStep::Kind::ShowExp:
+                    SetText("txtBonusExp", std::to_string(step.value));
+                    break;
+                case ResultStep::Kind::ShowCoin:
+                    SetText("txtBonusCoin", std::to_string(step.value));
+                    break;
+                case ResultStep::Kind::ShowButtons:
+                    if (GameMaster::staticScript) GameMaster::CountAdOccasion();
+                    SetObjectActive("btnCloseFinishPanel", true);
+                    SetObjectActive("btnCloseFinishPanelX2", true);
+                    isCloseOffered = true;
+                    break;
+            }
+        }
+        if (next < steps.size()) {
+            co_await NextFrame();
+            elapsed += engine().time().deltaTime;
+        }
+    }
+}
+
+void GameOfflineController::BuildResultPanel() {
+    if (!engine().Find("PanelGameClear", true) && engine().templates().Contains(kResultTemplate))
+        engine().Instantiate(kResultTemplate, {}, Quaternion::Identity());
+    const std::pair<const char*, const char*> captions[] = {
+        {"ClearTitle", "RESULT_VICTORY"},
+        {"GameOverTitle", "RESULT_DEFEAT"},
+        {"txtNumberEnemyKilledCaption", "RESULT_KILLS"},
+        {"txtNumberHeadShotCaption", "RESULT_HEADSHOTS"},
+        {"txtHPWinCaption", "RESULT_HP"},
+        {"txtNumberEnemyKilledLoseCaption", "RESULT_KILLS"},
+        {"txtNumberHeadShotLoseCaption", "RESULT_HEADSHOTS"},
+        {"btnCloseFinishPanelLabel", "RESULT_CLAIM"},
+        {"btnCloseFinishPanelX2Label", "RESULT_CLAIM_X2"},
+        {"btnCloseFinishPanelLoseLabel", "RESULT_CLAIM"}};
+    for (const auto& [name, key] : captions) {
+        if (GameObject* object = engine().Find(name, true)) {
+            if (auto* label = object->GetComponent<Label>()) label->SetText(Localize::translate(key));
+        }
+    }
+    const std::pair<const char*, void (GameOfflineController::*)()> buttons[] = {
+        {"btnCloseFinishPanel", &GameOfflineController::OnClickCloseFinishPanel},
+        {"btnCloseFinishPanelX2", &GameOfflineController::OnClickCloseFinishPanelX2},
+        {"btnCloseFinishPanelLose", &GameOfflineController::OnClickCloseFinishPanelLose}};
+    for (const auto& [name, handler] : buttons) {
+        GameObject* object = engine().Find(name, true);
+        if (Button* button = object ? object->GetComponent<Button>() : nullptr)
+            button->onClick.AddListener([this, handler = handler] { (this->*handler)(); });
+    }
+}
+
+Routine GameOfflineController::FlyCoins(std::int32_t count) {
+    GameObject* canvas = engine().Find("OfflineResult", true);
+    const Device* device = Services::Has<Device>() ? Services::Get<Device>() : nullptr;
+    const ScreenSize screen = device ? device->GetScreenSize() : ScreenSize{1334, 750};
+    const float width = static_cast<float>(std::max(screen.width, 1));
+    const float height = static_cast<float>(std::max(screen.height, 1));
+    const float k = width / height > 1.8f ? 750.0f / height : 1334.0f / width;
+    const Vector2 centre{width * k / 2, height * k / 2};
+    OfflineRandom& random = OfflineRandom::Shared();
+    for (std::int32_t i = 0; i < count; ++i) {
+        GameObject& sprite = engine().CreateGameObject("MoveCoinEff");
+        if (canvas) sprite.transform().SetParent(&canvas->transform(), false);
+        auto* rect = sprite.AddComponent<RectTransform>();
+        rect->SetAnchors({0, 0});
+        rect->SetSizeDelta({36, 36});
+        auto* image = sprite.AddComponent<Image>();
+        image->sprite = "UI/coin";
+        image->color = Color{1.0f, 0.8f, 0.15f, 1};
+        image->raycastTarget = false;
+        const Vector2 start = centre + Vector2{random.Value(-400, 400), random.Value(-200, 200)};
+        rect->SetAnchoredPosition(start);
+        sprite.AddComponent<MoveCoinEff>()->StartMove(start.x, start.y, centre.x + random.Value(-100, 100),
+                                                      height * k + 20, 1, random.Value(-1000, 1000),
+                                                      random.Value(-500, -100), random.Value(1.5f, 4.0f),
+                                                      static_cast<std::uint32_t>(random.Range(0, 1 << 30)));
+        co_await NextFrame();
+    }
 }
 
 void GameOfflineController::PayAndLeave(std::int32_t factor) {
@@ -393,7 +497,9 @@ void GameOfflineController::PayAndLeave(std::int32_t factor) {
         return;
     }
     PlaySound("Coin_Earn");
-    Invoke("LeaveToHome", static_cast<float>(paidCoins) * 0.02f + 2.0f, [this] { LeaveToHome(); });
+    StartCoroutine(FlyCoins(paidCoins));
+    Invoke("LeaveToHome", static_cast<float>(paidCoins) * kCoinFlightSeconds + 2.0f,
+           [this] { LeaveToHome(); });
 }
 
 void GameOfflineController::OnClickCloseFinishPanel() {

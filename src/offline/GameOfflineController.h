@@ -56,6 +56,10 @@ public:
         "Characters/Zombies/zombie_0001", "Characters/Zombies/zombie_0002", "Characters/Zombies/zombie_0003",
         "Characters/Zombies/zombie_0004"};
     std::string restoreBulletTemplate = "Prefabs/Items/ItemBullet";
+    // The clear and game-over panels (built at the start when the scene has none).
+    static constexpr const char* kResultTemplate = "UI/Offline/OfflineResult";
+    // A paid reward's coins fly off the top of the screen as MoveCoinEff sprites.
+    static constexpr float kCoinFlightSeconds = 0.02f;
 
     // State.
     std::int32_t gameStatus = kStatusPlaying;
@@ -79,6 +83,8 @@ public:
     std::int32_t bonusCoin = 0;
     std::int32_t stars = 0;
     bool isPaused = false;
+    // The result's close buttons are offered (the clear's presentation or the loss's wait is over).
+    bool isCloseOffered = false;
 
     // Live zombies (weak handles: a removed zombie reads as null).
     static const std::vector<ObjectRef<GameObject>>& ListEnemyInScene();
@@ -140,6 +146,11 @@ private:
     void AddRestoreItem();
     void ClearMission();
     void ShowClearResult();
+    void BuildResultPanel();
+    // The victory presentation: stars one by one, the exp and coins counting up, then the buttons.
+    Routine PlayVictoryPresentation();
+    // `count` coins, one a frame, from around the screen's centre to just above its top edge.
+    Routine FlyCoins(std::int32_t count);
     void LeaveToHome();
     void PayAndLeave(std::int32_t factor);
     // A scene object by name (inactive ones too); a missing one is logged once.

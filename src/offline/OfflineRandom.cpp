@@ -12,4 +12,9 @@ int OfflineRandom::Range(int min, int maxExclusive) {
     return std::uniform_int_distribution<int>(min, maxExclusive - 1)(generator);
 }
 
+float OfflineRandom::Value(float min, float max) {
+    if (!(max > min)) return min;
+    return std::uniform_real_distribution<float>(min, max)(generator);
+}
+
 }  // namespace sf

@@ -1,5 +1,5 @@
 // The random draws of offline play (stand-up and walk variants, attack reach,
-// death clips, chickens, waves), from one seeded generator so tests replay them.
+// death clips, chickens, waves, coin flights), from one seeded generator so tests replay them.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@ public:
     void Seed(std::uint32_t seed) { generator.seed(seed); }
     // min..max-1; min when the range is empty.
     int Range(int min, int maxExclusive);
+    // A float in min..max (min when the range is empty).
+    float Value(float min, float max);
 
 private:
     std::mt19937 generator{std::random_device{}()};

@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+
 #include "HomeFixture.h"
+#include "home/PlayerAtHome.h"
+#include "home/PreviewRotation.h"
 
 namespace sf::test {
 namespace {
@@ -45,6 +49,21 @@ TEST_F(ArmoryTest, ItsEightListsHoldEveryCatalogueItemOnce) {
     EXPECT_TRUE(log.Errors().empty()) << testing::PrintToString(log.Errors());
 }
 
+TEST_F(ArmoryTest, DraggingAcrossTheArmoryTurnsItsModel) {
+    Launch();
+    OpenArmory();
+    GameObject* area = engine->Find("ArmoryDragArea", true);
+    ASSERT_NE(area, nullptr);
+    auto* rotate = area->GetComponent<RotateCharacterAndBG>();
+    ASSERT_NE(rotate, nullptr);
+    const Transform& model = engine->Find("ArmoryPlayerPos", true)->transform();
+    const float before = model.eulerAngles().y;
+    rotate->OnBeginDrag({1, {}, {}, {}});
+    rotate->OnDrag({1, {}, {}, {-20, 0}});
+    rotate->OnEndDrag({1, {}, {}, {}});
+    EXPECT_NEAR(std::fmod(model.eulerAngles().y - before + 360, 360.0f), 10, 0.01f);
+}
+
 TEST_F(ArmoryTest, BuyingPaysOnceAndSurvivesARelaunch) {
     Launch();
     const std::int32_t price = GameMaster::GetItemInfo(kAkStorm, 1).Price;
@@ -60,11 +79,20 @@ TEST_F(ArmoryTest, BuyingPaysOnceAndSurvivesARelaunch) {
     EXPECT_EQ(GameMaster::UserCoin(), 0) << "a balance equal to the price buys";
     ASSERT_TRUE(ClickButton(*engine, "btnConfirmEquip"));
     EXPECT_EQ(GameMaster::ItemIdRifleInUser(), kAkStorm);
+    const auto previewHolds = [this](std::int32_t weapon) {
+        RunFor(0.1);
+        for (const PlayerAtHome* preview : engine->FindObjectsOfType<PlayerAtHome>(true)) {
+            if (preview->currWeapon == weapon) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(previewHolds(kAkStorm)) << "the preview holds the rifle just equipped";
 
     Launch();
     EXPECT_TRUE(GameMaster::CheckItemHave(kAkStorm));
     EXPECT_EQ(GameMaster::UserCoin(), 0);
     EXPECT_EQ(GameMaster::ItemIdRifleInUser(), kAkStorm);
+    EXPECT_TRUE(previewHolds(kAkStorm)) << "the home's preview after a relaunch";
 }
 
 TEST_F(ArmoryTest, APurchaseShortOfCoinsChangesNothing) {

@@ -13,12 +13,11 @@ namespace {
 
 TEST_F(HomeTest, TheLoadRunsItsChecksInOrderAndSyncsTheCloudOnceADay) {
     Launch();
-    const std::vector<std::string> expected = {"Home check: name",          "Home check: version notice",
-                                               "Home check: level-up",      "Home check: cloud sync",
-                                               "Home check: push token",    "Home check: reminders",
-                                               "Home check: rewarded video",
-                                               "Home check: blocked user",  "Home check: daily missions",
-                                               "Home check: gun trial end", "Home check: rate prompt"};
+    const std::vector<std::string> expected = {
+        "Home check: name",           "Home check: version notice", "Home check: level-up",
+        "Home check: cloud sync",     "Home check: push token",     "Home check: reminders",
+        "Home check: rewarded video", "Home check: blocked user",   "Home check: daily missions",
+        "Home check: gun trial end",  "Home check: rate prompt"};
     EXPECT_EQ(LinesStartingWith("Home check: "), expected);
     EXPECT_TRUE(IsShown("CreateNameUI")) << "a random name asks for a real one";
     EXPECT_EQ(Text("txtUserCoin"), std::to_string(GameMaster::UserCoin()));
@@ -199,6 +198,20 @@ TEST_F(HomeTest, CoinFlightsSplitTheGainAndCountUpTheTopBar) {
     EXPECT_TRUE(
         RunUntil([this] { return home().flyingCoinCount() == 0 && home().pendingCoinCount() == 0; }, 10));
     EXPECT_EQ(Text("txtUserCoin"), std::to_string(before + 74)) << "37 sprites worth 2";
+}
+
+TEST_F(HomeTest, CoinsFlyingUpAreMoveFsSpritesThatCreditNothing) {
+    Launch();
+    RunFor(0.1);
+    const std::int32_t before = GameMaster::UserCoin();
+    home().UpdateUserCoinEffect3(6);
+    EXPECT_EQ(GameMaster::UserCoin(), before + 6) << "the balance is raised at once";
+    RunFor(0.2);
+    EXPECT_FALSE(engine->FindObjectsOfType<MoveFs>().empty());
+    EXPECT_TRUE(engine->FindObjectsOfType<MoveCoin>().empty());
+    EXPECT_TRUE(
+        RunUntil([this] { return home().flyingCoinCount() == 0 && home().pendingCoinCount() == 0; }, 10));
+    EXPECT_EQ(Text("txtUserCoin"), std::to_string(before + 6)) << "landing fly-up coins add nothing more";
 }
 
 TEST_F(HomeTest, TheMissionsButtonOpensTheOfflineBoardAndClosingItComesBackHome) {

@@ -90,5 +90,29 @@ TEST(Preview, ADragTurnsTheStandFollowingOnePointer) {
     EXPECT_EQ(rotate->fingerId, -1);
 }
 
+TEST(Preview, TheArmoryDragTurnsTheModelAndTheBackgroundThatTurnsOnItsOwnWhenLeft) {
+    Engine engine;
+    GameObject& model = engine.CreateGameObject("ArmoryPlayerPos");
+    GameObject& background = engine.CreateGameObject("ArmoryBackground");
+    GameObject& area = engine.CreateGameObject("ArmoryDragArea");
+    auto* rotate = area.AddComponent<RotateCharacterAndBG>();
+    rotate->worldBG = &background.transform();
+    engine.StepFrame(0.25f);
+    EXPECT_NEAR(background.transform().eulerAngles().y, 0.25f, 0.01f) << "1 degree a second while left alone";
+    rotate->OnBeginDrag({3, {}, {}, {}});
+    rotate->OnDrag({4, {}, {}, {90, 0}});  // another finger is ignored
+    rotate->OnDrag({3, {}, {}, {-60, 0}});
+    EXPECT_NEAR(model.transform().eulerAngles().y, 30, 0.01f);
+    EXPECT_NEAR(background.transform().eulerAngles().y, 360 + 0.25f - 10, 0.01f)
+        << "a sixth of the drag the other way";
+    engine.StepFrame(0.25f);
+    EXPECT_NEAR(background.transform().eulerAngles().y, 360 + 0.25f - 10, 0.01f)
+        << "no turning on its own while held";
+    rotate->OnEndDrag({3, {}, {}, {}});
+    EXPECT_EQ(rotate->fingerId, -1);
+    engine.StepFrame(0.25f);
+    EXPECT_NEAR(background.transform().eulerAngles().y, 360 + 0.5f - 10, 0.01f);
+}
+
 }  // namespace
 }  // namespace sf

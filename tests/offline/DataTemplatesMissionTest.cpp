@@ -1,5 +1,5 @@
 // Mission 101 on "Map_Zombie_01" with nothing built in code: the map, the
-// offline player and the zombies come from data/ through the real loader with
+// offline player, the zombies, the HUD and the result panel come from data/ through the real loader with
 // the game's component types, as the game builds them.
 #include <gtest/gtest.h>
 
@@ -10,12 +10,17 @@
 #include "combat/FirearmBehaviour.h"
 #include "combat/HubCombatProfile.h"
 #include "combat/HubFirstPersonProfile.h"
+#include "match/SniperScope.h"
 #include "offline/GameOfflineController.h"
+#include "offline/OfflineHud.h"
 #include "offline/OfflineRandom.h"
 #include "platform/character/CharacterController.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
 #include "session/GameMaster.h"
 #include "session/LevelInfoReader.h"
 #include "session/LevelInfoTable.h"
@@ -66,6 +71,37 @@ TEST(DataTemplatesMission, Mission101SpawnsThePlayerAndZombiesFromData) {
             EXPECT_EQ(zombie->GetComponents<ZombieController>().size(), 1u);
             EXPECT_EQ(zombie->GetComponentsInChildren<EnemyAttack>(true).size(), 2u);
         }
+        // The match HUD is the mission's UIMain, without what only an online match has.
+        GameObject* hud = engine.Find("UIMain", true);
+        ASSERT_NE(hud, nullptr);
+        EXPECT_TRUE(hud->activeInHierarchy());
+        for (const char* onlineOnly : {"MiniMapPanel", "btnShowChat", "txtUserCoin", "txtTimeoutCountDown"})
+            EXPECT_FALSE(engine.Find(onlineOnly, true)->activeSelf()) << onlineOnly;
+        for (const char* offlineName :
+             {"imgBloodSplatter", "imgHitDirection", "PanelSniper", "txtBulletLeft"})
+            EXPECT_NE(engine.Find(offlineName, true), nullptr) << offlineName;
+        ASSERT_NE(player->hpBar, nullptr);
+        EXPECT_EQ(player->hpBar->gameObject().name(), "imgHpBar");
+        EXPECT_TRUE(player->hpBar->gameObject().transform().IsChildOf(hud->transform()));
+        EXPECT_NE(engine.Find("txtBulletLeft", true)->GetComponent<Label>()->text(), "");
+        ASSERT_NE(engine.Find("PanelGameClear", true), nullptr) << "the result panel is built too";
+        // Without a keyboard and mouse source the HUD's touch controls drive the player,
+        // looking at the sensitivity setting scaled to the screen's height.
+        auto* controls = hud->GetComponent<OfflineHudControls>();
+        ASSERT_NE(controls, nullptr);
+        EXPECT_EQ(player->input, &controls->touchControls());
+        EXPECT_FLOAT_EQ(
+            controls->touchControls().localSensitiviry,
+            SniperScope::Sensitivity(750, static_cast<float>(GameMaster::SettingSensitivity()), false));
+        const std::int32_t grenade = GameMaster::ItemIdGrenadeInUser();
+        ASSERT_GT(grenade, 0);
+        EXPECT_EQ(controls->grenadeButton().CooldownTime(),
+                  static_cast<float>(
+                      GameMaster::GetItemInfo(grenade, GameMaster::CheckItemLevel(grenade)).Cooldown));
+        ASSERT_TRUE(engine.Find("btnGrenade", true)->GetComponent<Button>()->Click());
+        EXPECT_FALSE(controls->grenadeButton().IsReady()) << "a throw starts the cooldown";
+        EXPECT_FALSE(engine.Find("btnGrenade", true)->GetComponent<Button>()->Click())
+            << "locked while cooling";
         for (const std::string& error : capture.Errors()) {
             EXPECT_EQ(error.find(".json"), std::string::npos) << error;
             EXPECT_EQ(error.find("template"), std::string::npos) << error;

@@ -1,6 +1,7 @@
 // The offline match controller on a manual clock with a live hub: waves up to
 // MaxZombieOnMap, ammunition boxes, clear and loss with stars, rewards,
-// unlocking and the best-score list, pause, and the failures a broken mission
+// unlocking and the best-score list, the victory presentation and its coins,
+// pause, and the failures a broken mission
 // file or scene must survive.
 #include <gtest/gtest.h>
 
@@ -12,12 +13,16 @@
 #include "OfflineFixture.h"
 #include "TemporaryFolder.h"
 #include "combat/FPSPlayerOfflineController.h"
+#include "effects/MoveCoin.h"
+#include "match/ResultPresentation.h"
 #include "offline/GameOfflineController.h"
 #include "offline/OfflineRandom.h"
 #include "platform/analytics/RecordingAnalytics.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "session/GameMaster.h"
 #include "session/LevelInfoReader.h"
 #include "session/LevelInfoTable.h"
@@ -185,6 +190,79 @@ TEST_F(GameOfflineControllerTest, ClearPaysTheUnlockRewardOnceAndUnlocksTheNext)
     EXPECT_EQ(GameMaster::UserCoin(), coinsBefore + 600);
     game.OnClickCloseFinishPanel();
     EXPECT_EQ(GameMaster::UserCoin(), coinsBefore + 600) << "paid once";
+}
+
+TEST_F(GameOfflineControllerTest, TheClearPlaysThePresentationThenFliesThePaidCoins) {
+    // A result panel with the widgets the controller drives, as the data's panel holds them.
+    engine.templates().Register(GameOfflineController::kResultTemplate, [](Engine& e) {
+        GameObject& root = e.CreateGameObject("OfflineResult");
+        const auto add = [&](const char* name, bool isActive) -> GameObject& {
+            GameObject& child = e.CreateGameObject(name);
+            child.transform().SetParent(&root.transform(), false);
+            child.SetActive(isActive);
+            return child;
+        };
+        add("PanelGameClear", false);
+        for (const char* star : {"imgStar1", "imgStar2", "imgStar3"}) add(star, false);
+        for (const char* text : {"txtBonusExp", "txtBonusCoin", "txtHPWin"})
+            add(text, true).AddComponent<Label>();
+        for (const char* button : {"btnCloseFinishPanel", "btnCloseFinishPanelX2"})
+            add(button, false).AddComponent<Button>();
+        return &root;
+    });
+    WriteMission(101, Mission(101, 1, 4, SpawnList(4), 102));
+    const std::int32_t coinsBefore = GameMaster::UserCoin();
+    GameOfflineController& game = Play(101);
+    engine.RunFor(2.5f, kFrame);
+    KillOne();
+    const auto active = [&](const char* name) { return engine.Find(name, true)->activeSelf(); };
+    const auto text = [&](const char* name) {
+        return engine.Find(name, true)->GetComponent<Label>()->text();
+    };
+    while (!active("PanelGameClear") && engine.time().time < 10) engine.StepFrame(kFrame);
+    const double shownAt = engine.time().time;
+    // Full hp and no head shot: two stars of the first clear's reward.
+    ASSERT_EQ(game.stars, 2);
+    ASSERT_EQ(game.bonusCoin, 400);
+    ASSERT_EQ(game.bonusExp, 200);
+    EXPECT_EQ(text("txtBonusCoin"), "0");
+    const auto runUntil = [&](double seconds) {
+        while (engine.time().time < shownAt + seconds) engine.StepFrame(kFrame);
+    };
+    for (const ResultStep& step : ResultPresentation::Victory(2, 200, 400, 1)) {
+        if (step.kind == ResultStep::Kind::ShowExp || step.kind == ResultStep::Kind::ShowCoin) continue;
+        runUntil(step.atSeconds - 1.5 * kFrame);
+        if (step.kind == ResultStep::Kind::ShowStar) {
+            EXPECT_FALSE(active(("imgStar" + std::to_string(step.value)).c_str())) << "star " << step.value;
+        } else {
+            EXPECT_FALSE(active("btnCloseFinishPanel"));
+            EXPECT_FALSE(game.isCloseOffered);
+        }
+        runUntil(step.atSeconds + 1.5 * kFrame);
+        if (step.kind == ResultStep::Kind::ShowStar) {
+            EXPECT_TRUE(active(("imgStar" + std::to_string(step.value)).c_str())) << "star " << step.value;
+        }
+    }
+    EXPECT_FALSE(active("imgStar3"));
+    EXPECT_EQ(text("txtBonusExp"), "200");
+    EXPECT_EQ(text("txtBonusCoin"), "400");
+    EXPECT_TRUE(active("btnCloseFinishPanel"));
+    EXPECT_TRUE(active("btnCloseFinishPanelX2")) << "the double reward is offered after every mission";
+    EXPECT_TRUE(game.isCloseOffered);
+
+    ASSERT_TRUE(engine.Find("btnCloseFinishPanel", true)->GetComponent<Button>()->Click());
+    EXPECT_EQ(GameMaster::UserCoin(), coinsBefore + 400);
+    engine.RunFor(30 * kFrame, kFrame);
+    const std::vector<MoveCoinEff*> coins = engine.FindObjectsOfType<MoveCoinEff>();
+    // One coin a frame, none landed yet (each flies at least 1.5 s), crediting nothing.
+    EXPECT_GE(coins.size(), 29u);
+    EXPECT_LE(coins.size(), 31u);
+    for (const MoveCoinEff* coin : coins) {
+        EXPECT_GE(coin->timeToMove, 1.5f);
+        EXPECT_LE(coin->timeToMove, 4.0f);
+        EXPECT_GT(coin->endPos_y, 750.0f) << "above the top edge";
+    }
+    EXPECT_EQ(GameMaster::UserCoin(), coinsBefore + 400);
 }
 
 TEST_F(GameOfflineControllerTest, UnlockingTheLastMissionOfAMapLogsTheMapsClear) {

@@ -23,6 +23,14 @@ std::optional<double> ParseSeconds(const std::string& text) {
     return value;
 }
 
+std::optional<std::int32_t> ParseMissionId(const std::string& text) {
+    std::int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || at != end || value < 100 || value > 999) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 std::filesystem::path DefaultDataDir(const std::function<const char*(const char*)>& environment) {
@@ -75,6 +83,16 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
             options.leaveAfterSeconds = *seconds;
             hasFriendRoomOption = true;
             ++i;
+        } else if (argument == "--mission") {
+            const std::optional<std::int32_t> mission =
+                hasValue ? ParseMissionId(arguments[i + 1]) : std::nullopt;
+            if (!mission) return {std::nullopt, "--mission needs a mission id from 100 to 999, such as 101"};
+            options.missionId = *mission;
+            ++i;
+        } else if (argument == "--fast") {
+            options.isFast = true;
+        } else if (argument == "--stand-still") {
+            options.isStandingStill = true;
         } else if (argument == "--log") {
             options.logToTerminal = true;
         } else if (argument == "--touch") {
@@ -109,14 +127,23 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
         return {std::nullopt, "--room-key plays a friend room; leave out --mode"};
     if (options.roomKey.empty() && (options.isRoomCreator || hasFriendRoomOption))
         return {std::nullopt, "--room-create, --room-start-at, --team and --leave-after need --room-key"};
+    if (options.missionId != 0 && !options.isBot) return {std::nullopt, "--mission is for --bot"};
+    if (options.isStandingStill && options.missionId == 0)
+        return {std::nullopt, "--stand-still is for --bot --mission"};
+    if (options.missionId != 0 && (hasMode || !options.mapId.empty() || !options.roomKey.empty()))
+        return {std::nullopt, "--mission plays an offline mission; leave out --mode, --map and --room-key"};
     if (options.isBot) {
-        if (!options.screenshotFile.empty())
+        // A mission bot may play in a window, to be watched; an online bot never has one.
+        if (!options.screenshotFile.empty() && options.missionId == 0)
             return {std::nullopt, "--screenshot needs a window; a bot has none"};
         if (!options.mapId.empty() && !BattleMaps::Find(options.mapId))
             return {std::nullopt, "--map: '" + options.mapId + "' is not an online map"};
-        options.isHeadless = true;
+        if (options.screenshotFile.empty()) options.isHeadless = true;
     }
-    if (options.isHeadless && options.isMouseTouch) return {std::nullopt, "--touch needs a window; leave out --headless"};
+    if (options.isFast && !options.isHeadless)
+        return {std::nullopt, "--fast is for --headless runs and bots without a window"};
+    if (options.isHeadless && options.isMouseTouch)
+        return {std::nullopt, "--touch needs a window; leave out --headless"};
     if (options.isHeadless && !options.screenshotFile.empty())
         return {std::nullopt, "--screenshot needs a window; leave out --headless"};
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir(environment);
@@ -128,8 +155,8 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
 
 std::string AppUsage() {
     return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--map MAP_ID] [--bot "
-           "[--mode 1|2 | --room-key K [--room-create] [--room-start-at N] [--team 1|2] [--leave-after S]]] "
-           "[--data-dir DIR] [--log] [--touch]\n"
+           "[--mode 1|2 | --room-key K [--room-create] [--room-start-at N] [--team 1|2] [--leave-after S] | "
+           "--mission N [--stand-still]]] [--fast] [--data-dir DIR] [--log] [--touch]\n"
            "  --headless      run without a window\n"
            "  --screenshot F  write the window's last frame to the PNG file F when the run ends\n"
            "  --seconds S     run S seconds of game time, then quit\n"
@@ -141,6 +168,10 @@ std::string AppUsage() {
            "                  (default 2) picked a team\n"
            "  --team 1|2      the team the bot tries first (default 1; the other when it is full)\n"
            "  --leave-after S the bot leaves the friend room S seconds into the match\n"
+           "  --mission N     the bot plays offline mission N (101, 102, ...) from the mission board\n"
+           "                  (headless, or in a window with --screenshot)\n"
+           "  --stand-still   with --mission: the bot never moves nor fires, and loses\n"
+           "  --fast          headless: game time runs up to eight times faster than real time\n"
            "  --data-dir DIR  where the profile and the log live (default $XDG_DATA_HOME/squadfall)\n"
            "  --log           also write the log to the terminal\n"
            "  --touch         the mouse drives the on-screen touch controls as a finger\n";

@@ -12,6 +12,10 @@
 //   --team 1|2      with --room-key: the team tried first (default 1)
 //   --leave-after S with --room-key: leave the room S seconds into the match
 //                   (with --bot, --map names the match's map instead of a map to walk)
+//   --mission N     with --bot: play offline mission N (101, 102, ...) from the mission board,
+//                   headless, or in a window when --screenshot is given
+//   --stand-still   with --mission: the bot never moves nor fires (it loses the mission)
+//   --fast          headless: game time runs up to eight times faster than real time (for bots in tests)
 //   --data-dir DIR  where the profile and the log live; default $XDG_DATA_HOME/squadfall,
 //                   or ~/.local/share/squadfall when XDG_DATA_HOME is unset or not absolute
 //   --log           also write the engine log to the terminal
@@ -42,6 +46,9 @@ struct AppOptions {
     std::int32_t roomStartAt = 2;
     std::int32_t roomTeam = 1;
     double leaveAfterSeconds = 0;
+    std::int32_t missionId = 0;  // with isBot: the offline mission to play; 0 = an online match
+    bool isStandingStill = false;
+    bool isFast = false;
     bool logToTerminal = false;
     bool isMouseTouch = false;
     bool isHelpRequested = false;

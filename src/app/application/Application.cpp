@@ -14,6 +14,7 @@
 #include "match/MapScenes.h"
 #include "match/bots/BotBrain.h"
 #include "offline/MissionScene.h"
+#include "offline/bots/MissionBot.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
@@ -29,7 +30,15 @@ Application::Application(AppOptions optionsIn, const Clock* clockIn, std::functi
       clock(clockIn ? clockIn : &steadyClock),
       wait(std::move(waitIn)),
       openPresenter(std::move(openPresenterIn)) {
-    if (!clockIn && !wait) {
+    if (!clockIn && options.isFast) {
+        clock = &fastClock;
+        // Still a little real time each frame, so answers from the network arrive in a
+        // few frames of game time as they would at the real pace.
+        wait = [this](double seconds) {
+            fastClock.Advance(seconds);
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds / kFastSpeedUp));
+        };
+    } else if (!clockIn && !wait) {
         wait = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
     }
 }
@@ -76,7 +85,8 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
         Services::Set<NavMeshCache>(walkNavMeshCache.get());
         engine.SetBuildList({MapWalkScene(options.mapId)});
     } else {
-        services = StartUpServices::Create(engine, {options.dataDir, !hasWindow});
+        // A bot answers the start-up's panels as a run without a window does, also in a window.
+        services = StartUpServices::Create(engine, {options.dataDir, !hasWindow || options.isBot});
         engine.SetBuildList(services ? WithHomeScene(services->BuildList()) : GameScenes());
         if (services) {
             roomService = std::make_unique<RoomServiceRun>(engine, services->deployment());
@@ -85,14 +95,19 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
             if (options.isBot) {
                 Log("Playing as a bot");
                 GameObject& bot = engine.CreateGameObject("Bot");
-                bot.AddComponent<BotBrain>(BotSettings{
-                    .battleMode = options.botMode,
-                    .mapId = options.mapId,
-                    .friendRoom = {.roomKey = options.roomKey,
-                                   .isCreator = options.isRoomCreator,
-                                   .team = options.roomTeam,
-                                   .startAtPlayers = options.roomStartAt,
-                                   .leaveAfterSeconds = static_cast<float>(options.leaveAfterSeconds)}});
+                if (options.missionId != 0) {
+                    bot.AddComponent<MissionBot>(MissionBotSettings{
+                        .missionId = options.missionId, .isStandingStill = options.isStandingStill});
+                } else {
+                    bot.AddComponent<BotBrain>(BotSettings{
+                        .battleMode = options.botMode,
+                        .mapId = options.mapId,
+                        .friendRoom = {.roomKey = options.roomKey,
+                                       .isCreator = options.isRoomCreator,
+                                       .team = options.roomTeam,
+                                       .startAtPlayers = options.roomStartAt,
+                                       .leaveAfterSeconds = static_cast<float>(options.leaveAfterSeconds)}});
+                }
                 engine.DontDestroyOnLoad(bot);
             }
         }

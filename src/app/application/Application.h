@@ -14,8 +14,12 @@ namespace sf {
 
 class Application {
 public:
-    // A null clock means the steady system clock and real sleeps. Without
-    // --headless the presenter factory opens the window (none: run headless).
+    static constexpr double kFastSpeedUp = 8;
+
+    // A null clock means the steady system clock and real sleeps, or with --fast a
+    // game clock that the frame loop's waits advance while sleeping an eighth of it,
+    // so game time runs up to eight times faster than real time. Without --headless the presenter factory
+    // opens the window (none: run headless).
     explicit Application(AppOptions options, const Clock* clock = nullptr,
                          std::function<void(double)> wait = {}, FramePresenterFactory openPresenter = {});
 
@@ -24,6 +28,7 @@ public:
 private:
     AppOptions options;
     SteadyClock steadyClock;
+    ManualClock fastClock;
     const Clock* clock;
     std::function<void(double)> wait;
     FramePresenterFactory openPresenter;

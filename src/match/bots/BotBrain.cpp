@@ -16,7 +16,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
 #include "platform/leaderboard/Leaderboard.h"
-#include "platform/navigation/Navigation.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/PhysicsScene.h"
 #include "platform/room/RoomService.h"
@@ -26,9 +25,6 @@ namespace sf {
 namespace {
 
 constexpr Vector3 kChest{0, 1.3f, 0};
-constexpr float kCornerReached = 0.7f;
-constexpr float kStuckSeconds = 1.5f;
-constexpr float kStuckSpeed = 0.5f;  // metres per second: slower than this while walking is stuck
 constexpr float kLowHpShare = 0.5f;
 
 std::int32_t ReadInt(const RoomPlayer& player, const char* key) {
@@ -162,7 +158,7 @@ void BotBrain::Play(GameController& controller) {
     if (!body) {
         input.Release();
         input.LoseTarget();
-        path.ClearCorners();
+        legs.Forget();
         return;
     }
     if (body->input != &input) body->input = &input;
@@ -304,12 +300,14 @@ void BotBrain::Drive(GameController& controller, FPSPlayerController& body) {
         input.LoseTarget();
     }
     input.SetFireHeld(isFiring);
-    HandleWeapons(body, visible ? visibleDistance : nearestDistance);
+    legs.HandleWeapons(body, visible ? visibleDistance : nearestDistance, seconds, input);
 
     const std::optional<Vector3> goal = Goal(controller, body, nearest);
     // Close to a target in sight, stand and shoot; otherwise walk the mesh.
     const bool holdsGround = visible && visibleDistance < 12.0f;
-    Vector2 stick = goal && !holdsGround ? StickToward(body, *goal, seconds) : Vector2{};
+    Vector2 stick = goal && !holdsGround
+                        ? legs.StickToward(body.transform(), body.playerCamera, *goal, seconds, input)
+                        : Vector2{};
     if (holdsGround) {
         // A slow sidestep, as a person does while shooting.
         stick = {std::sin(static_cast<float>(now) * 1.3f) * 0.6f, 0};
@@ -317,18 +315,7 @@ void BotBrain::Drive(GameController& controller, FPSPlayerController& body) {
     input.SetMove(stick);
 
     const bool isWalking = stick.x != 0 || stick.y != 0;
-    if (isWalking && Distance(foot, lastPosition) < kStuckSpeed * seconds) {
-        stuckSeconds += seconds;
-    } else {
-        stuckSeconds = 0;
-    }
-    lastPosition = foot;
-    if (stuckSeconds > kStuckSeconds) {
-        input.PressJump();
-        wanderGoal.reset();
-        repathIn = 0;
-        stuckSeconds = 0;
-    }
+    if (legs.CheckStuck(foot, isWalking, seconds, input)) wanderGoal.reset();
 }
 
 std::optional<Vector3> BotBrain::Goal(const GameController& controller, const FPSPlayerController& body,
@@ -359,68 +346,6 @@ std::optional<Vector3> BotBrain::Goal(const GameController& controller, const FP
             points[std::uniform_int_distribution<std::size_t>(0, points.size() - 1)(random)]->position();
     }
     return wanderGoal;
-}
-
-Vector2 BotBrain::StickToward(const FPSPlayerController& body, Vector3 goal, float seconds) {
-    const Vector3 foot = body.transform().position();
-    Navigation* navigation = Services::Has<Navigation>() ? Services::Get<Navigation>() : nullptr;
-    repathIn -= seconds;
-    if (navigation && (repathIn <= 0 || Distance(goal, pathGoal) > 3.0f || path.corners.empty())) {
-        repathIn = kRepathSeconds;
-        pathGoal = goal;
-        if (!navigation->CalculatePath(foot, goal, path)) path.ClearCorners();
-    }
-    Vector3 next = goal;
-    if (navigation) {
-        // The first corner is the start snapped onto the mesh, which may lie behind the body.
-        const auto from = path.corners.size() > 1 ? path.corners.begin() + 1 : path.corners.end();
-        const auto corner = std::find_if(from, path.corners.end(), [&](Vector3 point) {
-            return Distance(Vector3{point.x, 0, point.z}, Vector3{foot.x, 0, foot.z}) > kCornerReached;
-        });
-        if (corner == path.corners.end()) return {};
-        next = *corner;
-    }
-    Vector3 direction = next - foot;
-    direction.y = 0;
-    if (direction.Magnitude() < 1e-3f) return {};
-    direction = direction.Normalized();
-    // Without a target, the bot faces where it walks, as players do.
-    if (!input.HasTarget()) {
-        const Vector3 facing = body.playerCamera ? body.playerCamera->forward() : body.transform().forward();
-        input.TurnToward(facing, direction, seconds);
-    }
-    const Vector3 right = body.transform().right();
-    const Vector3 ahead = body.transform().forward();
-    const Vector2 stick{Dot(direction, right), Dot(direction, ahead)};
-    const float length = std::max(std::abs(stick.x), std::abs(stick.y));
-    return length > 1e-3f ? stick * (1 / length) : Vector2{};
-}
-
-void BotBrain::HandleWeapons(FPSPlayerController& body, float enemyDistance) {
-    weaponCooldown -= engine().time().deltaTime;
-    if (weaponCooldown > 0) return;
-    const auto hasAmmo = [&](std::int32_t slot) {
-        const WeaponBehaviour* weapon = body.ListWeapons[static_cast<std::size_t>(slot)];
-        return weapon && (weapon->BulletLeft() > 0 || weapon->BulletCapacity() > 0);
-    };
-    const WeaponBehaviour* weapon = body.GetScriptCurrWeapon();
-    if (weapon && weapon->BulletLeft() == 0 && weapon->BulletCapacity() > 0) {
-        input.PressReload();
-        weaponCooldown = 1.5f;
-        return;
-    }
-    // The shotgun up close, the rifle further out; the knife when both are dry.
-    std::int32_t wanted = enemyDistance < kShortGunRange && hasAmmo(PlayerLoadout::kShortGunSlot)
-                              ? PlayerLoadout::kShortGunSlot
-                              : PlayerLoadout::kRifleSlot;
-    if (!hasAmmo(wanted))
-        wanted = hasAmmo(PlayerLoadout::kRifleSlot)      ? PlayerLoadout::kRifleSlot
-                 : hasAmmo(PlayerLoadout::kShortGunSlot) ? PlayerLoadout::kShortGunSlot
-                                                         : PlayerLoadout::kMeleeSlot;
-    if (wanted != body.GetCurrWeapon() && body.ListWeapons[static_cast<std::size_t>(wanted)]) {
-        input.SelectSlot(wanted);
-        weaponCooldown = 1.5f;
-    }
 }
 
 }  // namespace sf

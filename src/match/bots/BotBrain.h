@@ -25,9 +25,9 @@
 #include <string>
 
 #include "match/bots/BotFriendRoom.h"
+#include "match/bots/BotLegs.h"
 #include "match/bots/BotPlayerInput.h"
 #include "platform/engine/Component.h"
-#include "platform/navigation/NavMeshPath.h"
 
 namespace sf {
 
@@ -50,9 +50,7 @@ public:
     static constexpr std::int32_t kHomeScene = 1;
     static constexpr float kStartBattleDelay = 1.0f;
     static constexpr std::int32_t kHoldFireLastSeconds = 12;
-    static constexpr float kRepathSeconds = 0.8f;
     static constexpr float kFireAngleDegrees = 7.0f;
-    static constexpr float kShortGunRange = 9.0f;
     static constexpr float kSightRange = 80.0f;
     static constexpr float kRetryJoinSeconds = 3.0f;
     static constexpr float kCountBodiesAfter = 4.0f;
@@ -87,8 +85,6 @@ private:
     bool CanSee(Vector3 eye, const TPSPlayerController& enemy, Vector3 point) const;
     std::optional<Vector3> Goal(const GameController& controller, const FPSPlayerController& body,
                                 const TPSPlayerController* nearestEnemy);
-    Vector2 StickToward(const FPSPlayerController& body, Vector3 goal, float seconds);
-    void HandleWeapons(FPSPlayerController& body, float enemyDistance);
 
     BotSettings settings;
     std::mt19937 random;
@@ -104,13 +100,8 @@ private:
     std::int32_t bodyViewId = 0;
     float bodySeconds = 0;
     bool hasCountedBodies = false;
-    NavMeshPath path;
-    Vector3 pathGoal;
-    float repathIn = 0;
+    BotLegs legs;
     std::optional<Vector3> wanderGoal;
-    Vector3 lastPosition;
-    float stuckSeconds = 0;
-    float weaponCooldown = 0;
 };
 
 }  // namespace sf

@@ -67,6 +67,45 @@ TEST(AppOptionsTest, ABotRunsHeadlessOnAnOnlineMapInAGivenMode) {
     }
 }
 
+TEST(AppOptionsTest, ABotPlaysAnOfflineMissionMovingOrStandingStill) {
+    const auto playing =
+        ParseAppOptions({"--bot", "--mission", "101", "--data-dir", "/tmp/b"}, NoEnvironment);
+    ASSERT_TRUE(playing.options) << playing.error;
+    EXPECT_TRUE(playing.options->isHeadless);
+    EXPECT_EQ(playing.options->missionId, 101);
+    EXPECT_FALSE(playing.options->isStandingStill);
+    const auto standing = ParseAppOptions(
+        {"--bot", "--mission", "209", "--stand-still", "--data-dir", "/tmp/b"}, NoEnvironment);
+    ASSERT_TRUE(standing.options) << standing.error;
+    EXPECT_EQ(standing.options->missionId, 209);
+    EXPECT_TRUE(standing.options->isStandingStill);
+    const auto fast =
+        ParseAppOptions({"--bot", "--mission", "101", "--fast", "--data-dir", "/tmp/b"}, NoEnvironment);
+    ASSERT_TRUE(fast.options) << fast.error;
+    EXPECT_TRUE(fast.options->isFast);
+    const auto watched = ParseAppOptions(
+        {"--bot", "--mission", "101", "--screenshot", "m.png", "--data-dir", "/tmp/b"}, NoEnvironment);
+    ASSERT_TRUE(watched.options) << watched.error;
+    EXPECT_FALSE(watched.options->isHeadless) << "a mission bot can be watched in a window";
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--mission", "101", "--data-dir", "/tmp/b"},
+             {"--bot", "--mission", "--data-dir", "/tmp/b"},
+             {"--bot", "--mission", "99", "--data-dir", "/tmp/b"},
+             {"--bot", "--mission", "1000", "--data-dir", "/tmp/b"},
+             {"--bot", "--mission", "10x", "--data-dir", "/tmp/b"},
+             {"--bot", "--stand-still", "--data-dir", "/tmp/b"},
+             {"--bot", "--mission", "101", "--mode", "1", "--data-dir", "/tmp/b"},
+             {"--bot", "--mission", "101", "--map", "Map_04", "--data-dir", "/tmp/b"},
+             {"--fast", "--mission", "101", "--data-dir", "/tmp/b"},
+             {"--fast", "--seconds", "1", "--data-dir", "/tmp/b"},
+             {"--bot", "--mission", "101", "--fast", "--screenshot", "m.png", "--data-dir", "/tmp/b"}}) {
+        const auto refused = ParseAppOptions(bad, NoEnvironment);
+        EXPECT_FALSE(refused.options) << bad[1] << " " << bad[2];
+        EXPECT_FALSE(refused.error.empty());
+    }
+}
+
 TEST(AppOptionsTest, DataFolderDefaultsFollowXdg) {
     const auto environment = [](const char* xdg) {
         return [xdg](const char* name) -> const char* {

@@ -1,0 +1,170 @@
+// Mission 101 on "Map_Zombie_01" drawn for real: the map, the offline player and
+// the zombies come from data/ as the game builds them, the mission runs on a
+// manual clock until its first wave walks toward the player, and the frame seen
+// from the player's eye turned toward the nearest zombie must change where the
+// zombies stand when they are taken away. Runs in its own copy of this binary
+// under xvfb-run with software OpenGL; the frame is kept as
+// build/screenshots/mission_zombies.png for a person to look at.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+
+#include "ChildProcess.h"
+#include "HubTestSecrets.h"
+#include "OffscreenContext.h"
+#include "ReadWholeFile.h"
+#include "TemporaryFolder.h"
+#include "app/application/GameComponentTypes.h"
+#include "client/OffscreenTarget.h"
+#include "client/PngFile.h"
+#include "client/SceneRenderer.h"
+#include "combat/FPSPlayerOfflineController.h"
+#include "combat/HubCombatProfile.h"
+#include "combat/HubFirstPersonProfile.h"
+#include "offline/GameOfflineController.h"
+#include "offline/OfflineRandom.h"
+#include "platform/content/ObjectFileLoader.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Services.h"
+#include "platform/engine/Transform.h"
+#include "platform/prefs/MemoryPreferenceStore.h"
+#include "session/GameMaster.h"
+#include "session/LevelInfoReader.h"
+#include "session/LevelInfoTable.h"
+
+namespace sf::test {
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr float kFrame = 1.0f / 60.0f;
+// Long enough for the first wave to stand up and walk a few metres.
+constexpr float kMissionSeconds = 14;
+// Where the camera looks at the nearest zombie from, along the line to the player.
+constexpr float kViewDistance = 5;
+
+class MissionOffscreen : public Offscreen {};
+
+RgbaImage DrawFrame(Engine& engine, SceneRenderer& renderer) {
+    OffscreenTarget target(kWidth, kHeight);
+    EXPECT_TRUE(target.isComplete());
+    target.Bind();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderer.Draw(engine, static_cast<float>(kWidth) / kHeight, {true, 2048, 1, 60});
+    RgbaImage image = target.Read();
+    OffscreenTarget::Unbind();
+    return image;
+}
+
+double ChangedShare(const RgbaImage& a, const RgbaImage& b, int left, int top, int right, int bottom) {
+    int changed = 0, count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 4;
+            const int d = std::abs(a.pixels[i] - b.pixels[i]) + std::abs(a.pixels[i + 1] - b.pixels[i + 1]) +
+                          std::abs(a.pixels[i + 2] - b.pixels[i + 2]);
+            if (d > 40) ++changed;
+            ++count;
+        }
+    }
+    return count ? static_cast<double>(changed) / count : 0;
+}
+
+TEST_F(MissionOffscreen, TheFirstWaveWalksOnTheZombieMap) {
+    OfflineRandom::Shared().Seed(4);
+    MemoryPreferenceStore store;
+    const LevelInfoTable levels = LevelInfoTable::Load(DefaultLevelDirectory());
+    GameMaster hub{store, GameMasterServices{.deviceId = "device-mission-display",
+                                             .secrets = HubTestSecrets(),
+                                             .randomSeed = 1,
+                                             .levelTable = &levels}};
+    GameMaster::LoadUserData();
+    GameMaster::LoadItemInfo();
+    HubCombatProfile combatProfile;
+    HubFirstPersonProfile firstPersonProfile;
+    Services::Set<CombatProfile>(&combatProfile);
+    Services::Set<FirstPersonProfile>(&firstPersonProfile);
+    {
+        Engine engine;
+        const ComponentRegistry types = GameComponentTypes();
+        ObjectFileLoader loader(engine, types);
+        ASSERT_FALSE(loader.LoadIntoScene("Maps/Map_Zombie_01").empty());
+        engine.StepFrame(kFrame);
+        GameMaster::SetCurrMissionid(101);
+        auto* game = engine.CreateGameObject("GameOfflineController").AddComponent<GameOfflineController>();
+        engine.RunFor(kMissionSeconds, kFrame);
+        const FPSPlayerOfflineController* player = game->PlayerBody();
+        ASSERT_NE(player, nullptr);
+        ASSERT_GE(game->currEnemyNumber, 3) << "the first wave has not come";
+
+        GameObject* nearest = nullptr;
+        float nearestDistance = std::numeric_limits<float>::max();
+        const Vector3 eye = player->transform().position();
+        for (const auto& entry : game->ListEnemies()) {
+            GameObject* zombie = entry.Get();
+            if (!zombie) continue;
+            const float distance = Distance(zombie->transform().position(), eye);
+            if (distance < nearestDistance) {
+                nearest = zombie;
+                nearestDistance = distance;
+            }
+        }
+        ASSERT_NE(nearest, nullptr);
+        // The scene camera rides on the player's eye; it is turned to face the zombie from a few metres.
+        GameObject* camera = GameObject::FindWithTag("MainCamera");
+        ASSERT_NE(camera, nullptr);
+        const Vector3 zombieAt = nearest->transform().position();
+        Vector3 toPlayer = eye - zombieAt;
+        toPlayer.y = 0;
+        toPlayer = toPlayer.SqrMagnitude() > 1e-4f ? toPlayer.Normalized() : Vector3::Forward();
+        const Vector3 cameraAt = zombieAt + toPlayer * kViewDistance + Vector3{0, 1.5f, 0};
+        camera->transform().SetPositionAndRotation(
+            cameraAt, Quaternion::LookRotation(zombieAt + Vector3{0, 1.0f, 0} - cameraAt));
+
+        auto renderer = SceneRenderer::Create();
+        ASSERT_NE(renderer, nullptr);
+        const RgbaImage withZombies = DrawFrame(engine, *renderer);
+        const std::filesystem::path folder = std::filesystem::path(SQUADFALL_BINARY_DIR) / "screenshots";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(WritePngFile(folder / "mission_zombies.png", withZombies));
+        for (const auto& entry : game->ListEnemies()) {
+            if (GameObject* zombie = entry.Get()) zombie->SetActive(false);
+        }
+        const RgbaImage empty = DrawFrame(engine, *renderer);
+        EXPECT_TRUE(WritePngFile(folder / "mission_no_zombies.png", empty));
+        // The nearest zombie stands in the middle third of the frame, about 5 m off.
+        const double share =
+            ChangedShare(empty, withZombies, kWidth / 3, kHeight / 6, 2 * kWidth / 3, kHeight);
+        std::cout << "  the zombies change " << static_cast<int>(share * 100) << "% of the frame's middle\n";
+        EXPECT_GT(share, 0.03) << "no zombie in view";
+    }
+    Services::Set<CombatProfile>(nullptr);
+    Services::Set<FirstPersonProfile>(nullptr);
+}
+
+}  // namespace
+
+// Runs the drawing test above in a copy of this binary under xvfb-run.
+TEST(MissionDisplay, DrawsZombiesOnAZombieMapUnderXvfb) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    TemporaryFolder folder{"squadfall-mission-display"};
+    const std::filesystem::path output = folder.Path() / "out.txt";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const int first = 100 + static_cast<int>((::getpid() * 17) % 20000);
+    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(first), "-s", "-screen 0 1280x720x24", self,
+                        "--gtest_filter=MissionOffscreen.*"},
+                       output, {std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"});
+    ASSERT_TRUE(child.IsStarted());
+    const int status = child.Wait();
+    const std::string report = ReadWholeFile(output);
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 1 test"), std::string::npos) << report;
+}
+
+}  // namespace sf::test
