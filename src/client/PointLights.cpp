@@ -6,8 +6,23 @@
 #include "client/Matrix4.h"
 #include "platform/engine/Engine.h"
 #include "platform/graphics/Light.h"
+#include "platform/graphics/MeshRenderer.h"
 
 namespace sf {
+
+namespace {
+
+// Where a light shines from: the bulb (its first emissive renderer on the object or
+// below it) when it has one, as a lamp post carries its light at its foot; else its object.
+Vector3 SourceOf(const Light& light) {
+    for (const MeshRenderer* renderer : light.gameObject().GetComponentsInChildren<MeshRenderer>()) {
+        if (renderer->enabled() && renderer->material.isEmissive)
+            return renderer->transform().TransformPoint(renderer->center);
+    }
+    return light.transform().position();
+}
+
+}  // namespace
 
 void CollectPointLights(const Engine& engine, std::vector<PointLight>& lights) {
     lights.clear();
@@ -15,7 +30,7 @@ void CollectPointLights(const Engine& engine, std::vector<PointLight>& lights) {
         if (!light->enabled() || !std::isfinite(light->intensity) || !std::isfinite(light->range)) continue;
         if (light->intensity <= 0 || light->range <= 0) continue;
         const Color& color = light->color;
-        lights.push_back({light->transform().position(), light->range,
+        lights.push_back({SourceOf(*light), light->range,
                           {color.r * light->intensity, color.g * light->intensity, color.b * light->intensity, 1}});
     }
 }

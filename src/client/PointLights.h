@@ -1,5 +1,6 @@
 // The point lights (Light components) that light the scene's surfaces in a frame:
-// every active, enabled light with a positive intensity and range is collected,
+// every active, enabled light with a positive intensity and range is collected
+// (shining from its bulb, the first emissive renderer on its object or below, if any),
 // and of those whose reach touches the view the few nearest the eye are kept, as
 // many as the quality allows; the shader adds each one's colour times intensity,
 // falling smoothly to nothing at its range.

@@ -5,6 +5,7 @@
 #include "client/PointLights.h"
 #include "platform/engine/Engine.h"
 #include "platform/graphics/Light.h"
+#include "platform/graphics/MeshRenderer.h"
 
 namespace sf::test {
 namespace {
@@ -28,6 +29,11 @@ TEST(PointLights, TheLitLightsAreTheNearestReachingIntoTheViewUpToTheLimit) {
     lamp("NoReach", {0, 2, 3}, 1, 0);
     lamp("Off", {0, 2, 4}, 1, 4)->SetEnabled(false);
     lamp("Reaching", {0, 2, -3}, 1, 5);  // behind the eye, yet its light reaches in front
+    // A lamp post carries its light at its foot; it shines from the bulb.
+    GameObject& bulb = engine.CreateGameObject("Bulb");
+    bulb.transform().SetParent(&lamp("Post", {3, 0, 10}, 1, 4)->transform(), false);
+    bulb.transform().SetLocalPosition({0, 4, 0});
+    bulb.AddComponent<MeshRenderer>()->material.isEmissive = true;
     GameObject& hidden = engine.CreateGameObject("Hidden");
     hidden.AddComponent<Light>();
     hidden.SetActive(false);
@@ -35,8 +41,12 @@ TEST(PointLights, TheLitLightsAreTheNearestReachingIntoTheViewUpToTheLimit) {
 
     std::vector<PointLight> lights;
     CollectPointLights(engine, lights);
-    ASSERT_EQ(lights.size(), 5u);
+    ASSERT_EQ(lights.size(), 6u);
     EXPECT_FLOAT_EQ(lights.front().color.g, 1.0f);  // colour times intensity
+    const PointLight& post = lights.back();
+    EXPECT_FLOAT_EQ(post.position.x, 3);
+    EXPECT_FLOAT_EQ(post.position.y, 4);
+    lights.pop_back();
 
     // Looking down +z from the origin.
     const Vector3 eye{0, 2, 0};
