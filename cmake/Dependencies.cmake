@@ -12,11 +12,15 @@ if(SQUADFALL_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+# roomd's room directory shared by several processes.
+pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # Unicode case mapping of the texts shown to the player.
 pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
 # cloudd's HTTP front: Boost.Beast and Boost.Asio, header-only.
 find_package(Boost 1.74 REQUIRED)
+# cloudd's shared store: PostgreSQL through libpqxx.
+pkg_check_modules(PQXX REQUIRED IMPORTED_TARGET libpqxx)
 
 # Bullet's own config file gives relative paths; its pkg-config file is sound.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)

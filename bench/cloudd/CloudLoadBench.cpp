@@ -9,11 +9,15 @@
 //                          OldHttpFront for this comparison) over the same core, in a
 //                          forked child on the same two cores
 //   BM_LoadOverHttp/event  the cloudd binary, its event-driven front with two loops
+//   BM_LoadOverPostgres/N  N cloudd processes sharing one PostgreSQL database (a throwaway
+//                          cluster started here) and one port (SO_REUSEPORT), each on two
+//                          cores of its own (CLOUDD_BENCH_PG_CORES, default "0,1,2,3")
 //   BM_GetWhileHeld        the event front while 10,000 connections are held open
 //                          (idle, a header cut short, a body cut short): the p99 of
 //                          normal GETs meanwhile
 // and printed as ratios: vs_baseline, vs_old_front, vs_goal_req (50,000 req/s) and
-// vs_goal_p99 (10 ms), and for the held connections against 50 ms.
+// vs_goal_p99 (10 ms), vs_one_process and vs_sqlite_front for the PostgreSQL runs, and for
+// the held connections against 50 ms.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -33,10 +37,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 
 #include "OldHttpFront.h"
+#include "PostgresCluster.h"
 #include "cloudd/core/CloudService.h"
 
 namespace sf::cloudd {
@@ -58,13 +64,15 @@ const std::string kOperatorToken = "bench-operator-token";
 
 double baselineRequestsPerSecond = 0;
 double oldFrontRequestsPerSecond = 0;
+double eventFrontRequestsPerSecond = 0;
+double onePostgresProcessRequestsPerSecond = 0;
 
 // The cores the server may use: CLOUDD_BENCH_CORES ("2,3") or the first two. On a busy
 // machine pick idle ones; the figures mean "two cores" only when those two are free.
-std::vector<int> ServerCores() {
+std::vector<int> CoreList(const char* variable, const char* fallback) {
     std::vector<int> cores;
-    const char* text = std::getenv("CLOUDD_BENCH_CORES");
-    std::string list = text != nullptr ? text : "0,1";
+    const char* text = std::getenv(variable);
+    std::string list = text != nullptr ? text : fallback;
     size_t start = 0;
     while (start < list.size()) {
         const size_t comma = std::min(list.find(',', start), list.size());
@@ -73,6 +81,8 @@ std::vector<int> ServerCores() {
     }
     return cores;
 }
+
+std::vector<int> ServerCores() { return CoreList("CLOUDD_BENCH_CORES", "0,1"); }
 
 void PinTo(const std::vector<int>& cores, bool isComplement) {
     cpu_set_t set;
@@ -153,13 +163,15 @@ std::unique_ptr<CloudService> OpenBenchService(const std::filesystem::path& fold
     return CloudService::Open(std::move(settings));
 }
 
-enum class Front { Old, Event };
+enum class Front { Old, Event, Postgres };
 
 // The server on the server cores; its port once it listens. The event front is the
-// cloudd binary; the old one runs the same core in a forked child.
+// cloudd binary; the old one runs the same core in a forked child. On PostgreSQL the
+// binary keeps its tree in store and may share port with other processes.
 class PinnedServer {
 public:
-    PinnedServer(const std::filesystem::path& folder, Front front) {
+    PinnedServer(const std::filesystem::path& folder, Front front, const std::string& store = "",
+                 int sharedPort = 0, std::vector<int> cores = ServerCores()) {
         const std::string tokenFile = (folder / "operator-token").string();
         std::FILE* file = std::fopen(tokenFile.c_str(), "w");
         std::fputs(kOperatorToken.c_str(), file);
@@ -169,14 +181,21 @@ public:
         std::fflush(nullptr);
         pid = fork();
         if (pid == 0) {
-            PinTo(ServerCores(), false);
+            PinTo(cores, false);
             close(output[0]);
             if (front == Front::Old) RunOldFront(folder, output[1]);
             dup2(output[1], STDOUT_FILENO);
             close(output[1]);
             const std::string data = (folder / "db").string();
             const std::string rules = std::string(SQUADFALL_DATA_DIR) + "/Cloud/rules.json";
-            const std::string loops = std::to_string(ServerCores().size());
+            const std::string loops = std::to_string(cores.size());
+            if (front == Front::Postgres) {
+                const std::string portText = std::to_string(sharedPort);
+                execl(CLOUDD_BINARY, CLOUDD_BINARY, "--port", portText.c_str(), "--store", store.c_str(),
+                      "--rules", rules.c_str(), "--operator-token-file", tokenFile.c_str(), "--threads",
+                      loops.c_str(), "--quiet", static_cast<char*>(nullptr));
+                _exit(127);
+            }
             execl(CLOUDD_BINARY, CLOUDD_BINARY, "--port", "0", "--data", data.c_str(), "--rules",
                   rules.c_str(), "--operator-token-file", tokenFile.c_str(), "--threads", loops.c_str(),
                   "--quiet", static_cast<char*>(nullptr));
@@ -434,6 +453,43 @@ void BM_BaselineInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineInProcess)->Iterations(20000)->Unit(benchmark::kMillisecond);
 
+// Drives the mix through port once and sets the counters; the requests per second.
+double MeasureLoad(benchmark::State& state, int port, const std::function<double()>& serverCpuSeconds) {
+    const double cpuBefore = serverCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<LoadResult> results(kClientThreads);
+    std::vector<std::thread> clients;
+    for (int t = 0; t < kClientThreads; ++t) {
+        clients.emplace_back([&, t] {
+            constexpr int share = kClients / kClientThreads;
+            results[t] = DriveConnections(port, t * share, share);
+        });
+    }
+    for (std::thread& client : clients) client.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<double> all, reads;
+    int64_t failures = 0;
+    for (const LoadResult& result : results) {
+        all.insert(all.end(), result.latencies.begin(), result.latencies.end());
+        reads.insert(reads.end(), result.readLatencies.begin(), result.readLatencies.end());
+        failures += result.failures;
+    }
+    const double requestsPerSecond = all.size() / seconds;
+    // What a request costs the server, whatever else shares its cores.
+    state.counters["server_cpu_us_per_req"] = (serverCpuSeconds() - cpuBefore) * 1e6 / all.size();
+    const double p99 = Percentile(all, 0.99);
+    state.counters["req_per_s"] = requestsPerSecond;
+    state.counters["p50_ms"] = Percentile(all, 0.5);
+    state.counters["p99_ms"] = p99;
+    state.counters["max_ms"] = all.empty() ? 0 : all.back();
+    state.counters["read_p99_ms"] = Percentile(reads, 0.99);
+    state.counters["failures"] = static_cast<double>(failures);
+    state.counters["vs_goal_req"] = requestsPerSecond / kGoalRequestsPerSecond;
+    state.counters["vs_goal_p99"] = p99 / kGoalP99Milliseconds;
+    if (baselineRequestsPerSecond > 0) state.counters["vs_baseline"] = requestsPerSecond / baselineRequestsPerSecond;
+    return requestsPerSecond;
+}
+
 void BM_LoadOverHttp(benchmark::State& state) {
     const Front front = state.range(0) == 0 ? Front::Old : Front::Event;
     state.SetLabel(front == Front::Old ? "old front (cpp-httplib threads)" : "event front (Beast, 2 loops)");
@@ -446,49 +502,72 @@ void BM_LoadOverHttp(benchmark::State& state) {
     Seed(server.port);
     PinTo(ServerCores(), true);  // the clients stay off the server's cores
     for (auto _ : state) {
-        const double cpuBefore = server.CpuSeconds();
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<LoadResult> results(kClientThreads);
-        std::vector<std::thread> clients;
-        for (int t = 0; t < kClientThreads; ++t) {
-            clients.emplace_back([&, t] {
-                constexpr int share = kClients / kClientThreads;
-                results[t] = DriveConnections(server.port, t * share, share);
-            });
-        }
-        for (std::thread& client : clients) client.join();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::vector<double> all, reads;
-        int64_t failures = 0;
-        for (const LoadResult& result : results) {
-            all.insert(all.end(), result.latencies.begin(), result.latencies.end());
-            reads.insert(reads.end(), result.readLatencies.begin(), result.readLatencies.end());
-            failures += result.failures;
-        }
-        const double requestsPerSecond = all.size() / seconds;
-        // What a request costs the server, whatever else shares its cores.
-        state.counters["server_cpu_us_per_req"] = (server.CpuSeconds() - cpuBefore) * 1e6 / all.size();
-        const double p99 = Percentile(all, 0.99);
-        state.counters["req_per_s"] = requestsPerSecond;
-        state.counters["p50_ms"] = Percentile(all, 0.5);
-        state.counters["p99_ms"] = p99;
-        state.counters["max_ms"] = all.empty() ? 0 : all.back();
-        state.counters["read_p99_ms"] = Percentile(reads, 0.99);
-        state.counters["failures"] = static_cast<double>(failures);
-        state.counters["vs_goal_req"] = requestsPerSecond / kGoalRequestsPerSecond;
-        state.counters["vs_goal_p99"] = p99 / kGoalP99Milliseconds;
-        if (baselineRequestsPerSecond > 0)
-            state.counters["vs_baseline"] = requestsPerSecond / baselineRequestsPerSecond;
+        const double requestsPerSecond = MeasureLoad(state, server.port, [&] { return server.CpuSeconds(); });
         if (front == Front::Old) {
             oldFrontRequestsPerSecond = requestsPerSecond;
-        } else if (oldFrontRequestsPerSecond > 0) {
-            state.counters["vs_old_front"] = requestsPerSecond / oldFrontRequestsPerSecond;
+        } else {
+            eventFrontRequestsPerSecond = requestsPerSecond;
+            if (oldFrontRequestsPerSecond > 0)
+                state.counters["vs_old_front"] = requestsPerSecond / oldFrontRequestsPerSecond;
         }
     }
     PinTo({}, true);
 }
 BENCHMARK(BM_LoadOverHttp)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same mix through state.range(0) cloudd processes on one PostgreSQL database and one port.
+void BM_LoadOverPostgres(benchmark::State& state) {
+    const int processes = static_cast<int>(state.range(0));
+    const std::vector<int> cores = CoreList("CLOUDD_BENCH_PG_CORES", "0,1,2,3");
+    if (cores.size() < static_cast<size_t>(2 * processes)) {
+        state.SkipWithError("CLOUDD_BENCH_PG_CORES lists fewer than two cores a process");
+        return;
+    }
+    state.SetLabel(std::to_string(processes) + " process(es) on PostgreSQL, 2 loops each");
+    sf::test::PostgresCluster cluster;
+    if (!cluster.IsAvailable()) {
+        state.SkipWithError(("no PostgreSQL server: " + cluster.Problem()).c_str());
+        return;
+    }
+    const std::string store = cluster.NewDatabase();
+    std::vector<std::unique_ptr<TempFolder>> folders;
+    std::vector<std::unique_ptr<PinnedServer>> servers;
+    int port = 0;
+    for (int i = 0; i < processes; ++i) {
+        folders.push_back(std::make_unique<TempFolder>());
+        servers.push_back(std::make_unique<PinnedServer>(folders.back()->path, Front::Postgres, store, port,
+                                                         std::vector<int>{cores[2 * i], cores[2 * i + 1]}));
+        if (servers.back()->port <= 0) {
+            state.SkipWithError("cloudd did not start on PostgreSQL");
+            return;
+        }
+        port = servers.back()->port;
+    }
+    Seed(port);
+    // Every process must show the seeded users before the load starts.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        httplib::Client probe("127.0.0.1", port);
+        const auto answer = probe.Get("/users/" + std::to_string(kUsers - 1) + "/name.json?auth=" + kOperatorToken);
+        if (answer && answer->body != "null") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    PinTo(std::vector<int>(cores.begin(), cores.begin() + 2 * processes), true);
+    for (auto _ : state) {
+        const double requestsPerSecond = MeasureLoad(state, port, [&] {
+            double seconds = 0;
+            for (const auto& server : servers) seconds += server->CpuSeconds();
+            return seconds;
+        });
+        if (processes == 1) onePostgresProcessRequestsPerSecond = requestsPerSecond;
+        if (processes > 1 && onePostgresProcessRequestsPerSecond > 0)
+            state.counters["vs_one_process"] = requestsPerSecond / onePostgresProcessRequestsPerSecond;
+        if (eventFrontRequestsPerSecond > 0)
+            state.counters["vs_sqlite_front"] = requestsPerSecond / eventFrontRequestsPerSecond;
+    }
+    servers.clear();
+    PinTo({}, true);
+}
+BENCHMARK(BM_LoadOverPostgres)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Normal GETs, one at a time, while 10,000 connections hold the server: a third idle,
 // a third with a header cut short, a third with a body cut short.

@@ -14,6 +14,7 @@
 #include "match/ChatBox.h"
 #include "match/FlyingCoin.h"
 #include "match/MatchHud.h"
+#include "match/PlayerInfor.h"
 #include "match/MiniMap.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
@@ -90,9 +91,30 @@ void HudFrame(benchmark::State& state) {
         coins.emplace_back(Vector2{sx(random), sy(random)}, Vector2{622, 730}, Vector2{vx(random), vy(random)});
     }
 
+    // Nine remote bodies' name plates, placed on screen each frame.
+    GameObject& eye = scene.engine.CreateGameObject("Eye");
+    std::vector<PlayerInfor*> plates;
+    std::vector<RectTransform*> plateRects;
+    for (int i = 0; i < 9; ++i) {
+        GameObject& body = scene.engine.CreateGameObject("Plate");
+        body.transform().SetPosition({-8.0f + 2 * i, 2, 6.0f + i});
+        auto* plate = body.AddComponent<PlayerInfor>();
+        plate->SetCameraTranform(&eye.transform());
+        plates.push_back(plate);
+        GameObject* widget = scene.engine.Instantiate(MatchHud::kNamePlateTemplate, {}, Quaternion::Identity(),
+                                                      &scene.panel->transform());
+        plateRects.push_back(widget ? widget->GetComponent<RectTransform>() : nullptr);
+    }
+
     double now = 0;
     int frame = 0;
     for (auto _ : state) {
+        for (std::size_t i = 0; i < plates.size(); ++i) {
+            plates[i]->SetPlayerName("Player number " + std::to_string(i));
+            plates[i]->UpdateHPBar(static_cast<float>(frame % 100) / 100);
+            const auto point = ScreenPoint(eye.transform(), 60, {1334, 750}, plates[i]->transform().position());
+            if (point && plateRects[i]) plateRects[i]->SetAnchoredPosition(*point);
+        }
         now += kFrame;
         ++frame;
         const Vector2 player{-60.0f + 0.01f * (frame % 100), 70};
@@ -125,7 +147,7 @@ int main(int argc, char** argv) {
     const double empty = times->Of("EmptyFrame");
     const double hud = times->Of("HudFrame");
     if (empty > 0 && hud > 0)
-        std::printf("HUD frame (12 dots, full chat, ammo, 250 flying coins): %.1f us (goal under 1000 us), "
+        std::printf("HUD frame (12 dots, full chat, ammo, 9 name plates, 250 flying coins): %.1f us (goal under 1000 us), "
                     "%.1fx the bare panel frame (%.1f us)\n",
                     hud, hud / empty, empty);
     return 0;

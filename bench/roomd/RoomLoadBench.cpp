@@ -15,6 +15,9 @@
 // by tick (the old one-loop figure), and set against the in-process relay's rate.
 // Latency is the time from a client's send to another client's receipt, both on the
 // same steady clock, so it includes both ENet stacks and the client's own decoding.
+// Each step also prints how long seating everyone took, what became of the clients'
+// connections (dials never answered, refusals, losses) and each loop's peak of peers
+// and refusals by cap, so a step that misses a bound shows where the players went.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <pthread.h>
@@ -176,6 +179,12 @@ struct ClientTotals {
     std::uint64_t callsReceived = 0;
     std::uint64_t bytesReceived = 0;  // UDP payload, during the load
     int playersInRoom = 0;
+    // What became of the connections: while joining, a dial the server never answered,
+    // a refusal by one of its caps, another loss; a seated player's connection lost.
+    std::uint64_t dialsUnanswered = 0;
+    std::uint64_t joinRefusals = 0;
+    std::uint64_t joinOtherDrops = 0;
+    std::uint64_t seatedDrops = 0;
 };
 
 enum class Phase { Joining, Load, Drain, Done };
@@ -328,6 +337,15 @@ private:
             return;
         }
         if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+            if (player.isInRoom) {
+                ++totals.seatedDrops;
+            } else if (!player.isConnected) {
+                ++totals.dialsUnanswered;
+            } else if (event.data == static_cast<enet_uint32>(DisconnectCause::TooManyConnections)) {
+                ++totals.joinRefusals;
+            } else if (player.redirectedRoom.empty()) {
+                ++totals.joinOtherDrops;  // not the lobby connection it left for a redirect
+            }
             player.isConnected = false;
             if (!player.isInRoom && phase == Phase::Joining) {
                 // Refused (too many handshakes from this address at once): it dials again.
@@ -404,9 +422,11 @@ struct LoadResult {
     double p50 = 0, p99 = 0, p999 = 0;
     std::uint64_t callsExpected = 0, callsReceived = 0;
     std::uint64_t streamsExpected = 0, streamsReceived = 0;
-    double updatesPerDatagram = 0;  // state updates the server sent per stream datagram
-    double downBytesPerClient = 0;  // a second
+    double updatesPerDatagram = 0;                // state updates the server sent per stream datagram
+    double downBytesPerClient = 0;                // a second
     std::uint64_t updatesShed = 0, peersCut = 0;  // by the receivers' queue bounds
+    double seatingSeconds = 0;
+    std::string connections;  // what became of the connections, at the clients and per loop
 
     double StreamShare() const {
         return streamsExpected == 0
@@ -490,9 +510,11 @@ LoadResult RunLoad(int rooms, int loopCount, double tickHz, double loadSeconds,
         for (const auto& group : groups) count += group->totals.playersInRoom;  // approximate while running
         return count;
     };
+    const auto seatStart = Clock::now();
     while (Clock::now() < seatDeadline && seated() < rooms * kPlayersPerRoom) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    result.seatingSeconds = std::chrono::duration<double>(Clock::now() - seatStart).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::vector<std::uint64_t> bytesAtStart;
     for (const auto& group : groups) bytesAtStart.push_back(group->BytesReceived());
@@ -526,6 +548,34 @@ LoadResult RunLoad(int rooms, int loopCount, double tickHz, double loadSeconds,
         result.streamsReceived += totals.streamsReceived;
         latencies.insert(latencies.end(), totals.latencies.begin(), totals.latencies.end());
         bytesDown += bytesAtEnd[i] - bytesAtStart[i];
+    }
+    ClientTotals drops;
+    for (const auto& group : groups) {
+        drops.dialsUnanswered += group->totals.dialsUnanswered;
+        drops.joinRefusals += group->totals.joinRefusals;
+        drops.joinOtherDrops += group->totals.joinOtherDrops;
+        drops.seatedDrops += group->totals.seatedDrops;
+    }
+    char line[256];
+    std::snprintf(
+        line, sizeof(line),
+        "seated in %.1f s; connections: %llu dials unanswered, %llu refused and %llu lost while joining, "
+        "%llu lost seated; per loop: peak peers (refused for an address / for handshakes / for kept "
+        "seats; extra services)",
+        result.seatingSeconds, static_cast<unsigned long long>(drops.dialsUnanswered),
+        static_cast<unsigned long long>(drops.joinRefusals),
+        static_cast<unsigned long long>(drops.joinOtherDrops),
+        static_cast<unsigned long long>(drops.seatedDrops));
+    result.connections = line;
+    for (int loop = 0; loop < loopCount; ++loop) {
+        const EnetRoomFrontStats& each = loops.FrontStats(loop);
+        std::snprintf(line, sizeof(line), " %llu (%llu/%llu/%llu; %llu)",
+                      static_cast<unsigned long long>(each.peakPeers),
+                      static_cast<unsigned long long>(each.refusedForAddress),
+                      static_cast<unsigned long long>(each.refusedForHandshakes),
+                      static_cast<unsigned long long>(each.refusedForKeptSeats),
+                      static_cast<unsigned long long>(each.extraServices));
+        result.connections += line;
     }
     const EnetRoomFrontStats streams = loops.FrontStats();
     result.updatesShed = streams.streamUpdatesShed;
@@ -565,6 +615,7 @@ void PrintLoad(const char* label, const sf::LoadResult& r) {
         static_cast<unsigned long long>(r.updatesShed), r.updatesPerDatagram, r.downBytesPerClient / 1024,
         r.serverCpuShare * 100, static_cast<unsigned long long>(r.peersCut),
         r.MeetsGoal() ? "within the bounds" : "OUTSIDE the bounds");
+    std::printf("    %s\n", r.connections.c_str());
 }
 
 std::vector<int> Steps(const char* variable, std::vector<int> defaults) {
@@ -617,7 +668,8 @@ int main(int argc, char** argv) {
         const sf::LoadResult ticked = sf::RunLoad(rooms, 1, 30, seconds);
         PrintLoad("one loop, 30 Hz tick:", ticked);
         std::printf(
-            "    relays/s %.2fx the every-turn loop and %.3fx the in-process relay; %.2f us of the core a relay, "
+            "    relays/s %.2fx the every-turn loop and %.3fx the in-process relay; %.2f us of the core a "
+            "relay, "
             "%.2fx the every-turn loop's %.2f us\n",
             old.relaysPerSecond ? static_cast<double>(ticked.relaysPerSecond) / old.relaysPerSecond : 0,
             inProcessRelays > 0 ? ticked.relaysPerSecond / inProcessRelays : 0, costOf(ticked),
@@ -628,9 +680,10 @@ int main(int argc, char** argv) {
     for (const int rooms : Steps("ROOMD_BENCH_ROOMS_FOUR_LOOPS", {1400})) {
         const sf::LoadResult four = sf::RunLoad(rooms, 4, 30, seconds);
         PrintLoad("four loops, 30 Hz tick:", four);
-        std::printf("    relays/s %.2fx the last every-turn loop and %.3fx the in-process relay (of one core)\n",
-                    old.relaysPerSecond ? static_cast<double>(four.relaysPerSecond) / old.relaysPerSecond : 0,
-                    inProcessRelays > 0 ? four.relaysPerSecond / inProcessRelays : 0);
+        std::printf(
+            "    relays/s %.2fx the last every-turn loop and %.3fx the in-process relay (of one core)\n",
+            old.relaysPerSecond ? static_cast<double>(four.relaysPerSecond) / old.relaysPerSecond : 0,
+            inProcessRelays > 0 ? four.relaysPerSecond / inProcessRelays : 0);
     }
     return 0;
 }

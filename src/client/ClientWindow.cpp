@@ -37,8 +37,8 @@ struct FrameStatistics {
 
 class ClientWindow final : public FramePresenter {
 public:
-    ClientWindow(Engine& engine, std::filesystem::path screenshotFile)
-        : engine(engine), screenshotFile(std::move(screenshotFile)) {}
+    ClientWindow(Engine& engine, std::filesystem::path screenshotFile, bool isMouseTouch)
+        : engine(engine), screenshotFile(std::move(screenshotFile)), isMouseTouch(isMouseTouch) {}
 
     ~ClientWindow() override {
         if (hookId != 0) engine.RemoveFrameStartHook(hookId);
@@ -92,7 +92,7 @@ public:
             PrintNoDisplay("the OpenGL drawing resources could not be built (see the log)");
             return false;
         }
-        input = std::make_unique<InputBridge>(engine);
+        input = std::make_unique<InputBridge>(engine, isMouseTouch);
         audio = std::make_unique<AudioPlayer>(std::filesystem::path(SQUADFALL_DATA_DIR) / "Audio");
         // The hub hands the profile's quality and shadow settings to it when it loads them.
         graphicsRegistration = std::make_unique<ScopedService<GraphicsSettings>>(&graphicsSettings);
@@ -149,6 +149,7 @@ private:
     SDL_GLContext context = nullptr;
     std::unique_ptr<FrameRenderer> renderer;
     std::unique_ptr<InputBridge> input;
+    const bool isMouseTouch;
     std::unique_ptr<AudioPlayer> audio;
     GraphicsSettings graphicsSettings;
     std::unique_ptr<ScopedService<GraphicsSettings>> graphicsRegistration;
@@ -158,8 +159,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FramePresenter> OpenClientWindow(Engine& engine, const std::filesystem::path& screenshotFile) {
-    auto window = std::make_unique<ClientWindow>(engine, screenshotFile);
+std::unique_ptr<FramePresenter> OpenClientWindow(Engine& engine, const PresenterOptions& options) {
+    auto window = std::make_unique<ClientWindow>(engine, options.screenshotFile, options.isMouseTouch);
     if (!window->Open()) return nullptr;
     return window;
 }

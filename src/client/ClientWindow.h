@@ -19,6 +19,6 @@ class Engine;
 
 // Opens the window, or prints how to run headless and returns null when no
 // display (or no OpenGL 3.3) is there.
-std::unique_ptr<FramePresenter> OpenClientWindow(Engine& engine, const std::filesystem::path& screenshotFile);
+std::unique_ptr<FramePresenter> OpenClientWindow(Engine& engine, const PresenterOptions& options);
 
 }  // namespace sf

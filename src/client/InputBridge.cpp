@@ -13,11 +13,18 @@ namespace {
 
 // Canvas units one wheel notch scrolls.
 constexpr float kWheelStep = 60;
+// The mouse as a finger; real fingers are numbered from 0 too, so it takes the last look finger.
+constexpr int kMouseFinger = 4;
 
 }  // namespace
 
-InputBridge::InputBridge(Engine& engine)
-    : engine(engine), pointerInput(engine), registration(&playerMapping), lockRegistration(&pointerLock) {}
+InputBridge::InputBridge(Engine& engine, bool isMouseTouch)
+    : engine(engine),
+      pointerInput(engine),
+      pointerRegistration(&pointerInput),
+      isMouseTouch(isMouseTouch),
+      registration(isMouseTouch ? nullptr : &playerMapping),
+      lockRegistration(&pointerLock) {}
 
 Vector2 InputBridge::ToPixels(float x, float y, Vector2 pixelsPerPoint, Vector2 drawableSize) const {
     // SDL counts y down from the top; the game counts pixels up from the bottom.
@@ -58,6 +65,10 @@ void InputBridge::HandleEvent(const SDL_Event& event, Vector2 pixelsPerPoint, Ve
             const Vector2 at = ToPixels(static_cast<float>(event.motion.x),
                                         static_cast<float>(event.motion.y), pixelsPerPoint, drawableSize);
             lastMouse = at;
+            if (isMouseTouch) {
+                if (isMouseFingerDown) pointerInput.TouchMove(kMouseFinger, at);
+                return;
+            }
             pointerInput.MouseMove(at);
             break;
         }
@@ -75,6 +86,16 @@ void InputBridge::HandleEvent(const SDL_Event& event, Vector2 pixelsPerPoint, Ve
             if (button < 0) return;
             const Vector2 at = ToPixels(static_cast<float>(event.button.x),
                                         static_cast<float>(event.button.y), pixelsPerPoint, drawableSize);
+            if (isMouseTouch) {
+                if (button != 0) return;
+                isMouseFingerDown = event.type == SDL_MOUSEBUTTONDOWN;
+                if (isMouseFingerDown)
+                    pointerInput.TouchDown(kMouseFinger, at);
+                else
+                    pointerInput.TouchUp(kMouseFinger, at);
+                lastMouse = at;
+                return;
+            }
             pointerInput.MouseMove(at);
             lastMouse = at;
             pointerInput.MouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);

@@ -4,7 +4,11 @@
 // to the focused text field, and keyboard and mouse become the commands of the
 // PlayerInput service it registers for its life (see KeyboardMouseMapping),
 // which a match hands to its first-person player. It also registers the
-// PointerLock service and captures the mouse while a scene asks for it.
+// PointerLock service and captures the mouse while a scene asks for it. Its
+// PointerInput is a service too, so a match can feed the fingers of each frame
+// to its touch controls. In mouse-touch mode the left button is finger 0 and
+// no keyboard-and-mouse commands are registered: the mouse drives the
+// on-screen controls as a phone's finger would.
 #pragma once
 
 #include <SDL.h>
@@ -26,7 +30,7 @@ class TextInput;
 
 class InputBridge {
 public:
-    explicit InputBridge(Engine& engine);
+    InputBridge(Engine& engine, bool isMouseTouch = false);
 
     // Takes every waiting event; false once the window was asked to close.
     bool PollEvents(SDL_Window* window, Vector2 drawableSize);
@@ -48,6 +52,9 @@ private:
 
     Engine& engine;
     PointerInput pointerInput;
+    ScopedService<PointerInput> pointerRegistration;
+    const bool isMouseTouch;
+    bool isMouseFingerDown = false;
     KeyboardMouseMapping playerMapping;
     ScopedService<PlayerInput> registration;
     PointerLock pointerLock;

@@ -199,7 +199,7 @@ void UiRenderer::Begin(Vector2 targetPixels) {
     target = targetPixels;
     vertices.clear();
     clips.clear();
-    placement = {};
+    turns.clear();
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -230,18 +230,27 @@ void UiRenderer::Flush() {
     vertices.clear();
 }
 
-void UiRenderer::AddVertex(Vector2 at, Vector2 texel, Color color) {
-    const Vector2 placed = placement.Apply(at);
-    vertices.push_back({placed.x, placed.y, texel.x, texel.y, color.r, color.g, color.b, color.a});
-}
-
 void UiRenderer::AddQuad(const UiRect& pixels, const UiRect& texels, Color top, Color bottom,
                          GLuint picture) {
     UseBatch(picture);
-    const Vector2 corners[4] = {pixels.min, {pixels.max.x, pixels.min.y}, pixels.max, {pixels.min.x, pixels.max.y}};
-    const Vector2 texelAt[4] = {{texels.min.x, texels.max.y}, texels.max, {texels.max.x, texels.min.y}, texels.min};
-    const Color colors[4] = {bottom, bottom, top, top};
-    for (const int corner : {0, 1, 2, 0, 2, 3}) AddVertex(corners[corner], texelAt[corner], colors[corner]);
+    const Vertex a{pixels.min.x, pixels.min.y, texels.min.x, texels.max.y,
+                   bottom.r,     bottom.g,     bottom.b,     bottom.a};
+    const Vertex b{pixels.max.x, pixels.min.y, texels.max.x, texels.max.y,
+                   bottom.r,     bottom.g,     bottom.b,     bottom.a};
+    const Vertex c{pixels.max.x, pixels.max.y, texels.max.x, texels.min.y, top.r, top.g, top.b, top.a};
+    const Vertex d{pixels.min.x, pixels.max.y, texels.min.x, texels.min.y, top.r, top.g, top.b, top.a};
+    vertices.insert(vertices.end(), {Turned(a), Turned(b), Turned(c), Turned(a), Turned(c), Turned(d)});
+}
+
+UiRenderer::Vertex UiRenderer::Turned(Vertex vertex) const {
+    // Innermost turn first, then each enclosing one.
+    for (auto turn = turns.rbegin(); turn != turns.rend(); ++turn) {
+        const float x = vertex.x - turn->centre.x;
+        const float y = vertex.y - turn->centre.y;
+        vertex.x = turn->centre.x + x * turn->cosine - y * turn->sine;
+        vertex.y = turn->centre.y + x * turn->sine + y * turn->cosine;
+    }
+    return vertex;
 }
 
 void UiRenderer::DrawSolid(const UiRect& area, Color color) {
@@ -268,7 +277,7 @@ void UiRenderer::DrawPie(const UiRect& area, float fill, Color color, GLuint pic
             // A picture is cut by the pie: each corner samples where it lies in the picture.
             const float u = picture ? (corner.x - area.min.x) / std::max(area.size().x, 1e-6f) : texel;
             const float v = picture ? 1 - (corner.y - area.min.y) / std::max(area.size().y, 1e-6f) : texel;
-            AddVertex(corner, {u, v}, color);
+            vertices.push_back(Turned({corner.x, corner.y, u, v, color.r, color.g, color.b, color.a}));
         }
     }
 }
@@ -313,15 +322,7 @@ void UiRenderer::DrawText(std::string_view text, float pixelSize, const UiRect& 
 void UiRenderer::SetClip(const UiRect* pixels) {
     Flush();
     if (pixels) {
-        // The scissor is upright: a turned viewport clips to the box around it.
-        UiRect placed{placement.Apply(pixels->min), placement.Apply(pixels->min)};
-        for (const Vector2 corner : {pixels->max, Vector2{pixels->min.x, pixels->max.y},
-                                     Vector2{pixels->max.x, pixels->min.y}}) {
-            const Vector2 at = placement.Apply(corner);
-            placed.min = {std::min(placed.min.x, at.x), std::min(placed.min.y, at.y)};
-            placed.max = {std::max(placed.max.x, at.x), std::max(placed.max.y, at.y)};
-        }
-        clips.push_back(clips.empty() ? placed : Intersect(clips.back(), placed));
+        clips.push_back(clips.empty() ? *pixels : Intersect(clips.back(), *pixels));
     } else if (!clips.empty()) {
         clips.pop_back();
     }
@@ -416,7 +417,8 @@ void UiRenderer::DrawWidgets(const GameObject& object, const UiRect& pixels, flo
         }
         return;  // the field's label is its text style, not a caption
     }
-    if (const Joystick* stick = object.GetComponent<Joystick>(); stick && stick->enabled()) {
+    // A joystick with its own picture draws its knob as a child widget.
+    if (const Joystick* stick = object.GetComponent<Joystick>(); stick && stick->enabled() && !image) {
         DrawSolid(pixels, Faded(Color::White(), 0.15f));
         const Vector2 knobAt{pixels.center().x + stick->deflection().x * pixels.size().x * 0.5f,
                              pixels.center().y + stick->deflection().y * pixels.size().y * 0.5f};
@@ -429,25 +431,18 @@ void UiRenderer::DrawWidgets(const GameObject& object, const UiRect& pixels, flo
 void UiRenderer::DrawObject(const GameObject& object, float scale) {
     if (!object.activeInHierarchy() || object.isDestroyed()) return;
     const RectTransform* rect = object.GetComponent<RectTransform>();
-    const Placement above = placement;
     UiRect pixels{};
+    bool isTurned = false;
     if (rect) {
         pixels = Scaled(rect->rect(), scale);
-        // The turn about z, read as where the widget's x axis points.
-        const Vector3 axis = object.transform().localRotation() * Vector3{1, 0, 0};
-        const float angle = std::atan2(axis.y, axis.x);
-        if (std::abs(angle) > 1e-5f && !object.GetComponent<Canvas>()) {
-            const float cosine = std::cos(angle), sine = std::sin(angle);
-            const Vector2 pivot = rect->pivotPosition() * scale;
-            // Turning about the pivot, then placing as the widgets above do.
-            const Placement turn{cosine, sine, -sine, cosine, pivot.x - cosine * pivot.x + sine * pivot.y,
-                                 pivot.y - sine * pivot.x - cosine * pivot.y};
-            placement = {above.xx * turn.xx + above.yx * turn.xy,
-                         above.xy * turn.xx + above.yy * turn.xy,
-                         above.xx * turn.yx + above.yx * turn.yy,
-                         above.xy * turn.yx + above.yy * turn.yy,
-                         above.xx * turn.dx + above.yx * turn.dy + above.dx,
-                         above.xy * turn.dx + above.yy * turn.dy + above.dy};
+        // Only the turn about z shows on a flat screen.
+        const Quaternion rotation = object.transform().localRotation();
+        const float angle = 2 * std::atan2(rotation.z, rotation.w);
+        if (std::isfinite(angle) && (std::fabs(std::sin(angle)) > 1e-4f || std::cos(angle) < 0) && !object.GetComponent<Canvas>()) {
+            const Vector2 pivot{pixels.min.x + pixels.size().x * rect->pivot().x,
+                                pixels.min.y + pixels.size().y * rect->pivot().y};
+            turns.push_back({pivot, std::cos(angle), std::sin(angle)});
+            isTurned = true;
         }
         if (!object.GetComponent<Canvas>()) DrawWidgets(object, pixels, scale);
     }
@@ -458,7 +453,7 @@ void UiRenderer::DrawObject(const GameObject& object, float scale) {
     for (std::size_t i = 0; i < transform.childCount(); ++i)
         DrawObject(transform.GetChild(i)->gameObject(), scale);
     if (clips) SetClip(nullptr);
-    placement = above;
+    if (isTurned) turns.pop_back();
 }
 
 void UiRenderer::DrawCanvases(const Engine& engine) {

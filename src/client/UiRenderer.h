@@ -4,9 +4,7 @@
 // as a texture when the picture library can make it (else the flat tint), buttons,
 // toggles, sliders, text inputs with a caret while focused, the joystick, and
 // labels shaped and rasterised through the glyph atlas, wrapped to their
-// rectangle. A widget turned about z (its transform's local rotation) draws
-// turned about its pivot, with everything under it. Scroll lists clip their
-// items to their viewport (to the box around it when turned). Canvas units
+// rectangle. Scroll lists clip their items to their viewport. Canvas units
 // become pixels by each canvas's scale factor for the window.
 #pragma once
 
@@ -66,13 +64,13 @@ private:
     struct Vertex {
         float x, y, u, v, r, g, b, a;
     };
-    // Where a widget's pixels land: a turn and a shift (the widgets above it turned).
-    struct Placement {
-        float xx = 1, xy = 0, yx = 0, yy = 1, dx = 0, dy = 0;
-        Vector2 Apply(Vector2 point) const {
-            return {xx * point.x + yx * point.y + dx, xy * point.x + yy * point.y + dy};
-        }
+    // A widget turned about the screen's z axis turns its children with it: each
+    // turned widget on the way down adds its turn about its pivot.
+    struct Turn {
+        Vector2 centre;
+        float cosine = 1, sine = 0;
     };
+    Vertex Turned(Vertex vertex) const;
     UiRenderer(std::unique_ptr<GlProgram> program, std::unique_ptr<FontLibrary> fonts);
 
     void AddQuad(const UiRect& pixels, const UiRect& texels, Color top, Color bottom, GLuint picture = 0);
@@ -84,8 +82,6 @@ private:
     void DrawWidgets(const GameObject& object, const UiRect& pixels, float scale);
     const ShapedText& ShapeCached(std::string_view text, int pixelSize, float maxWidth);
     void SetClip(const UiRect* pixels);
-    // Adds a vertex where the current placement puts it.
-    void AddVertex(Vector2 at, Vector2 texel, Color color);
 
     std::unique_ptr<GlProgram> program;
     GLint projectionLocation = -1, atlasLocation = -1, pictureLocation = -1, isPictureLocation = -1;
@@ -96,7 +92,7 @@ private:
     std::vector<Vertex> vertices;
     Vector2 target;
     std::vector<UiRect> clips;
-    Placement placement;
+    std::vector<Turn> turns;
     std::map<std::pair<std::string, std::pair<int, int>>, ShapedText> shapedCache;
     PictureLibrary* pictures = nullptr;
     std::unique_ptr<PictureLibrary> ownPictures;

@@ -146,8 +146,8 @@ void BasePlayerController::GetShot(std::int32_t damage, std::int32_t enemyId) {
 
 void BasePlayerController::GetShotByHead(std::int32_t damage, std::int32_t enemyId) {
     if (!ApplyHit(damage, enemyId) || hp != 0) return;
-    // Counted only when this hit kills, and before the kill itself.
-    if (CombatMatch* match = Match()) match->IncreateNumberHeadShot();
+    // Counted with the kill, when the owner names this device's player as the killer.
+    killedByHeadShot = true;
     Die(enemyId);
 }
 

@@ -1,9 +1,10 @@
 // The common base of every player body of an online match: identity, hit
 // points and movement state, and the hit-point operations other devices call
 // over the network (GetShot, DestroyOnNetwork, UpdateNetworkHp). Every device
-// keeps its own copy of every player's hit points; death is decided on each
-// device on its own and runs at most once per body. Hits are ignored during
-// spawn protection, after death and at 0 hit points; hp stays within 0..hpMax.
+// keeps its own copy of every player's hit points; death is shown on each
+// device on its own and runs at most once per body, while the killer is the
+// one the owner names in its death report. Hits are ignored during spawn
+// protection, after death and at 0 hit points; hp stays within 0..hpMax.
 #pragma once
 
 #include <cstdint>
@@ -56,9 +57,10 @@ public:
 
     // Remote-callable.
     void GetShot(std::int32_t damage, std::int32_t enemyId);
-    void DestroyOnNetwork(std::int32_t enemyId);
+    virtual void DestroyOnNetwork(std::int32_t enemyId);
     void UpdateNetworkHp(std::int32_t hpValue);
-    // Local: the shooter's own copy of a head hit; a kill counts as a head shot.
+    // Local: the shooter's own copy of a head hit; a kill it makes counts as a
+    // head shot once the owner credits it to this device's player.
     void GetShotByHead(std::int32_t damage, std::int32_t enemyId);
     void SetRespawedOk() { isRespawed = true; }
 
@@ -86,6 +88,8 @@ protected:
     std::int32_t hpMax = 0;
     std::int32_t playerId = 0;
     bool isRespawed = false;
+    // This copy died of this device's own head hit.
+    bool killedByHeadShot = false;
 
 private:
     // Steps 1 to 4 of a hit; true when the hit landed.

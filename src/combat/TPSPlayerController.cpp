@@ -168,6 +168,8 @@ void TPSPlayerController::Start() {
 
 bool TPSPlayerController::HandleRemoteCall(const RoomCall& call) {
     using T = ValueType;
+    // A dead body waits only for its owner's death report; other calls still in flight are dropped.
+    if (state == kStateDead && call.name != kDestroyOnNetworkCall) return true;
     if (call.name == kPunFireCall) {
         if (HasArgs(call, {T::Vector3, T::Vector3, T::Float})) {
             const Vector3 pos = call.args[0].AsVector3();
@@ -366,7 +368,8 @@ Vector3 TPSPlayerController::HeadPosition() const {
     return headCollider ? headCollider->transform().position() : transform().position();
 }
 
-void TPSPlayerController::Die(std::int32_t enemyId) {
+// The killer this device saw is not used: the owner's death report decides the credit.
+void TPSPlayerController::Die(std::int32_t) {
     if (state == kStateDead) return;
     state = kStateDead;
     if (namePlate) namePlate->SetActive(false);
@@ -375,22 +378,36 @@ void TPSPlayerController::Die(std::int32_t enemyId) {
 
     if (animator) animator->applyRootMotion = true;
     if (m_TransformView) m_TransformView->SetEnabled(false);
-    DetachFromNetwork();
+    // Until the owner's report names the killer, the view stays up for that report alone.
+    if (deathReported) DetachFromNetwork();
 
     if (animator) animator->Play(DeathAnimation(moveState, weaponType));
 
-    CombatMatch* match = Match();
-    if (match) {
+    if (CombatMatch* match = Match()) {
         match->PlaySoundEnemyDie(HeadPosition(), characterId);
         match->RemoveEnemyDie(playerId);
-        // Killer 0 is no player: a body that died of an unknown cause credits nobody.
-        if (enemyId != 0 && enemyId == match->GetPlayerId()) {
-            match->ShowEnemyDieEff(HeadPosition(), playerName);
-            match->IncreateNumberEnemyKilled();
-        }
     }
     BecomeFallingBody();
     Destroy(gameObject(), kDestroyDelaySeconds);
+}
+
+void TPSPlayerController::DestroyOnNetwork(std::int32_t enemyId) {
+    if (IsMine() || deathReported) return;
+    deathReported = true;
+    if (state == kStateDead)
+        DetachFromNetwork();
+    else
+        Die(enemyId);
+    CreditKill(enemyId);
+}
+
+void TPSPlayerController::CreditKill(std::int32_t enemyId) {
+    CombatMatch* match = Match();
+    // Killer 0 is no player: a body that died of an unknown cause or left credits nobody.
+    if (!match || enemyId == 0 || enemyId != match->GetPlayerId()) return;
+    if (killedByHeadShot) match->IncreateNumberHeadShot();
+    match->ShowEnemyDieEff(HeadPosition(), playerName);
+    match->IncreateNumberEnemyKilled();
 }
 
 void TPSPlayerController::BecomeFallingBody() {

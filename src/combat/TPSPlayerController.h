@@ -2,8 +2,10 @@
 // protection for 2.1 s, the name plate with its hit-point bar, the visible
 // weapon of each slot, the animator parameters the owner's state stream and
 // remote calls drive, the remote shots and grenade throws, footsteps, and the
-// remote death (death animation, kill credit when this device's player made
-// the kill, a falling body that lies for 6 s). It never moves itself: the
+// remote death (death animation, a falling body that lies for 6 s). A kill is
+// credited only when the owner's death report names this device's player, so
+// two shooters finishing one victim at once never both count it (a body that
+// died here first keeps listening for that report). It never moves itself: the
 // transform view places it. Exactly one weapon slot is visible at any time,
 // whatever order a weapon switch's call and stream update arrive in.
 #pragma once
@@ -77,6 +79,7 @@ public:
     void Start() override;
 
     void Die(std::int32_t enemyId) override;
+    void DestroyOnNetwork(std::int32_t enemyId) override;
     void UpdateHP() override;
     void UpdateHpValue(std::int32_t hpValue) override;
 
@@ -97,10 +100,12 @@ private:
     void SelectSlot(std::int32_t slot);
     void SetWeaponState(std::int32_t value, float backAfter);
     void UpdateFootsteps(float speed);
+    void CreditKill(std::int32_t enemyId);
 
     std::array<std::int32_t, kWeaponSlots> weaponItems{};
     std::array<ObjectRef<GameObject>, kWeaponSlots> ListWeapons{};
     TPSWeaponBehaviour* scriptCurrWeapon = nullptr;
+    bool deathReported = false;  // the owner's death report was taken
 };
 
 }  // namespace sf

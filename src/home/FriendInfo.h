@@ -1,7 +1,6 @@
-// What the friends screens read from the cloud: another player's public profile
-// (only the members these screens show), a message between friends, and the rule
-// that turns an invitation into a room join. Records from other users are outside
-// input: every member is read with its type checked and a default when it is not.
+// What the friends screens read from the cloud besides other players' profiles
+// (cloud/FriendInfoSimple): a message between friends, read as outside input, and
+// the rule that turns an invitation into a room join.
 #pragma once
 
 #include <cstdint>
@@ -11,23 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cloud/FriendInfoSimple.h"
+
 namespace sf {
-
-struct FriendInfoSimple {
-    std::string id;
-    std::string avatar;
-    std::string name;
-    std::string fbLink;
-    std::int32_t level = 1;
-    std::int32_t policeId = 3101;
-    std::int32_t gangsterId = 3201;
-};
-
-// Entries default a missing name to "Player" and a missing level to 1; search
-// results show them empty and 0.
-enum class ProfileDefaults { Entry, Search };
-FriendInfoSimple ReadFriendInfo(const std::string& userId, const nlohmann::ordered_json& record,
-                                ProfileDefaults defaults);
 
 struct FriendMessage {
     std::string msgId;
@@ -41,11 +26,6 @@ struct FriendMessage {
 
 // Nothing for a record without a sender.
 std::optional<FriendMessage> ReadFriendMessage(const std::string& msgId, const nlohmann::ordered_json& record);
-
-// The character icon an entry without an avatar shows: the policer or the gangter
-// character (`pickPolicer` chooses), the other one when the chosen id is not
-// positive, and nothing when neither is.
-std::optional<std::string> CharacterIconOf(const FriendInfoSimple& info, bool pickPolicer);
 
 // The maps an invitation may name; any other opens the battle page instead.
 bool IsInvitationMap(std::string_view mapId);

@@ -8,6 +8,7 @@
 #include "home/DailyRewardController.h"
 #include "home/DailyRewardSpin.h"
 #include "home/HomeArmoryUI.h"
+#include "home/CharacterIcon.h"
 #include "home/HomeBattleUI.h"
 #include "home/HomeFriendUI.h"
 #include "home/HomeSettingUI.h"
@@ -292,11 +293,8 @@ void HomeController::UpdateUserInfoData() {
 }
 
 void HomeController::UpdatePlayerAvatar() {
-    char sprite[40];
-    std::snprintf(sprite, sizeof sprite, "Char_Icons/Char_Icon_%03d",
-                  static_cast<int>(GameMaster::ItemIdPolicerInUser()));
     if (GameObject* avatar = Find("imgAvatar")) {
-        if (auto* image = avatar->GetComponent<Image>()) image->sprite = sprite;
+        if (auto* image = avatar->GetComponent<Image>()) image->sprite = CharacterIconName(GameMaster::ItemIdPolicerInUser());
     }
 }
 

@@ -318,22 +318,4 @@ void HomeFriendUI::ShowPanelFriendRequestUI() {
     });
 }
 
-void FillInviteList(Engine& engine, Transform& list, const std::string& map, const std::string& room,
-                    std::int32_t mode, std::uint32_t randomSeed) {
-    GameMaster::GetListFriend([&engine, listRef = list.gameObject().ref(), map, room, mode,
-                               randomSeed](const std::optional<nlohmann::ordered_json>& answer) {
-        auto* listObject = static_cast<GameObject*>(listRef.Get());
-        if (listObject == nullptr) return;
-        std::uint32_t seed = randomSeed;
-        for (const std::string& id : IdsOf(answer)) {
-            GameObject* row = engine.Instantiate(kFriendEntryTemplate, Vector3{}, Quaternion::Identity(),
-                                                 &listObject->transform());
-            if (row == nullptr) return;
-            auto* entry = row->AddComponent<FriendEntry>(FriendEntry::Kind::Invite, seed++);
-            entry->SetRoom(map, room, mode);
-            entry->LoadProfile(id);
-        }
-    });
-}
-
 }  // namespace sf

@@ -66,8 +66,4 @@ private:
     Panel panel = Panel::Messages;
 };
 
-// The same rows inside a match room's invite list: one invite row per friend.
-void FillInviteList(Engine& engine, Transform& list, const std::string& map, const std::string& room,
-                    std::int32_t mode, std::uint32_t randomSeed);
-
 }  // namespace sf

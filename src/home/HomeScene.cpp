@@ -1,13 +1,20 @@
 #include "home/HomeScene.h"
 
+#include <random>
+
 #include "home/HomeArmoryUI.h"
 #include "home/HomeBattleUI.h"
 #include "home/HomeFriendUI.h"
 #include "home/HomeSNS.h"
+#include "home/HomeProfile.h"
+#include "home/HomeProfileRecovery.h"
 #include "home/HomeSettingUI.h"
 #include "home/PanelNotificationHome.h"
 #include "home/PreviewRotation.h"
+#include "layout_editor/LayoutEditorComponentTypes.h"
+#include "home/RoomInviteRows.h"
 #include "match/JoinRoomManager.h"
+#include "match/ListFriendToInvite.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/core/Log.h"
@@ -29,6 +36,8 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
         loader->LoadIntoScene(kSettingPagePath);
         loader->LoadIntoScene(kFriendPagePath);
         loader->LoadIntoScene(kSocialPagePath);
+        loader->LoadIntoScene(kProfilePagePath);
+        loader->LoadIntoScene(kLayoutEditorPath);
     } else {
         LogError("Home scene: no object-file loader; the home has no backdrop or panels");
     }
@@ -45,12 +54,13 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
         }
     }
     if (armoryPage != nullptr) armoryPage->AddComponent<HomeArmoryUI>();
-    // The battle and settings contents fill the home's page frames, under their close buttons.
+    // The pages' contents fill the home's page frames, under their close buttons.
     const std::pair<const char*, const char*> contents[] = {{"BattleContent", "BattleUI"},
                                                             {"SettingContent", "SettingUI"},
                                                             {"FriendContent", "FriendUI"},
                                                             {"SNSContent", "SNSUI"},
-                                                            {"NoticeContent", "panelPushNotification"}};
+                                                            {"NoticeContent", "panelPushNotification"},
+                                                            {"ProfileContent", "ProfileUI"}};
     for (const auto& [content, page] : contents) {
         GameObject* contentObject = engine.Find(content, true);
         GameObject* pageObject = engine.Find(page, true);
@@ -58,14 +68,25 @@ void BuildHomeScene(Engine& engine, const HomeSettings& settings) {
         contentObject->transform().SetParent(&pageObject->transform(), false);
     }
     if (GameObject* battlePage = engine.Find("BattleUI", true)) battlePage->AddComponent<HomeBattleUI>();
-    if (GameObject* settingPage = engine.Find("SettingUI", true)) settingPage->AddComponent<HomeSettingUI>();
     if (GameObject* friendPage = engine.Find("FriendUI", true)) friendPage->AddComponent<HomeFriendUI>();
     if (GameObject* socialPage = engine.Find("SNSUI", true)) socialPage->AddComponent<HomeSNS>();
     if (GameObject* notice = engine.Find("panelPushNotification", true)) notice->AddComponent<PanelNotificationHome>();
+    if (GameObject* settingPage = engine.Find("SettingUI", true)) {
+        settingPage->AddComponent<HomeSettingUI>();
+        settingPage->AddComponent<HomeProfileRecovery>();
+    }
+    if (GameObject* profilePage = engine.Find("ProfileUI", true)) profilePage->AddComponent<HomeProfile>();
     // The board opens from the home's buttons (or at load after an offline mission).
     if (GameObject* board = engine.Find("MissionUI", true)) board->SetActive(false);
     // The battle page and the map shortcuts join rooms through the live JoinRoomManager.
-    if (Services::Has<RoomService>()) engine.CreateGameObject("JoinRoomManager").AddComponent<JoinRoomManager>();
+    if (Services::Has<RoomService>()) {
+        auto* join = engine.CreateGameObject("JoinRoomManager").AddComponent<JoinRoomManager>();
+        // A joined room opens the invite list, whose play button loads the room's map.
+        if (ListFriendToInvite* invite = ListFriendToInvite::AddToScene(engine)) {
+            ConnectRoomInviteRows(engine, *invite, std::random_device{}());
+            join->ListFriendInviteUI = &invite->gameObject();
+        }
+    }
     engine.CreateGameObject("HomeController").AddComponent<HomeController>(settings);
     Log("Home scene loaded");
 }
@@ -83,6 +104,7 @@ void RegisterHomeComponentTypes(ComponentRegistry& registry) {
     registry.Register<RotateCameraHome>("RotateCameraHome")
         .Vec3("centerPoint", &RotateCameraHome::centerPoint)
         .Float("speed", &RotateCameraHome::speed);
+    RegisterLayoutEditorComponentTypes(registry);
 }
 
 }  // namespace sf

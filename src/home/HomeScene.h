@@ -20,6 +20,9 @@ inline constexpr const char* kSettingPagePath = "UI/Home/SettingUI";
 inline constexpr const char* kFriendPagePath = "UI/Home/FriendUI";
 // The social page's contents and the invitation notice's.
 inline constexpr const char* kSocialPagePath = "UI/Home/SNSUI";
+inline constexpr const char* kProfilePagePath = "UI/Home/ProfileUI";
+// The control layout editor (`PanelCustomUI`), its own canvas over the home, opened from the settings page.
+inline constexpr const char* kLayoutEditorPath = "UI/Home/CustomUI";
 // The offline mission board (`MissionUI`), shown over the home by its Missions button.
 inline constexpr const char* kMissionBoardPath = "UI/Missions/MissionBoard";
 
@@ -28,7 +31,7 @@ SceneDefinition HomeSceneDefinition(HomeSettings settings = {});
 
 // The component types the home's object files use beyond the platform's:
 // Localize ("key" string), PlayerAtHome, RotateCharacter ("rotateByX" float) and
-// RotateCameraHome ("centerPoint" vec3, "speed" float). The mission board's types are the
+// RotateCameraHome ("centerPoint" vec3, "speed" float), and the layout editor's. The mission board's types are the
 // offline subsystem's (RegisterOfflineComponentTypes).
 void RegisterHomeComponentTypes(ComponentRegistry& registry);
 

@@ -7,6 +7,9 @@
 #include "combat/FollowEnemy.h"
 #include "combat/TPSPlayerController.h"
 #include "match/BattleMaps.h"
+#include "match/BloodDirection.h"
+#include "match/DeathVoice.h"
+#include "match/KillFeedback.h"
 #include "match/MatchMissionEvents.h"
 #include "match/MatchRules.h"
 #include "match/ReconnectController.h"
@@ -15,6 +18,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/graphics/Camera.h"
+#include "platform/ui/Image.h"
 #include "session/GameMaster.h"
 
 namespace sf {
@@ -25,6 +29,7 @@ constexpr float kDeathCameraHeight = 0.4f;
 constexpr float kGrenadeKillOpens = 1.0f;
 constexpr float kGrenadeKillCloses = 4.5f;
 constexpr std::int32_t kLastSecondsShown = 15;
+constexpr float kBloodOverlaySeconds = 0.3f;
 constexpr std::int32_t kStarterRifle = 1101;
 
 // The effect templates a map scene may register, by the ShotEffects field they fill.
@@ -129,8 +134,8 @@ void GameController::Start() {
     RoomService* room = Room();
     isBulletInit = false;
     listPlayerInRoom.clear();
-    listNameTeam1.clear();
-    listNameTeam2.clear();
+    listTeamA.Clear();
+    listTeamB.Clear();
     chatLines.clear();
     effects->camera = sceneCamera;
     effects->LoadBloodSetting();
@@ -175,9 +180,7 @@ void GameController::StartMatchForMode() {
             AddMission(24, 1);
             break;
         case kBattleModeFriendRoom:
-            // Delivery waits for the team pick, so the buffered team lists arrive after it.
-            ui->SetActive("PanelSelectTeam", true);
-            ui->SetText("txtRoomName", currRoomName);
+            EnterFriendRoom();
             break;
         default:
             room->ResumeDelivery();
@@ -210,6 +213,14 @@ void GameController::PlacePickups() {
     };
     place(restoreHpTemplate, kRestorePickups);
     place(ammoTemplate, kAmmoPickups);
+}
+
+void GameController::ReplacePickups() {
+    for (const ObjectRef<GameObject>& item : listItemRestoreIngame) {
+        if (GameObject* object = item.Get()) Destroy(*object);
+    }
+    listItemRestoreIngame.clear();
+    PlacePickups();
 }
 
 // ---- Teams and spawning
@@ -347,17 +358,13 @@ Routine GameController::BattleClock() {
         co_await WaitForSeconds(1);
         if (shown < 1) break;
         TotalTimeBattle = std::max(TotalTimeBattle - 1, 0);
-        RoomService* room = Room();
-        if (BattleMode() == kBattleModeFriendRoom && room && room->IsMasterClient() &&
-            TotalTimeBattle % 5 == 0) {
-            room->SetRoomProperties({{kRoomPropertyTimeLeft, Value(TotalTimeBattle)}});
-            room->SendRemoteCall(matchViewId, kUpdateBattleTimeCall, ReceiverGroup::Others,
-                                 {Value(TotalTimeBattle)});
-        }
+        // Asked at every tick: a new master client takes over the room's clock.
+        if (TotalTimeBattle % 5 == 0) PublishBattleTime();
         ui->SetText("TxtClockCountDown", MatchRules::ClockText(TotalTimeBattle));
-        if (TotalTimeBattle <= kLastSecondsShown && !isLastSecondsShown) {
+        if (TotalTimeBattle <= kLastSecondsShown) {
+            if (!isLastSecondsShown) ui->SetActive("txtTimeoutCountDown", true);
             isLastSecondsShown = true;
-            ui->SetActive("txtTimeoutCountDown", true);
+            ui->SetText("txtTimeoutCountDown", std::to_string(TotalTimeBattle));
         }
     }
     coCountDownBattleTime = {};
@@ -394,6 +401,7 @@ void GameController::EndOfMatch() {
         if (auto* source = music->GetComponent<AudioSource>()) source->Stop();
     }
     ui->SetActive("BloodOverlay", false);
+    ui->SetActive("txtTimeoutCountDown", false);
     for (const auto& [id, body] : listPlayerInRoom) {
         if (GameObject* object = body.Get()) object->SetActive(false);
     }
@@ -475,6 +483,8 @@ void GameController::ShowPanelKilled(std::int32_t enemyId, Vector3 position, Vec
     ui->SetActive("BloodOverlay", true);
     // The body removes itself; the controller only lets go of it.
     player.Reset();
+    // After the body's leaving, which clears this player's buffered calls.
+    Invoke("RestoreFriendRoomCalls", 0, [this] { RestoreFriendRoomCalls(); });
     if (killedPanelRoutine.isValid()) StopCoroutine(killedPanelRoutine);
     killedPanelRoutine = StartCoroutine(KilledPanel(enemyId));
 }
@@ -537,6 +547,8 @@ void GameController::OnClickRebattle() {
 // ---- Kills
 
 void GameController::IncreateNumberEnemyKilled() {
+    // The friend room's result is read from "k": once it is shown a late kill must not change it.
+    if (isFriendResultShown) return;
     ++numberEnemyKilled;
     ui->SetText("txtEnemyKilled", std::to_string(numberEnemyKilled));
     if (RoomService* room = Room())
@@ -556,11 +568,50 @@ void GameController::useGrenade() {
 
 void GameController::RemoveEnemyDie(std::int32_t id) { listPlayerInRoom.erase(id); }
 
-void GameController::ShowEnemyDieEff(Vector3, const std::string& name) { ui->SetText("txtKillNotice", name); }
+void GameController::ShowEnemyDieEff(Vector3 headPosition, const std::string& name) {
+    ui->SetText("txtKillNotice", name);
+    if (KillFeedback* feedback = GetComponent<KillFeedback>()) feedback->Show(headPosition, name);
+}
 
-void GameController::PlaySoundEnemyDie(Vector3, std::int32_t) {}
+void GameController::PlaySoundEnemyDie(Vector3 headPosition, std::int32_t characterId) {
+    const Transform* camera = sceneCamera;
+    if (!camera) return;
+    const auto clip = DeathVoice::ClipFor(headPosition, camera->position(), characterId, [this](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    });
+    if (!clip) return;
+    if (!deathVoice.Get()) {
+        GameObject& voice = engine().CreateGameObject("DeathVoice");
+        voice.AddComponent<AudioSource>();
+        deathVoice = voice.ref();
+    }
+    GameObject* voice = deathVoice.Get();
+    voice->transform().SetPosition(headPosition);
+    if (auto* source = voice->GetComponent<AudioSource>()) source->PlayOneShot(AudioClip{*clip});
+}
 
-void GameController::ShowBloodSplatterEffect(bool, std::int32_t) { ui->SetActive("BloodOverlay", true); }
+void GameController::ShowBloodSplatterEffect(bool autoHide, std::int32_t enemyId) {
+    ui->SetActive("BloodOverlay", true);
+    if (GameObject* overlay = ui->Find("BloodOverlay")) {
+        if (auto* image = overlay->GetComponent<Image>()) image->SetEnabled(GameMaster::SettingBloodEffect() >= 2);
+    }
+    // A lasting overlay (death) is not taken away by the hide of an earlier hit.
+    CancelInvoke("HideBloodSplatterEffect");
+    if (autoHide) Invoke("HideBloodSplatterEffect", kBloodOverlaySeconds, [this] { ui->SetActive("BloodOverlay", false); });
+    if (enemyId <= 0) return;
+    const auto found = listPlayerInRoom.find(enemyId);
+    GameObject* body = found == listPlayerInRoom.end() ? nullptr : found->second.Get();
+    GameObject* indicator = ui->Find("bloodDirection");
+    if (!body || !sceneCamera) {
+        if (indicator) indicator->SetActive(false);
+        return;
+    }
+    if (!indicator) return;
+    indicator->SetActive(true);
+    const float angle = BloodDirectionAngle(body->transform().position(), sceneCamera->position(),
+                                            sceneCamera->eulerAngles().y);
+    indicator->transform().SetLocalRotation(Quaternion::Euler(0, 0, angle));
+}
 
 void GameController::UpdateBulletLeft(std::int32_t type, std::int32_t left, std::int32_t capacity) {
     bulletLeft[type] = {left, capacity};
@@ -619,11 +670,7 @@ void GameController::ClearRemoteBodies() {
 }
 
 void GameController::OnPlayerLeftRoom(const RoomPlayer& leaving) {
-    const auto ofLeaving = [&](const std::pair<std::int32_t, std::string>& entry) {
-        return entry.first == leaving.actorNumber;
-    };
-    std::erase_if(listNameTeam1, ofLeaving);
-    std::erase_if(listNameTeam2, ofLeaving);
+    if (listTeamA.Remove(leaving.actorNumber) || listTeamB.Remove(leaving.actorNumber)) ShowTeamSlots();
     std::vector<std::int32_t> bodies;
     for (const auto& [id, body] : listPlayerInRoom) {
         if (id / kViewIdsPerPlayer == leaving.actorNumber) bodies.push_back(id);

@@ -21,6 +21,8 @@
 #include "combat/CombatMatch.h"
 #include "combat/FirstPersonMatch.h"
 #include "combat/ShotEffects.h"
+#include "match/FriendRoomResult.h"
+#include "match/FriendRoomTeam.h"
 #include "match/MatchCalls.h"
 #include "match/MatchUi.h"
 #include "platform/engine/Component.h"
@@ -51,6 +53,10 @@ public:
     static constexpr int kAmmoPickups = 4;
     static constexpr std::size_t kRecentMessages = 6;
     static constexpr std::int32_t kBodyParkHeight = -1000;
+    // The room server numbers players from 1 in the order they join, so the
+    // friend room's creator, who made the room, is player 1.
+    static constexpr std::int32_t kRoomCreatorActor = 1;
+    static constexpr float kOwnNameDelay = 1.5f;
 
     // ---- Match state
     std::int32_t gameStatus = kStatusPlaying;
@@ -71,8 +77,11 @@ public:
     std::int32_t numberBattleCount = 0;
     std::vector<ObjectRef<GameObject>> listItemRestoreIngame;
     RoutineHandle coCountDownBattleTime;
-    // Friend room: (actor, name) of the players who picked each team, local team first.
-    std::vector<std::pair<std::int32_t, std::string>> listNameTeam1, listNameTeam2;
+    // Friend room: the waiting panel's columns, the local team (A) and the other (B);
+    // ids are room player numbers.
+    FriendRoomTeam listTeamA, listTeamB;
+    // The friend room's result as last shown.
+    FriendRoomResult friendResult;
     // Chat lines received, oldest first, made safe for rich text; the HUD shows them.
     std::deque<std::string> chatLines;
     // Lines ever added to chatLines, so the HUD can tell new ones from kept ones.
@@ -112,13 +121,21 @@ public:
     void OnClickExit();
     void OnClickExitNoAds();
     void OnClickExitRoom();
-    // The friend room's start button (creator only) and chat send button.
-    void OnClickStartFriendBattle();
+    // The friend room's team buttons and start button (creator only).
+    void OnClickSelectTeam1() { JoinTeam(1); }
+    void OnClickSelectTeam2() { JoinTeam(2); }
+    void OnClickStartFriendDrovik();
     void SendChat(const std::string& typed);
-    // A friend-room team button: takes the team and tells the others.
-    void JoinTeam(std::int32_t team);
+    // Takes the friend-room team and tells the others; false (the team-full message
+    // shown) when five other players already have that team.
+    bool JoinTeam(std::int32_t team);
+    bool IsFriendMatchStarted() const { return isFriendMatchStarted; }
     // Destroys every remote body and forgets it (disconnects and replays start clean).
     void ClearRemoteBodies();
+    // A replay: the pickups of the last match go and new ones are drawn.
+    void ReplacePickups();
+    // A replay that waits on the start panel: its button starts the new match.
+    void AllowStartBattle() { isMatchStarted = false; }
 
     // ---- CombatMatch
     std::int32_t GetPlayerId() const override { return playerId; }
@@ -146,6 +163,8 @@ public:
     // ---- Room service reports
     void OnPlayerLeftRoom(const RoomPlayer& leaving) override;
     void OnDisconnected(DisconnectCause cause) override;
+    void OnMasterClientSwitched(const RoomPlayer& newMaster) override;
+    void OnPlayerPropertiesUpdate(const RoomPlayer& player, const ValueMap& changes) override;
 
     // ---- Reads for the HUD and tests
     FPSPlayerController* LocalPlayer() const;
@@ -184,8 +203,16 @@ private:
     void FinishGameFriendDrovik(const RoomCall& call);
     void SendChatMessage(const RoomCall& call);
     void AddMessage_RPC(const RoomCall& call);
+    void EnterFriendRoom();
     void StartFriendMatch();
     void ShowFriendResult();
+    void FillFriendResult();
+    void ShowTeamSlots();
+    // A death takes every buffered call of this player off the room; the team pick and
+    // the creator's start go back so later joiners still receive them.
+    void RestoreFriendRoomCalls();
+    // The master client's clock state: "T" and a correction to the others.
+    void PublishBattleTime();
 
     // Made on Awake, once the controller knows its engine.
     std::optional<ShotEffects> effects;
@@ -203,6 +230,7 @@ private:
     bool isRespawning = false;
     RoutineHandle respawnRoutine;
     RoutineHandle killedPanelRoutine;
+    ObjectRef<GameObject> deathVoice;
     CombatMatch* previousCombatMatch = nullptr;
     FirstPersonMatch* previousFirstPersonMatch = nullptr;
 };

@@ -23,9 +23,6 @@
 namespace sf {
 namespace {
 
-// The room server numbers players from 1 in the order they join, so the
-// friend room's creator, who made the room, is player 1.
-constexpr std::int32_t kRoomCreatorActor = 1;
 constexpr std::size_t kChatLinesKept = 50;
 constexpr std::int32_t kMaxHp = 100000;
 constexpr std::int32_t kMaxBattleSeconds = 3600;
@@ -151,22 +148,6 @@ void GameController::SpawnOnNetwork(const RoomCall& call) {
         listFriendIdInRoom.push_back(friendId);
 }
 
-void GameController::JoinTeam(std::int32_t team) {
-    RoomService* room = Room();
-    if (!room || (team != 1 && team != 2)) return;
-    teamId = team;
-    room->SetTeam(team == 1 ? RoomTeam::Blue : RoomTeam::Red);
-    room->SetNickname(GameMaster::UserName());
-    room->SetLocalPlayerProperties({{kPlayerPropertyTeam, Value(team)}});
-    // The device id is no business of the room: the slot stays, empty.
-    room->SendRemoteCall(
-        matchViewId, kJoinTeamOnNetworkCall, ReceiverGroup::OthersBuffered,
-        {Value(room->LocalActorNumber()), Value(""), Value(GameMaster::UserName()), Value(team)});
-    listNameTeam1.emplace_back(room->LocalActorNumber(), RichText::Escape(GameMaster::UserName()));
-    ui->SetActive("PanelSelectTeam", false);
-    room->ResumeDelivery();
-}
-
 void GameController::JoinTeamOnNetwork(const RoomCall& call) {
     using T = ValueType;
     if (!HasArgs(call, {T::Int, T::Text, T::Text, T::Int})) return;
@@ -174,21 +155,12 @@ void GameController::JoinTeamOnNetwork(const RoomCall& call) {
     if (team != 1 && team != 2) return Fault(call, "team " + std::to_string(team));
     // The player is the one the room service says sent this, whatever number it names.
     const std::int32_t actor = call.senderActorNumber;
-    const auto ofActor = [actor](const std::pair<std::int32_t, std::string>& entry) {
-        return entry.first == actor;
-    };
-    std::erase_if(listNameTeam1, ofActor);
-    std::erase_if(listNameTeam2, ofActor);
-    auto& list = team == teamId ? listNameTeam1 : listNameTeam2;
-    list.emplace_back(actor, RichText::Escape(call.args[2].AsText()));
-}
-
-void GameController::OnClickStartFriendBattle() {
-    RoomService* room = Room();
-    if (!room || room->LocalActorNumber() != kRoomCreatorActor || isFriendMatchStarted) return;
-    room->SendRemoteCall(matchViewId, kStartBattleFriendCall, ReceiverGroup::OthersBuffered,
-                         {Value(room->LocalActorNumber())});
-    StartFriendMatch();
+    // A pick sent again after a death (see RestoreFriendRoomCalls) keeps its slot.
+    if ((team == teamId ? listTeamA : listTeamB).Contains(actor)) return;
+    listTeamA.Remove(actor);
+    listTeamB.Remove(actor);
+    (team == teamId ? listTeamA : listTeamB).Add(actor, RichText::Escape(call.args[2].AsText()));
+    ShowTeamSlots();
 }
 
 void GameController::StartBattleFriendDrovik(const RoomCall& call) {
@@ -197,13 +169,6 @@ void GameController::StartBattleFriendDrovik(const RoomCall& call) {
         return Fault(call, "only the room's creator starts the match");
     if (BattleMode() != kBattleModeFriendRoom) return Fault(call, "not a friend room");
     StartFriendMatch();
-}
-
-void GameController::StartFriendMatch() {
-    if (isFriendMatchStarted || gameStatus == kStatusFinished) return;
-    isFriendMatchStarted = true;
-    ui->SetActive("PanelWaitingStart", false);
-    StartPlaying();
 }
 
 void GameController::UpdateBattleTime(const RoomCall& call) {
@@ -215,6 +180,13 @@ void GameController::UpdateBattleTime(const RoomCall& call) {
     const std::int32_t seconds = call.args[0].AsInt();
     if (seconds < 0 || seconds > kMaxBattleSeconds) return Fault(call, "time " + std::to_string(seconds));
     TotalTimeBattle = seconds;
+    // The tick restarts from the correction, so this clock steps with the master's
+    // instead of up to a second beside it.
+    if (coCountDownBattleTime.isValid()) {
+        StopCoroutine(coCountDownBattleTime);
+        ui->SetText("TxtClockCountDown", MatchRules::ClockText(TotalTimeBattle));
+        coCountDownBattleTime = StartCoroutine(BattleClock());
+    }
 }
 
 void GameController::FinishGameFriendDrovik(const RoomCall& call) {
@@ -223,12 +195,8 @@ void GameController::FinishGameFriendDrovik(const RoomCall& call) {
     const RoomInfo* info = room ? room->CurrentRoom() : nullptr;
     if (!info || call.senderActorNumber != info->masterActorNumber)
         return Fault(call, "only the master client finishes the match");
+    if (BattleMode() != kBattleModeFriendRoom) return Fault(call, "not a friend room");
     ShowFriendResult();
-}
-
-void GameController::ShowFriendResult() {
-    isFriendResultShown = true;
-    ui->SetActive("PanelFriendResult", true);
 }
 
 void GameController::SendChat(const std::string& typed) {

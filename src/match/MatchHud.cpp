@@ -2,27 +2,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "combat/FPSPlayerController.h"
 #include "combat/HoldButton.h"
 #include "combat/TPSPlayerController.h"
 #include "match/ControlLayoutPlacement.h"
+#include "match/DisplaySetup.h"
 #include "match/GameController.h"
+#include "match/KillFeedback.h"
+#include "match/MatchSettingPanel.h"
+#include "match/PlayerInfor.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Services.h"
 #include "platform/graphics/Camera.h"
+#include "platform/graphics/GraphicsSettings.h"
 #include "platform/physics/PhysicsScene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/RectTransform.h"
 #include "session/GameMaster.h"
 
 namespace sf {
 
 namespace {
+
+// Layer 10: the world's solids, which hide a plate behind them.
+constexpr LayerMask kWorldSolidsMask = 1u << 10;
 
 constexpr const char* kAmmoTexts[] = {"", "txtRifleBullet", "txtShortGunBullet", "", "txtSniperBullet"};
 
@@ -43,6 +58,7 @@ RectTransform* MatchHud::FindRect(const std::string& name) {
 void MatchHud::Start() {
     if (engine().templates().Contains(kPanelTemplate) && !engine().Find("MatchHud", true))
         engine().Instantiate(kPanelTemplate, {}, Quaternion::Identity());
+    ApplyDisplaySetup();
     LoadControlUISetting();
     const MiniMapCalibration calibration = MiniMap::CalibrationFor(GameMaster::MapId());
     miniMapValue.SetCalibration(calibration);
@@ -73,6 +89,28 @@ void MatchHud::Start() {
         sniper, sniper > 0 ? static_cast<float>(GameMaster::GetItemInfo(sniper, GameMaster::CheckItemLevel(sniper)).Accuracy)
                            : 0.0f));
     BindTouchControls();
+    BindSettingButtons();
+    if (!GetComponent<KillFeedback>()) gameObject().AddComponent<KillFeedback>();
+    if (GameController* controller = GameController::staticScript)
+        controller->Ui().SetText("txtUserCoin", std::to_string(GameMaster::UserCoin()));
+}
+
+void MatchHud::ApplyDisplaySetup() {
+    const std::int32_t quality = GameMaster::SettingQuality();
+    appliedQuality = quality;
+    const Device* device = Services::Has<Device>() ? Services::Get<Device>() : nullptr;
+    const ScreenSize screen = device ? device->GetScreenSize() : ScreenSize{};
+    if (screen.width <= 0 || screen.height <= 0) return;
+    // The renderer draws the scene at the same choice (GraphicsSettings); the look follows its height.
+    currentHeight = static_cast<float>(DisplaySetup::ChooseResolution(quality, screen.width, screen.height).height);
+    // Wide screens scale the HUD by height, others by width.
+    const bool byHeight =
+        DisplaySetup::ScalesByHeight(static_cast<float>(screen.width), static_cast<float>(screen.height));
+    for (Canvas* canvas : engine().FindObjectsOfType<Canvas>()) {
+        const std::string& name = canvas->gameObject().name();
+        if (name == "MatchHud" || name == "MatchResult")
+            canvas->SetReferenceResolution(canvas->referenceResolution(), byHeight ? 1.0f : 0.0f);
+    }
 }
 
 void MatchHud::ChangeToSniperZoom() {
@@ -180,15 +218,38 @@ void MatchHud::BindTouchControls() {
     if (GameObject* object = ui.Find("Joystick")) {
         Joystick* stick = object->GetComponent<Joystick>();
         if (!stick) stick = object->AddComponent<Joystick>();
-        stick->onValueChanged.AddListener([this](Vector2 value) { touch.HandleJoystick(value); });
-        stick->onReleased.AddListener([this] { touch.EndMoveJoyStick(0); });
+        // The knob follows the finger within the stick's ring.
+        stick->onValueChanged.AddListener([this, stick](Vector2 value) {
+            touch.HandleJoystick(value);
+            MoveJoystickKnob(*stick, value);
+        });
+        stick->onReleased.AddListener([this, stick] {
+            touch.EndMoveJoyStick(0);
+            MoveJoystickKnob(*stick, {});
+        });
     }
 }
 
+void MatchHud::MoveJoystickKnob(const Joystick& stick, Vector2 deflection) {
+    RectTransform* knob = FindRect("JoystickKnob");
+    const RectTransform* ring = stick.GetComponent<RectTransform>();
+    if (!knob || !ring) return;
+    const Vector2 size = ring->rect().size();
+    const float reach = stick.range > 0 ? stick.range : std::min(size.x, size.y) * 0.5f;
+    knob->SetAnchoredPosition(deflection * reach);
+}
+
 void MatchHud::UpdateTouchControls(GameController& controller) {
-    // Look fingers may not start on the joystick or the second fire button.
-    if (RectTransform* stick = FindRect("Joystick")) touch.joystick = stick->rect();
-    if (RectTransform* fire2 = FindRect("BtnFire2")) touch.BtnFire2 = fire2->rect();
+    // Look fingers may not start on the joystick or the second fire button
+    // (fingers are in screen pixels, widgets in canvas units).
+    const auto screenRect = [](const RectTransform& rect) {
+        const UiRect area = rect.rect();
+        const Canvas* canvas = rect.canvas();
+        const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+        return UiRect{area.min * scale, area.max * scale};
+    };
+    if (RectTransform* stick = FindRect("Joystick")) touch.joystick = screenRect(*stick);
+    if (RectTransform* fire2 = FindRect("BtnFire2")) touch.BtnFire2 = screenRect(*fire2);
     // Another weapon taken (or a replay) closed the overlay: back to the normal view.
     if (scope.IsZoomed() && !controller.Ui().IsActive("SniperZoomUI")) {
         scope.Close();
@@ -202,8 +263,10 @@ void MatchHud::UpdateTouchControls(GameController& controller) {
     if (touchedPlayer.Get() != static_cast<Component*>(player)) {
         touchedPlayer = player->ref();
         touch.ResetMoveState();
+        touch.SetIsAutoShot(GameMaster::SettingAutoShot() == 1);
         player->input = &touch;
     }
+    if (Services::Has<PointerInput>()) touch.UpdateTouches(Services::Get<PointerInput>()->touches());
     const Transform* camera = player->playerCamera;
     const PhysicsScene* physics = PhysicsScene::Find(engine());
     const AutoFire::Action action = touch.UpdateAutoFire(
@@ -235,6 +298,7 @@ void MatchHud::Update() {
     UpdateMiniMap(*controller);
     UpdateChat(*controller);
     UpdateAmmo(*controller);
+    UpdateNamePlates(*controller);
 }
 
 void MatchHud::UpdateMiniMap(GameController& controller) {
@@ -306,6 +370,146 @@ void MatchHud::OnClickResecureBulletBox() {
     controller->Ui().SetActive("btnResecureBulletBox", false);
     if (FPSPlayerController* player = controller->LocalPlayer())
         player->ResecureBulletBox(AmmoCounters::kBoxMagazine, AmmoCounters::kBoxReserve);
+}
+
+GameObject* MatchHud::NamePlateWidget(std::int32_t viewId) const {
+    const auto found = namePlates.find(viewId);
+    return found == namePlates.end() ? nullptr : found->second.Get();
+}
+
+void MatchHud::UpdateNamePlates(GameController& controller) {
+    GameObject* hud = engine().Find("MatchHud", true);
+    Canvas* canvas = hud ? hud->GetComponent<Canvas>() : nullptr;
+    const Transform* eye = controller.sceneCamera;
+    const Camera* lens = eye ? eye->gameObject().GetComponent<Camera>() : nullptr;
+    const PhysicsScene* physics = PhysicsScene::Find(engine());
+    std::set<std::int32_t> seen;
+    for (const std::int32_t id : controller.RemoteBodyIds()) {
+        TPSPlayerController* body = controller.FindRemoteBody(id);
+        if (!body || !body->namePlate) continue;
+        seen.insert(id);
+        PlayerInfor* plate = body->namePlate->GetComponent<PlayerInfor>();
+        if (!plate) {
+            plate = body->namePlate->AddComponent<PlayerInfor>();
+            // The plate is drawn on screen by the HUD; the body's own widgets are not a canvas.
+            for (Label* label : body->namePlate->GetComponentsInChildren<Label>(true)) label->SetEnabled(false);
+            for (Image* image : body->namePlate->GetComponentsInChildren<Image>(true)) image->SetEnabled(false);
+        }
+        if (controller.teamMateIds.count(id) > 0)
+            plate->SetBlue();
+        else
+            plate->SetRed();
+        plate->SetPlayerName(body->PlayerName());
+        plate->UpdateHPBar(body->HpMax() > 0 ? static_cast<float>(body->Hp()) / static_cast<float>(body->HpMax()) : 0.0f);
+        plate->SetCameraTranform(controller.sceneCamera);
+        if (!canvas || !engine().templates().Contains(kNamePlateTemplate)) continue;
+        GameObject* widget = NamePlateWidget(id);
+        if (!widget) {
+            GameObject* layer = engine().Find("NamePlates", true);
+            widget = engine().Instantiate(kNamePlateTemplate, {}, Quaternion::Identity(),
+                                          layer ? &layer->transform() : &hud->transform());
+            if (!widget) continue;
+            namePlates[id] = widget->ref();
+        }
+        // Drawn where the plate stands, while the plate shows, is within reach in front of the
+        // camera and no wall stands between: a plate must not show a player through the walls.
+        const Vector3 at = body->namePlate->transform().position();
+        const Vector3 offset = eye ? at - eye->position() : Vector3{};
+        const float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+        const bool isNear = distance < kNamePlateReach;
+        const bool isSeen = eye && lens && isNear && distance > 0 && body->namePlate->activeInHierarchy() &&
+                            body->gameObject().activeInHierarchy() &&
+                            !(physics && physics->Raycast(eye->position(), offset * (1 / distance), distance,
+                                                          kWorldSolidsMask));
+        const std::optional<Vector2> point =
+            isSeen ? ScreenPoint(*eye, lens->fieldOfView, canvas->screenSize(), at) : std::nullopt;
+        widget->SetActive(point.has_value());
+        if (!point) continue;
+        if (RectTransform* rect = widget->GetComponent<RectTransform>()) {
+            rect->SetAnchors({0, 0});
+            rect->SetAnchoredPosition(canvas->ScreenToCanvas(*point));
+        }
+        const Color tint = plate->isRed ? Color{1, 0.25f, 0.25f, 1} : Color{0.3f, 1, 0.3f, 1};
+        for (std::size_t i = 0; i < widget->transform().childCount(); ++i) {
+            GameObject& part = widget->transform().GetChild(i)->gameObject();
+            if (Label* label = part.GetComponent<Label>()) {
+                label->SetText(plate->shownName());
+                label->color = tint;
+            } else if (Image* bar = part.GetComponent<Image>(); bar && part.name() == "imgPlateBar") {
+                bar->SetFillAmount(plate->hpFill());
+                bar->color = tint;
+            }
+        }
+    }
+    for (auto it = namePlates.begin(); it != namePlates.end();) {
+        if (seen.count(it->first) > 0) {
+            ++it;
+            continue;
+        }
+        if (GameObject* widget = it->second.Get()) Destroy(*widget);
+        it = namePlates.erase(it);
+    }
+}
+
+void MatchHud::BindSettingButtons() {
+    GameController* controller = GameController::staticScript;
+    if (!controller) return;
+    MatchUi& ui = controller->Ui();
+    const auto tap = [&ui](const std::string& name, std::function<void()> action) {
+        GameObject* object = ui.Find(name);
+        Button* button = object ? object->GetComponent<Button>() : nullptr;
+        if (button) button->onClick.AddListener(std::move(action));
+    };
+    tap("btnPause", [] {
+        if (GameController* live = GameController::staticScript) live->OnClickPauseGame();
+    });
+    tap("btnContinue", [] {
+        if (GameController* live = GameController::staticScript) live->OnClickContinues();
+    });
+    tap("btnExitGame", [] {
+        if (GameController* live = GameController::staticScript) live->OnClickExit();
+    });
+    tap("btnOpenSetting", [this] { OnClickOpenSetting(); });
+    tap("btnCloseSetting", [this] { OnClickHideSetting(); });
+}
+
+void MatchHud::OnClickOpenSetting() {
+    GameController* controller = GameController::staticScript;
+    if (!controller) return;
+    GameMaster::PlaySoundClick();
+    shadowWhenOpened = GameMaster::SettingShadow();
+    controller->Ui().SetActive("PanelSetting", true);
+    controller->Ui().SetActive("PanelGamePause", false);
+    if (GameObject* panel = controller->Ui().Find("PanelSetting")) {
+        MatchSettingPanel* widgets = panel->GetComponent<MatchSettingPanel>();
+        if (!widgets) widgets = panel->AddComponent<MatchSettingPanel>();
+        widgets->ReadControls();
+    }
+}
+
+void MatchHud::OnClickHideSetting() {
+    GameController* controller = GameController::staticScript;
+    if (!controller) return;
+    GameMaster::PlaySoundClick();
+    MatchUi& ui = controller->Ui();
+    ui.SetActive("PanelSetting", false);
+    ui.SetActive("PanelGamePause", true);
+    AudioListener::SetVolume(static_cast<float>(GameMaster::SettingSoundEffect()) / 100.0f);
+    if (GameObject* music = ui.Find("BackgroundSound")) {
+        if (auto* source = music->GetComponent<AudioSource>())
+            source->SetVolume(static_cast<float>(GameMaster::SettingSoundBackground()) / 100.0f);
+    }
+    controller->Effects().LoadBloodSetting();
+    if (GameObject* overlay = ui.Find("BloodOverlay")) {
+        if (Image* image = overlay->GetComponent<Image>()) image->SetEnabled(GameMaster::SettingBloodEffect() >= 2);
+    }
+    LoadControlUISetting();
+    if (GameMaster::SettingQuality() != appliedQuality) ApplyDisplaySetup();
+    // The sensitivity follows the setting and the new height from the next frame on.
+    const bool isAutoShot = GameMaster::SettingAutoShot() == 1;
+    touch.SetIsAutoShot(isAutoShot);
+    if (GameMaster::SettingShadow() != shadowWhenOpened)
+        ApplyGraphicsSettings(GameMaster::SettingQuality(), GameMaster::SettingShadow());
 }
 
 }  // namespace sf

@@ -5,7 +5,10 @@
 // lines and the ammo counters with the emergency ammo box. Every widget is
 // found by name through the controller's MatchUi, so a missing one is skipped.
 // The on-screen buttons and joystick feed the touch controls, which become the
-// local player's input on devices without a keyboard and mouse source.
+// local player's input on devices without a keyboard and mouse source; the
+// fingers of each frame come from the platform's pointer input. It also sets
+// up the display for the quality setting, draws a name plate over every remote
+// body and runs the in-match settings panel.
 #pragma once
 
 #include <array>
@@ -23,6 +26,7 @@
 namespace sf {
 
 class GameController;
+class Joystick;
 class RectTransform;
 
 class MatchHud : public Component {
@@ -30,6 +34,9 @@ public:
     static constexpr const char* kPanelTemplate = "UI/Match/MatchHud";
     // The victory and defeat panels, built with the HUD (hidden until the end).
     static constexpr const char* kResultTemplate = "UI/Match/MatchResult";
+    static constexpr const char* kNamePlateTemplate = "UI/Match/NamePlate";
+    // Plates farther than this from the camera are not drawn.
+    static constexpr float kNamePlateReach = 60;
 
     void Start() override;
     void Update() override;
@@ -38,6 +45,12 @@ public:
     void OnClickResecureBulletBox();
     // Places the controls again (settings close).
     void LoadControlUISetting();
+    // The pause panel's settings button and the settings panel's close button.
+    void OnClickOpenSetting();
+    void OnClickHideSetting();
+    // The render resolution for the quality setting; the look sensitivity follows its height.
+    void ApplyDisplaySetup();
+    float CurrentHeight() const { return currentHeight; }
 
     // Touches of this frame (the device layer or a test hands them in).
     void FeedTouches(const std::vector<Touch>& touches) { touch.UpdateTouches(touches); }
@@ -46,6 +59,9 @@ public:
     const MiniMap& miniMap() const { return miniMapValue; }
     const ChatBox& chatBox() const { return chat; }
     const AmmoCounters& ammoCounters() const { return ammo; }
+    // The plate widget drawn for a remote body's view id, or null.
+    GameObject* NamePlateWidget(std::int32_t viewId) const;
+    AmmoCounters& ammoCounters() { return ammo; }
 
 private:
     RectTransform* FindRect(const std::string& name);
@@ -53,6 +69,7 @@ private:
     void UpdateChat(GameController& controller);
     void UpdateAmmo(GameController& controller);
     void BindTouchControls();
+    void MoveJoystickKnob(const Joystick& stick, Vector2 deflection);
     void UpdateCooldowns(GameController& controller);
     void ShowCooldown(const ButtonCooldown& cooldown, const std::string& button, const std::string& background);
     void useRestoreHp();
@@ -60,6 +77,8 @@ private:
     void ChangeToSniperZoom();
     void ApplyScope(GameController& controller);
     void UpdateTouchControls(GameController& controller);
+    void UpdateNamePlates(GameController& controller);
+    void BindSettingButtons();
 
     TouchControls touch;
     SniperScope scope;
@@ -76,6 +95,9 @@ private:
     std::uint64_t chatLinesSeen = 0;
     std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> shownAmmo;
     std::array<RectTransform*, MiniMap::kDots> dotRects{};
+    std::map<std::int32_t, ObjectRef<GameObject>> namePlates;
+    std::int32_t appliedQuality = -1;
+    std::int32_t shadowWhenOpened = 1;
 };
 
 }  // namespace sf

@@ -1,5 +1,6 @@
 #include "match/MatchScene.h"
 
+#include "match/FriendRoomPanel.h"
 #include "match/GameController.h"
 #include "match/MatchHud.h"
 #include "match/MatchResults.h"
@@ -22,11 +23,16 @@ GameController* AddGameController(Engine& engine) {
         controller->sceneCameraStartPos = &engine.Find("sceneCameraStartPos", true)->transform();
     }
     // The HUD comes with its panel; scenes built without the UI data run the match bare.
-    if (engine.templates().Contains(MatchHud::kPanelTemplate)) holder.AddComponent<MatchHud>();
+    // Built before the controller starts: it finds its panels once, at its start.
+    if (engine.templates().Contains(MatchHud::kPanelTemplate)) {
+        engine.Instantiate(MatchHud::kPanelTemplate, {}, Quaternion::Identity());
+        holder.AddComponent<MatchHud>();
+    }
     if (engine.templates().Contains(MatchHud::kResultTemplate)) {
         engine.Instantiate(MatchHud::kResultTemplate, {}, Quaternion::Identity());
         holder.AddComponent<MatchResults>();
     }
+    if (engine.templates().Contains(FriendRoomPanel::kPanelTemplate)) holder.AddComponent<FriendRoomPanel>();
     return controller;
 }
 

@@ -5,13 +5,17 @@
 #include <random>
 
 #include "combat/FPSPlayerController.h"
+#include "combat/FollowEnemy.h"
 #include "match/BattleMaps.h"
 #include "match/GameController.h"
+#include "match/MatchHud.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
+#include "platform/graphics/Camera.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Joystick.h"
 #include "session/GameMaster.h"
 #include "session/Localize.h"
 
@@ -214,14 +218,28 @@ void ReconnectController::OnClickReplay() {
     GameController* controller = Controller();
     if (!controller || controller->gameStatus != GameController::kStatusFinished) return;
     MatchUi& ui = controller->Ui();
+    // The last match's result and counters go, so the next match starts as the first did.
+    for (const char* button :
+         {"btnCloseWin", "btnCloseX2Win", "btnCloseX5Win", "btnCloseLose", "btnCloseX2Lose", "btnCloseX5Lose"})
+        ui.SetActive(button, false);
     controller->SetIsBulletInit(false);
+    if (auto* hud = GetComponent<MatchHud>()) hud->ammoCounters().Reset();
+    ui.SetActive("btnResecureBulletBox", false);
+    SetFill(ui, "imgUserHpBar", 1.0f);
     controller->numberHeadShot = 0;
     controller->numberEnemyKilled = 0;
     controller->numberDeath = 0;
-    for (const char* text : {"txtYouKilled", "txtEnemyKilled"}) ui.SetText(text, "0");
-    for (const char* panel : {"UIPanelKilled", "PanelVictory", "PanelDefeat", "PanelDisconnected"})
+    for (const char* text : {"txtYouKilled", "txtEnemyKilled", "txtExpWin", "txtCoinWin", "txtExpLose", "txtCoinLose"})
+        ui.SetText(text, "0");
+    ResetSceneCamera();
+    for (const char* panel : {"UIPanelKilled", "PanelVictory", "PanelDefeat", "PanelDisconnected", "imgStar1",
+                              "imgStar2", "imgStar3"})
         ui.SetActive(panel, false);
+    controller->HideSniperMode();
+    ResetJoystick(ui);
     controller->ClearRemoteBodies();
+    controller->listFriendIdInRoom.clear();
+    controller->ReplacePickups();
     if (controller->coCountDownBattleTime.isValid())
         controller->StopCoroutine(controller->coCountDownBattleTime);
     controller->coCountDownBattleTime = {};
@@ -233,8 +251,13 @@ void ReconnectController::OnClickReplay() {
         ui.SetActive("levelUpAlert", true);
     }
 
+    SetFill(ui, "fakeLoadinReconnect", 0.0f);
     if (!FakeLoadingBgLoaded) {
         // The first replay's picture and title stay for every later one in this scene.
+        if (GameObject* background = ui.Find("FakeLoadingBg")) {
+            if (auto* image = background->GetComponent<Image>())
+                image->sprite = BattleMaps::LoadingPicture(GameMaster::MapId());
+        }
         ui.SetText("txtMapName", BattleMaps::DisplayName(GameMaster::MapId()));
         FakeLoadingBgLoaded = true;
     }
@@ -285,6 +308,7 @@ void ReconnectController::ContinueReplay() {
             SetMusic(true);
             Invoke("HideLevelUpAlert", kLevelUpAlertSeconds, [this] { HideLevelUpAlert(); });
             ui.SetActive("PanelStartBattle", true);
+            controller.AllowStartBattle();
             controller.gameStatus = GameController::kStatusPlayingAgain;
             return;
         }
@@ -293,6 +317,7 @@ void ReconnectController::ContinueReplay() {
     ui.SetActive("PanelReconnectingReplay", false);
     ui.SetActive("UIMain", true);
     SetMusic(true);
+    ResetSceneCamera();
     controller.SpawnPlayerEverywhere();
     Invoke("HideLevelUpAlert", kLevelUpAlertSeconds, [this] { HideLevelUpAlert(); });
     controller.gameStatus = GameController::kStatusPlayingAgain;
@@ -320,8 +345,33 @@ void ReconnectController::ResumePlay() {
     ui.SetActive("PanelReconnecting", false);
     ui.SetActive("UIMain", true);
     SetMusic(true);
+    ResetSceneCamera();
     controller.SpawnPlayerEverywhere();
     controller.gameStatus = GameController::kStatusPlayingAgain;
+}
+
+void ReconnectController::ResetSceneCamera() {
+    // A player cut off or finished while dead may still have the kill camera on its killer.
+    GameController* controller = Controller();
+    if (!controller || !controller->sceneCamera) return;
+    GameObject& camera = controller->sceneCamera->gameObject();
+    if (auto* follow = camera.GetComponent<FollowEnemy>()) {
+        follow->ClearEnemy();
+        follow->SetEnabled(false);
+    }
+    if (auto* lens = camera.GetComponent<Camera>()) lens->nearClipPlane = 0.1f;
+}
+
+void ReconnectController::SetFill(MatchUi& ui, const std::string& name, float fill) {
+    if (GameObject* object = ui.Find(name)) {
+        if (auto* image = object->GetComponent<Image>()) image->SetFillAmount(fill);
+    }
+}
+
+void ReconnectController::ResetJoystick(MatchUi& ui) {
+    if (GameObject* object = ui.Find("Joystick")) {
+        if (auto* stick = object->GetComponent<Joystick>()) stick->Reset();
+    }
 }
 
 void ReconnectController::SetMusic(bool isPlaying) {

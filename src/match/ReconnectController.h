@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/engine/Component.h"
 #include "platform/room/RoomService.h"
@@ -19,6 +20,7 @@
 namespace sf {
 
 class GameController;
+class MatchUi;
 
 class ReconnectController : public Component, public RoomServiceListener {
 public:
@@ -64,6 +66,10 @@ private:
     void ShowFailure();
     void ResumePlay();
     void SetMusic(bool isPlaying);
+    // The scene camera stops following a killer (after a rejoin, a replay, on resume).
+    void ResetSceneCamera();
+    static void SetFill(MatchUi& ui, const std::string& name, float fill);
+    static void ResetJoystick(MatchUi& ui);
     Routine ReconnectTimeCountDown();
     Routine SpinnerTimeout();
 

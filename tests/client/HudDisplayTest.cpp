@@ -1,6 +1,8 @@
 // The match HUD drawn as the client draws it: the panel of a running match on a
 // 16:9 and a 21:9 screen, with the minimap and its dots, the ammo counter, the
-// crosshair, the joystick and the buttons. Runs in a copy of this binary under
+// crosshair, the joystick and the buttons; name plates where two bodies stand,
+// the blood overlay pointing at the attacker and the last-seconds countdown;
+// the victory panel, and the players met with their friend buttons. Runs in a copy of this binary under
 // xvfb-run; SQUADFALL_HUD_SCREENSHOTS names a folder to keep the pictures in.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,16 +22,23 @@
 #include "match/ControlLayoutPlacement.h"
 #include "match/MatchHud.h"
 #include "match/MiniMap.h"
+#include "match/BloodDirection.h"
+#include "match/PlayerInfor.h"
+#include "match/PlayersMetList.h"
 #include "match/ResultPresentation.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/content/PlatformComponentTypes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Services.h"
+#include "platform/engine/Transform.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Toggle.h"
 
 namespace sf::test {
 namespace {
@@ -169,6 +178,202 @@ TEST_F(HudOffscreen, TheVictoryPanelWithTwoStars) {
     EXPECT_LT(third.r, 0.4f) << "the third star stays dark";
 }
 
+// Draws every canvas of the engine at that screen size and keeps the picture when asked.
+RgbaImage DrawUi(Engine& engine, Vector2 screen, const std::string& keepAs) {
+    auto ui = UiRenderer::Create();
+    EXPECT_NE(ui, nullptr);
+    if (!ui) return {};
+    OffscreenTarget target(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    target.Bind();
+    ui->Begin(screen);
+    ui->DrawBackdrop({0.35f, 0.45f, 0.55f, 1}, {0.5f, 0.5f, 0.45f, 1});
+    ui->DrawCanvases(engine);
+    RgbaImage image = target.Read();
+    OffscreenTarget::Unbind();
+    if (const char* folder = std::getenv("SQUADFALL_HUD_SCREENSHOTS"))
+        WritePngFile(std::filesystem::path(folder) / keepAs, image);
+    return image;
+}
+
+TEST_F(HudOffscreen, NamePlatesBloodDirectionAndTheCountdown) {
+    Engine engine;
+    ComponentRegistry registry;
+    RegisterPlatformComponentTypes(registry);
+    ObjectFileLoader loader(engine, registry);
+    GameObject* panel = engine.Instantiate(MatchHud::kPanelTemplate, {}, Quaternion::Identity());
+    ASSERT_NE(panel, nullptr);
+    Canvas* canvas = panel->GetComponent<Canvas>();
+    canvas->followsDeviceScreen = false;
+    const Vector2 screen{1334, 750};
+    canvas->SetScreenSize(screen);
+    ApplyControlLayout(DefaultLayout(), OnlineControlWidgets(), [&engine](const std::string& name) {
+        GameObject* object = engine.Find(name, true);
+        return object ? object->GetComponent<RectTransform>() : nullptr;
+    });
+    // The camera at head height looks along +z; an enemy 12 m ahead and left, a team mate 20 m ahead and right.
+    GameObject& eye = engine.CreateGameObject("Eye");
+    eye.transform().SetPosition({0, 1.6f, 0});
+    struct Body {
+        Vector3 plate;
+        std::string name;
+        bool isTeamMate;
+        float hp;
+    };
+    const Body bodies[] = {{{-3, 2.0f, 12}, "Raider<b>", false, 0.6f}, {{4, 2.0f, 20}, "Ann", true, 1.0f}};
+    std::vector<GameObject*> widgets;
+    for (const Body& body : bodies) {
+        GameObject& holder = engine.CreateGameObject("BodyPlate");
+        holder.transform().SetPosition(body.plate);
+        auto* plate = holder.AddComponent<PlayerInfor>();
+        if (body.isTeamMate) plate->SetBlue(); else plate->SetRed();
+        plate->SetPlayerName(body.name);
+        plate->UpdateHPBar(body.hp);
+        GameObject* widget = engine.Instantiate(MatchHud::kNamePlateTemplate, {}, Quaternion::Identity(),
+                                                &engine.Find("NamePlates", true)->transform());
+        ASSERT_NE(widget, nullptr);
+        const auto point = ScreenPoint(eye.transform(), 60, screen, body.plate);
+        ASSERT_TRUE(point);
+        widget->GetComponent<RectTransform>()->SetAnchors({0, 0});
+        widget->GetComponent<RectTransform>()->SetAnchoredPosition(canvas->ScreenToCanvas(*point));
+        const Color tint = plate->isRed ? Color{1, 0.25f, 0.25f, 1} : Color{0.3f, 1, 0.3f, 1};
+        for (std::size_t i = 0; i < widget->transform().childCount(); ++i) {
+            GameObject& part = widget->transform().GetChild(i)->gameObject();
+            if (Label* text = part.GetComponent<Label>()) {
+                text->SetText(plate->shownName());
+                text->color = tint;
+            } else if (part.name() == "imgPlateBar") {
+                part.GetComponent<Image>()->SetFillAmount(plate->hpFill());
+                part.GetComponent<Image>()->color = tint;
+            }
+        }
+        widgets.push_back(widget);
+    }
+    // Hit by someone behind and to the right: the arrow turns toward them.
+    GameObject* overlay = engine.Find("BloodOverlay", true);
+    overlay->SetActive(true);
+    GameObject* arrow = engine.Find("bloodDirection", true);
+    arrow->SetActive(true);
+    const float angle = BloodDirectionAngle({8, 0, -8}, eye.transform().position(), 0);
+    arrow->transform().SetLocalRotation(Quaternion::Euler(0, 0, angle));
+    GameObject* countdown = engine.Find("txtTimeoutCountDown", true);
+    countdown->SetActive(true);
+    countdown->GetComponent<Label>()->SetText("7");
+
+    const RgbaImage image = DrawUi(engine, screen, "hud_plates_blood_countdown.png");
+    ASSERT_EQ(image.width, 1334);
+    const float scale = canvas->scaleFactor();
+    // Each plate's hp bar shows in its colour: red for the enemy, green for the team mate.
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        GameObject* bar = nullptr;
+        for (std::size_t c = 0; c < widgets[i]->transform().childCount(); ++c) {
+            GameObject& part = widgets[i]->transform().GetChild(c)->gameObject();
+            if (part.name() == "imgPlateBar") bar = &part;
+        }
+        ASSERT_NE(bar, nullptr);
+        const UiRect area = bar->GetComponent<RectTransform>()->rect();
+        // The left end of the bar is filled whatever the hp.
+        const Color at = PixelAt(image, {area.min.x + 4, area.center().y}, scale);
+        if (bodies[i].isTeamMate) {
+            EXPECT_GT(at.g, 0.6f);
+            EXPECT_LT(at.r, 0.6f);
+        } else {
+            EXPECT_GT(at.r, 0.6f);
+            EXPECT_LT(at.g, 0.6f);
+        }
+    }
+}
+
+TEST_F(HudOffscreen, TheSettingsPanelAndTheFreeTrialOffer) {
+    Engine engine;
+    ComponentRegistry registry;
+    RegisterPlatformComponentTypes(registry);
+    ObjectFileLoader loader(engine, registry);
+    GameObject* hud = engine.Instantiate(MatchHud::kPanelTemplate, {}, Quaternion::Identity());
+    GameObject* results = engine.Instantiate(MatchHud::kResultTemplate, {}, Quaternion::Identity());
+    ASSERT_TRUE(hud && results);
+    hud->GetComponent<Canvas>()->followsDeviceScreen = false;
+    results->GetComponent<Canvas>()->followsDeviceScreen = false;
+    engine.Find("PanelSetting", true)->SetActive(true);
+    engine.Find("sliderSoundEffect", true)->GetComponent<Slider>()->SetValueWithoutNotify(70);
+    engine.Find("sliderSensitivity", true)->GetComponent<Slider>()->SetValueWithoutNotify(50);
+    engine.Find("ToggleNormal", true)->GetComponent<Toggle>()->SetIsOnWithoutNotify(true);
+    engine.Find("toggleAutoShot", true)->GetComponent<Toggle>()->SetIsOnWithoutNotify(true);
+    results->SetActive(false);
+    const RgbaImage settings = DrawUi(engine, {1334, 750}, "hud_settings.png");
+    ASSERT_EQ(settings.width, 1334);
+    const float scale = hud->GetComponent<Canvas>()->scaleFactor();
+    // The panel dims the match behind it; its done button is green.
+    const UiRect doneArea = engine.Find("btnCloseSetting", true)->GetComponent<RectTransform>()->rect();
+    const Color done = PixelAt(settings, {doneArea.min.x + 12, doneArea.center().y}, scale);
+    EXPECT_GT(done.g, done.r);
+
+    hud->SetActive(false);
+    results->SetActive(true);
+    engine.Find("PanelFreeTrial", true)->SetActive(true);
+    engine.Find("imgFreeTrialGun", true)->GetComponent<Image>()->sprite = "Gun_Icons/Gun_1110";
+    const std::pair<const char*, const char*> texts[] = {{"txtFreeTrialGunName", "Viper X"},
+                                                         {"txtFreeTrialDamage", "42"},
+                                                         {"txtFreeTrialAccuracy", "610"},
+                                                         {"txtFreeTrialCapacity", "30"},
+                                                         {"txtFreeTrialFireRate", "700"}};
+    for (const auto& [name, text] : texts) engine.Find(name, true)->GetComponent<Label>()->SetText(text);
+    const RgbaImage offer = DrawUi(engine, {1334, 750}, "result_free_trial.png");
+    ASSERT_EQ(offer.width, 1334);
+}
+
+struct ShownRecords : PlayersMetSocial {
+    void GetListFriend(std::function<void(std::map<std::string, bool>)> onDone) override { onDone({}); }
+    void GetListFriendRequested(std::function<void(std::map<std::string, bool>)> onDone) override { onDone({}); }
+    void FindUser(const std::string& userId, std::function<void(std::optional<FriendInfoSimple>)> onDone) override {
+        FriendInfoSimple record;
+        record.name = userId == "11" ? "Maverick" : userId == "12" ? "Sofia" : "Kenji";
+        record.level = userId == "11" ? 24 : userId == "12" ? 7 : 51;
+        record.policeId = userId == "12" ? 3106 : 3101;
+        onDone(record);
+    }
+    void SendFriendRequest(const std::string&) override {}
+};
+
+TEST_F(HudOffscreen, ThePlayersMetWithTheirFriendButtons) {
+    Engine engine;
+    ComponentRegistry registry;
+    RegisterPlatformComponentTypes(registry);
+    ObjectFileLoader loader(engine, registry);
+    ShownRecords records;
+    const ScopedService<PlayersMetSocial> registration(&records);
+    GameObject* panel = engine.Instantiate(MatchHud::kResultTemplate, {}, Quaternion::Identity());
+    ASSERT_NE(panel, nullptr);
+    panel->GetComponent<Canvas>()->followsDeviceScreen = false;
+    GameObject* friends = engine.Find("PanelFriendInRoom", true);
+    friends->SetActive(true);
+    auto* list = friends->AddComponent<PlayersMetList>();
+    list->Show({{"11", PlayersMet::kNeither}, {"12", PlayersMet::kRequested}, {"13", PlayersMet::kFriend}});
+    ASSERT_EQ(list->Rows().size(), 3u);
+    const RgbaImage image = DrawUi(engine, {1334, 750}, "result_players_met.png");
+    ASSERT_EQ(image.width, 1334);
+    const float scale = panel->GetComponent<Canvas>()->scaleFactor();
+    // The first row offers the request (a green button), the second shows it was sent, the third neither.
+    const auto partOf = [&list](std::size_t row, const std::string& name) {
+        GameObject* root = list->Rows()[row].Get();
+        for (std::size_t c = 0; c < root->transform().childCount(); ++c) {
+            GameObject& part = root->transform().GetChild(c)->gameObject();
+            if (part.name() == name) return &part;
+        }
+        return static_cast<GameObject*>(nullptr);
+    };
+    EXPECT_TRUE(partOf(0, "btnRequest")->activeSelf());
+    EXPECT_FALSE(partOf(1, "btnRequest")->activeSelf());
+    EXPECT_TRUE(partOf(1, "btnRequested")->activeSelf());
+    EXPECT_FALSE(partOf(2, "btnRequest")->activeSelf());
+    EXPECT_FALSE(partOf(2, "btnRequested")->activeSelf());
+    const Color request = PixelAt(image, partOf(0, "btnRequest")->GetComponent<RectTransform>()->rect().center(), scale);
+    EXPECT_GT(request.g, request.r) << "the request button is green";
+    // Rows stack downwards without overlapping.
+    const UiRect first = list->Rows()[0].Get()->GetComponent<RectTransform>()->rect();
+    const UiRect second = list->Rows()[1].Get()->GetComponent<RectTransform>()->rect();
+    EXPECT_LE(second.max.y, first.min.y + 0.5f);
+}
+
 }  // namespace
 
 // Runs the drawing above in a copy of this binary under xvfb-run.
@@ -183,13 +388,13 @@ TEST(HudDisplay, DrawnUnderXvfb) {
     if (const char* keep = std::getenv("SQUADFALL_HUD_SCREENSHOTS"))
         environment.push_back(std::string("SQUADFALL_HUD_SCREENSHOTS=") + keep);
     ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(first), "-s", "-screen 0 1280x720x24", self,
-                        "--gtest_filter=HudOffscreen.*"},
+                        "--gtest_filter=HudOffscreen.*:MatchHudOffscreen.*"},
                        output, environment);
     ASSERT_TRUE(child.IsStarted());
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 2 tests"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 6 tests"), std::string::npos) << report;
 }
 
 }  // namespace sf::test

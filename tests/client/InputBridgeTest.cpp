@@ -4,6 +4,8 @@
 #include "client/InputBridge.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
+#include "platform/input/PlayerInput.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ScrollList.h"
@@ -130,6 +132,50 @@ TEST(InputBridge, LeavesNoPlayerInputBehind) {
         EXPECT_TRUE(Services::Has<PlayerInput>());
     }
     EXPECT_FALSE(Services::Has<PlayerInput>());
+}
+
+TEST(InputBridgeTouchTest, InTouchModeTheMouseIsAFingerAndNoCommandsAreRegistered) {
+    Engine engine;
+    GameObject& canvasObject = engine.CreateGameObject("Canvas");
+    canvasObject.AddComponent<Canvas>()->SetScreenSize(kWindow);
+    int clicks = 0;
+    auto* button = AddWidget<Button>(engine, canvasObject, "btnJump", {200, 100}, {100, 50});
+    button->onClick.AddListener([&clicks] { ++clicks; });
+    InputBridge bridge{engine, true};
+    EXPECT_FALSE(Services::Has<PlayerInput>()) << "the touch controls drive the player";
+    ASSERT_TRUE(Services::Has<PointerInput>());
+    PointerInput& pointer = *Services::Get<PointerInput>();
+    const auto send = [&bridge](const SDL_Event& event) { bridge.HandleEvent(event, kOnePixelPerPoint, kWindow); };
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 640;
+    motion.motion.y = 300;
+    send(motion);  // hovering is no finger
+    engine.StepFrame(0.02f);
+    EXPECT_TRUE(pointer.touches().empty());
+
+    send(MouseButton(true, 640, 300));
+    engine.StepFrame(0.02f);
+    ASSERT_EQ(pointer.touches().size(), 1u);
+    EXPECT_EQ(pointer.touches()[0].phase, TouchPhase::Began);
+    motion.motion.x = 700;
+    send(motion);
+    engine.StepFrame(0.02f);
+    ASSERT_EQ(pointer.touches().size(), 1u);
+    EXPECT_EQ(pointer.touches()[0].phase, TouchPhase::Moved);
+    EXPECT_FLOAT_EQ(pointer.touches()[0].deltaPosition.x, 60);
+    send(MouseButton(false, 700, 300));
+    engine.StepFrame(0.02f);
+    ASSERT_EQ(pointer.touches().size(), 1u);
+    EXPECT_EQ(pointer.touches()[0].phase, TouchPhase::Ended);
+    engine.StepFrame(0.02f);
+    EXPECT_TRUE(pointer.touches().empty());
+
+    // A tap on a button is a finger's tap: the button is pressed.
+    send(MouseButton(true, 200, 620));
+    send(MouseButton(false, 200, 620));
+    engine.StepFrame(0.02f);
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

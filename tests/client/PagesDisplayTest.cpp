@@ -1,6 +1,6 @@
-// The battle page and the settings page drawn offscreen under xvfb-run with software
+// The battle, settings and profile pages and the control layout editor drawn offscreen under xvfb-run with software
 // OpenGL, in English and in Japanese. The pictures are kept in the build folder
-// (screenshots/battle_*.png, settings_*.png) for a person to look at.
+// (screenshots/battle_*.png, settings_*.png, profile_*.png, layout_editor_*.png) for a person to look at.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -11,6 +11,7 @@
 #include "TemporaryFolder.h"
 #include "home/HomeBattleUI.h"
 #include "home/HomeSettingUI.h"
+#include "layout_editor/CustomUIControl.h"
 
 namespace sf::test {
 namespace {
@@ -43,13 +44,54 @@ TEST_F(PagesOffscreen, TheSettingsPageShowsEveryControl) {
         const RgbaImage image = Shoot(name);
         EXPECT_GT(Colours(image, 40, 120, 640, 560), 10u) << "no sliders and toggles";
         EXPECT_GT(Colours(image, 660, 120, 1240, 560), 10u) << "no switches and languages";
+        // The recovery source choice over the page.
+        ASSERT_TRUE(ClickButton(*engine, "btnRecoverAccount"));
+        engine->StepFrame(0.02f);
+        const RgbaImage recovery = Shoot(std::string(name) + "_recovery");
+        EXPECT_GT(Colours(recovery, 400, 280, 880, 440), 5u) << "no recovery choice";
+    }
+}
+
+TEST_F(PagesOffscreen, TheProfilePageShowsThePlayer) {
+    for (const auto& [language, name] : {std::tuple{1, "profile_english"}, std::tuple{3, "profile_japan"}}) {
+        GameMaster::SetSettingLanguage(language);
+        GameMaster::SetTeamDrovikWinCount(12);
+        GameMaster::SetUserId("104211");
+        StartHome(language);
+        ASSERT_TRUE(ClickButton(*engine, "btnProfile"));
+        engine->StepFrame(0.02f);
+        EXPECT_EQ(Text("txtTeamDrovikWin"), "12");
+        EXPECT_EQ(Text("txtUserId"), "104211");
+        EXPECT_EQ(Text("txtHpTitle"), Localize::translate("PROFILE_HP"));
+        const RgbaImage image = Shoot(name);
+        EXPECT_GT(Colours(image, 80, 160, 420, 420), 5u) << "no picture and link hint";
+        EXPECT_GT(Colours(image, 560, 120, 1200, 640), 10u) << "no name, id and counts";
+    }
+}
+
+TEST_F(PagesOffscreen, TheLayoutEditorShowsAMovedControl) {
+    for (const auto& [language, name] : {std::tuple{1, "layout_editor_english"}, std::tuple{3, "layout_editor_japan"}}) {
+        GameMaster::SetSettingLanguage(language);
+        StartHome(language);
+        ASSERT_TRUE(ClickButton(*engine, "btnSetting"));
+        ASSERT_TRUE(ClickButton(*engine, "btnOpenCustomUI"));
+        engine->StepFrame(0.02f);
+        ASSERT_NE(CustomUIControl::staticScript, nullptr);
+        // fire1 moved from its right-hand corner to the left, beside the crouch button.
+        CustomUIControl::staticScript->ControlRect(MatchControl::Fire1)->SetAnchoredPosition({-560, 140});
+        engine->StepFrame(0.02f);
+        EXPECT_EQ(Text("btnReset"), Localize::translate("LAYOUT_RESET"));
+        const RgbaImage image = Shoot(name);
+        // At 1280x720 the canvas scale is 720 / 750: fire1's centre is near (742, 586) from the top-left.
+        EXPECT_GT(Colours(image, 702, 546, 782, 626), 3u) << "no moved fire button";
+        EXPECT_GT(Colours(image, 420, 300, 860, 420), 10u) << "no tool bar";
     }
 }
 
 }  // namespace
 
 // Runs the drawing tests above in a copy of this binary under xvfb-run.
-TEST(PagesDisplay, DrawsTheBattleAndSettingsPagesUnderXvfb) {
+TEST(PagesDisplay, DrawsTheHomePagesUnderXvfb) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     TemporaryFolder folder{"squadfall-pages-display"};
     const std::filesystem::path output = folder.Path() / "out.txt";
@@ -62,7 +104,7 @@ TEST(PagesDisplay, DrawsTheBattleAndSettingsPagesUnderXvfb) {
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 2 tests"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 4 tests"), std::string::npos) << report;
 }
 
 }  // namespace sf::test

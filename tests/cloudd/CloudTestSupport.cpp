@@ -66,7 +66,8 @@ std::string CreationTarget(const std::string& id, const std::string& claim) {
 std::unique_ptr<CloudServerProcess> StartServer(const std::filesystem::path& folder) {
     return std::make_unique<CloudServerProcess>(
         CLOUDD_BINARY, folder, kOperatorToken,
-        std::vector<std::string>{"--rules", DefaultRulesFile(), "--threads", "16"});
+        // Many test devices share the loopback address; the raise limit has its own tests.
+        std::vector<std::string>{"--rules", DefaultRulesFile(), "--threads", "16", "--raise-burst", "100000"});
 }
 
 }  // namespace sf::cloudd::test

@@ -87,21 +87,44 @@ TEST_F(CombatantTest, HitsLowerHitPointsDownToZeroAndOnlyAZeroKills) {
     EXPECT_EQ(static_cast<int>(scene.match.removedPlayers.size()), removals) << "a hit at 0 does nothing";
 }
 
-TEST_F(CombatantTest, TwoKillingHitsInOneFrameKillOnceAndCreditTheShooterOnce) {
-    scene.AddRemoteBody(kVictim, {0, 0, 10}, 100);
-    // The shooter's own body hit runs locally at once; another player's hit and the
-    // owner's death report arrive in the same frame.
-    scene.network.SendCall(kVictim, kGetShotCall, ReceiverGroup::All, {Value(120), Value(kShooter)});
-    scene.network.Deliver(kVictim, kGetShotCall, {Value(120), Value(kOther)}, kOther / 1000);
-    scene.network.Deliver(kVictim, kDestroyOnNetworkCall, {Value(kOther)}, kVictim / 1000);
-    scene.engine.StepFrame(CombatScene::kFrame);
+TEST_F(CombatantTest, TwoKillingHitsInOneFrameKillOnceAndTheOwnersReportNamesTheOneKiller) {
+    struct Case {
+        const char* name;
+        std::int32_t reportedKiller;
+        int kills;
+    };
+    const Case cases[] = {
+        {"the owner saw this device's hit land first", kShooter, 1},
+        {"the owner saw the other player's hit land first", kOther, 0},
+    };
+    std::int32_t viewId = kVictim;
+    for (const Case& c : cases) {
+        scene.match.kills = 0;
+        scene.match.killEffects.clear();
+        scene.match.removedPlayers.clear();
+        scene.match.dieSounds = 0;
+        TPSPlayerController& body = scene.AddRemoteBody(viewId, {0, 0, 10}, 100);
+        // The shooter's own body hit runs locally at once and kills this copy;
+        // another player's hit is still in flight in the same frame.
+        scene.network.SendCall(viewId, kGetShotCall, ReceiverGroup::All, {Value(120), Value(kShooter)});
+        EXPECT_EQ(body.State(), BasePlayerController::kStateDead) << c.name;
+        EXPECT_EQ(scene.match.kills, 0) << c.name << ": no credit before the owner names the killer";
+        scene.network.Deliver(viewId, kGetShotCall, {Value(120), Value(kOther)}, kOther / 1000);
+        scene.network.Deliver(viewId, kPunFireCall, {Value(Vector3{0, 1, 0}), Value(Vector3{0, 0, 1}), Value(100.0f)},
+                              viewId / 1000);
+        EXPECT_TRUE(scene.network.HasView(viewId)) << c.name << ": the dead copy waits for the owner's report";
+        scene.network.Deliver(viewId, kDestroyOnNetworkCall, {Value(c.reportedKiller)}, viewId / 1000);
+        scene.network.Deliver(viewId, kDestroyOnNetworkCall, {Value(kShooter)}, viewId / 1000);
+        scene.engine.StepFrame(CombatScene::kFrame);
 
-    EXPECT_EQ(scene.match.kills, 1);
-    EXPECT_EQ(scene.match.killEffects, std::vector<std::string>{"Player2001"});
-    EXPECT_EQ(scene.match.removedPlayers, std::vector<std::int32_t>{kVictim});
-    EXPECT_EQ(scene.match.dieSounds, 1);
-    EXPECT_EQ(scene.match.headShots, 0);
-    EXPECT_FALSE(scene.network.HasView(kVictim)) << "a dead body answers no more calls";
+        EXPECT_EQ(scene.match.kills, c.kills) << c.name;
+        EXPECT_EQ(scene.match.killEffects.size(), static_cast<std::size_t>(c.kills)) << c.name;
+        EXPECT_EQ(scene.match.removedPlayers, std::vector<std::int32_t>{viewId}) << c.name;
+        EXPECT_EQ(scene.match.dieSounds, 1) << c.name;
+        EXPECT_EQ(scene.match.headShots, 0) << c.name;
+        EXPECT_FALSE(scene.network.HasView(viewId)) << c.name << ": after the report the body answers no call";
+        viewId += 2000;
+    }
 }
 
 TEST_F(CombatantTest, KillCreditGoesOnlyToThisDevicesPlayer) {
@@ -128,23 +151,32 @@ TEST_F(CombatantTest, KillCreditGoesOnlyToThisDevicesPlayer) {
     }
 }
 
-TEST_F(CombatantTest, HeadShotKillCountsAHeadShotAndAKill) {
+TEST_F(CombatantTest, AHeadShotKillCountsAHeadShotOnlyWithTheCreditedKill) {
     TPSPlayerController& head = scene.AddRemoteBody(kVictim, {0, 0, 10}, 300);
     head.GetShotByHead(100, kShooter);
-    EXPECT_EQ(scene.match.headShots, 0) << "only a killing head hit counts";
     head.GetShotByHead(400, kShooter);
+    EXPECT_EQ(scene.match.headShots, 0) << "nothing counts before the owner's report";
+    scene.network.Deliver(kVictim, kDestroyOnNetworkCall, {Value(kShooter)}, kVictim / 1000);
     EXPECT_EQ(scene.match.headShots, 1);
     EXPECT_EQ(scene.match.kills, 1);
 
     TPSPlayerController& body = scene.AddRemoteBody(kOther, {0, 0, 10}, 100);
     body.GetShot(100, kShooter);
+    scene.network.Deliver(kOther, kDestroyOnNetworkCall, {Value(kShooter)}, kOther / 1000);
+    EXPECT_EQ(scene.match.headShots, 1) << "a body-shot kill is no head shot";
+    EXPECT_EQ(scene.match.kills, 2);
+
+    // This device's head shot killed its copy, but the owner died of another player's hit first.
+    TPSPlayerController& taken = scene.AddRemoteBody(kOther + 1000, {0, 0, 10}, 100);
+    taken.GetShotByHead(1000, kShooter);
+    scene.network.Deliver(kOther + 1000, kDestroyOnNetworkCall, {Value(kVictim)}, (kOther + 1000) / 1000);
     EXPECT_EQ(scene.match.headShots, 1);
     EXPECT_EQ(scene.match.kills, 2);
 
     // A body whose owner reported its death keeps lying with hit points left; a
     // head shot on it counts nothing.
-    TPSPlayerController& corpse = scene.AddRemoteBody(kOther + 1000, {0, 0, 10}, 100);
-    scene.network.Deliver(kOther + 1000, kDestroyOnNetworkCall, {Value(kOther)}, (kOther + 1000) / 1000);
+    TPSPlayerController& corpse = scene.AddRemoteBody(kOther + 2000, {0, 0, 10}, 100);
+    scene.network.Deliver(kOther + 2000, kDestroyOnNetworkCall, {Value(kOther)}, (kOther + 2000) / 1000);
     corpse.GetShotByHead(1000, kShooter);
     EXPECT_EQ(corpse.Hp(), 100);
     EXPECT_EQ(scene.match.headShots, 1);

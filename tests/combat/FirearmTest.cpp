@@ -78,7 +78,13 @@ protected:
         weapon->reloadEffect = {"reload"};
         weapon->ani = holder.AddComponent<Animation>();
         for (const char* clip : {"Idle", "Fire", "Reload", "Ready"}) weapon->ani->AddClip({clip, 0.5f});
-        shooter->playerCamera = &holder.transform();
+        // The camera rides the shooter with the weapon's pose; it outlives the weapons a test
+        // destroys, since a shot's camera kick is still running then.
+        if (!cameraMount) {
+            cameraMount = &scene.engine.CreateGameObject("PlayerCamera").transform();
+            cameraMount->SetParent(&shooterObject->transform(), false);
+        }
+        shooter->playerCamera = cameraMount;
         return *weapon;
     }
 
@@ -114,6 +120,7 @@ protected:
 
     CombatScene scene;
     GameObject* shooterObject = nullptr;
+    Transform* cameraMount = nullptr;
     FPSPlayerController* shooter = nullptr;
 };
 
@@ -228,6 +235,9 @@ TEST_F(FirearmTest, KillingHeadHitDrawsHeadShotBloodAndCountsAHeadShot) {
     FireNow(gun);
     EXPECT_EQ(Sent(kGetShotCall).at(0).args[0].AsInt(), 400);
     EXPECT_EQ(body.State(), BasePlayerController::kStateDead);
+    EXPECT_EQ(scene.match.headShots, 0) << "counted with the kill the victim's owner credits";
+    scene.network.Deliver(kVictimId, kDestroyOnNetworkCall, {Value(scene.match.localPlayerId)},
+                          kVictimId / kViewIdsPerPlayer);
     EXPECT_EQ(scene.match.headShots, 1);
     EXPECT_EQ(scene.match.kills, 1);
     EXPECT_EQ(scene.Count("BloodEffectsHeadshot"), 1);

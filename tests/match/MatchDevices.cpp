@@ -22,6 +22,7 @@
 #include "platform/room/RoomTransformView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 
 namespace sf::test {
 namespace {
@@ -146,12 +147,35 @@ void BuildHud(Engine& engine) {
          {"UIMain", "CrossHair", "PanelStartBattle", "PanelSelectTeam", "UITeam1", "UITeam2", "UIPanelKilled",
           "PanelGamePause", "PanelSetting", "PanelVictory", "PanelDefeat", "PanelFriendResult",
           "BloodOverlay", "txtReadyCoundown", "TxtClockCountDown", "txtTimeoutCountDown",
-          "TxtCountDownRespaw", "txtEnemyKilled", "txtYouKilled"}) {
+          "TxtCountDownRespaw", "txtEnemyKilled", "txtYouKilled", "txtErrorSelectTeam",
+          "PanelWaitToStatBattle", "btnStartFriendDrovik", "PanelFriendDrovikGameFinish", "UITeam1AtFriendDrovik",
+          "UITeam2AtFriendDrovik", "TitleAWinL", "TitleAWinR", "TitleALoseL", "TitleALoseR", "TitleASpawL",
+          "TitleASpawR", "txtRooomIdOnWait", "txtRooomIdInGame", "lblRooomIdInGame"}) {
         GameObject& widget = engine.CreateGameObject(name);
         widget.AddComponent<Label>();
         widget.SetActive(false);
     }
+    // The friend room's name slots and result rows.
+    for (const char* column : {"txtMemberTeam", "txtPlayerScoreTeam", "txtPlayerNameTeam"}) {
+        for (const char* team : {"A", "B"}) {
+            for (int slot = 1; slot <= 5; ++slot)
+                engine.CreateGameObject(column + std::string(team) + std::to_string(slot)).AddComponent<Label>();
+        }
+    }
 }
+
+}  // namespace
+
+void DropHudStandIns(Engine& engine) {
+    for (const char* name : {"UIMain", "CrossHair", "BloodOverlay", "txtTimeoutCountDown", "TxtClockCountDown",
+                             "PanelGamePause", "PanelSetting", "PanelVictory", "PanelDefeat"}) {
+        for (GameObject* object = engine.Find(name, true); object && !object->GetComponent<RectTransform>();
+             object = engine.Find(name, true))
+            object->SetName(std::string("StandIn_") + name);
+    }
+}
+
+namespace {
 
 void BuildMap(Engine& engine) {
     GameObject& floor = engine.CreateGameObject("Floor");
@@ -189,11 +213,29 @@ bool FixtureProfile::CheckItemExistedInDb(std::int32_t itemId) const {
 
 MatchDevice::MatchDevice(InProcessRoomHub& roomHub, int number, std::int32_t battleMode,
                          const std::string& dataMap)
+    : MatchDevice([&roomHub](PostToMainThread post) { return std::make_unique<InProcessRoomClient>(roomHub, post); },
+                  number, battleMode, dataMap) {}
+
+MatchDevice::MatchDevice(const RoomServerAddress& address, std::function<void()> onPost, int number,
+                         std::int32_t battleMode)
+    : MatchDevice(
+          [&address, &onPost](PostToMainThread post) {
+              return std::make_unique<EnetRoomClient>(
+                  address, [post, onPost](std::function<void()> work) {
+                      post(std::move(work));
+                      if (onPost) onPost();
+                  });
+          },
+          number, battleMode, "") {}
+
+MatchDevice::MatchDevice(const ClientMaker& makeClient, int number, std::int32_t battleMode,
+                         const std::string& dataMap)
     : name("Player" + std::to_string(number)),
       dataMap(dataMap),
       hub(std::make_unique<GameMaster>(store,
                                        GameMasterServices{"device-" + std::to_string(number), Secrets()})),
-      room(roomHub, engine.MainThreadPoster()) {
+      roomClient(makeClient(engine.MainThreadPoster())),
+      room(*roomClient) {
     Activate();
     for (const std::int32_t id : {1101, 1102}) catalogue.Add(Record(id, 30, 90));
     catalogue.Add(Record(1201, 8, 24));
@@ -226,6 +268,11 @@ MatchDevice::~MatchDevice() {
     // The engine goes last and takes the scene with it: nothing may reach the room then.
     Services::Set<RoomService>(nullptr);
     Services::Set<CombatNetwork>(nullptr);
+}
+
+void MatchDevice::LoseConnection() {
+    if (auto* local = dynamic_cast<InProcessRoomClient*>(&room)) local->SimulateConnectionLoss();
+    if (auto* remote = dynamic_cast<EnetRoomClient*>(&room)) remote->SimulateConnectionLoss();
 }
 
 void MatchDevice::Activate() {
@@ -265,6 +312,7 @@ MatchDevices::MatchDevices(std::int32_t battleMode, std::string dataMap)
 
 MatchDevices::~MatchDevices() {
     spy.reset();
+    extraSpies.clear();
     while (!devices.empty()) devices.pop_back();
     Services::Clear();
     GameController::staticScript = nullptr;
@@ -333,19 +381,30 @@ std::vector<RoomCall> Spy::Received(const std::string& name) const {
 
 Spy& MatchDevices::JoinSpy() {
     spy = std::make_unique<Spy>(hub);
-    spy->room.Connect(kRoomGameVersion, true);
-    for (int i = 0; i < 20 && spy->room.State() != RoomClientState::InLobby; ++i) Step();
-    spy->room.JoinRoom(kRoomName);
-    for (int i = 0; i < 20 && !spy->room.IsInRoom(); ++i) Step();
-    RoomViewHandlers handlers;
-    handlers.onCall = [target = spy.get()](const RoomCall& call) { target->calls.push_back(call); };
-    spy->room.RegisterView(kDefaultMatchViewId, std::move(handlers));
-    Step();
+    EnterRoom(*spy);
     return *spy;
+}
+
+Spy& MatchDevices::JoinExtraSpy() {
+    extraSpies.push_back(std::make_unique<Spy>(hub));
+    EnterRoom(*extraSpies.back());
+    return *extraSpies.back();
+}
+
+void MatchDevices::EnterRoom(Spy& joining) {
+    joining.room.Connect(kRoomGameVersion, true);
+    for (int i = 0; i < 20 && joining.room.State() != RoomClientState::InLobby; ++i) Step();
+    joining.room.JoinRoom(kRoomName);
+    for (int i = 0; i < 20 && !joining.room.IsInRoom(); ++i) Step();
+    RoomViewHandlers handlers;
+    handlers.onCall = [target = &joining](const RoomCall& call) { target->calls.push_back(call); };
+    joining.room.RegisterView(kDefaultMatchViewId, std::move(handlers));
+    Step();
 }
 
 void MatchDevices::Step(float seconds) {
     if (spy) spy->queue.RunPending();
+    for (const auto& extra : extraSpies) extra->queue.RunPending();
     for (const auto& device : devices) {
         device->Activate();
         device->engine.StepFrame(seconds);

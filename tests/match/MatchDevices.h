@@ -8,6 +8,7 @@
 // before a device runs, its services are the registered ones.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/room/EnetRoomClient.h"
 #include "platform/room/InProcessRoomClient.h"
 #include "session/GameMaster.h"
 #include "session/ItemCatalogue.h"
@@ -39,7 +41,14 @@ struct FixtureProfile : FirstPersonProfile {
 struct MatchDevice {
     // An empty `dataMap` builds the fixture map and templates.
     MatchDevice(InProcessRoomHub& hub, int number, std::int32_t battleMode, const std::string& dataMap = "");
+    // The same device talking to a roomd at `address` over loopback UDP; `onPost`
+    // runs after each report its network thread posts (a test may wait on it).
+    MatchDevice(const RoomServerAddress& address, std::function<void()> onPost, int number,
+                std::int32_t battleMode);
     ~MatchDevice();
+
+    // The connection drops as a lost network would, without a goodbye.
+    void LoseConnection();
 
     // Makes this device's engine, hub and services the live ones.
     void Activate();
@@ -53,7 +62,8 @@ struct MatchDevice {
     std::unique_ptr<ObjectFileLoader> loader;  // with a data map only
     MemoryPreferenceStore store;
     std::unique_ptr<GameMaster> hub;
-    InProcessRoomClient room;
+    std::unique_ptr<RoomClient> roomClient;
+    RoomClient& room;
     RoomCombatNetwork network{room};
     ItemCatalogue catalogue;
     CatalogueCombatProfile combatProfile{catalogue};
@@ -66,6 +76,11 @@ struct MatchDevice {
         void OnJoinedRoom() override { room.PauseDelivery(); }
         RoomService& room;
     } pauseOnJoin{room};
+
+private:
+    using ClientMaker = std::function<std::unique_ptr<RoomClient>(PostToMainThread)>;
+    // The client is made once the engine it posts to exists.
+    MatchDevice(const ClientMaker& makeClient, int number, std::int32_t battleMode, const std::string& dataMap);
 };
 
 // A bare room client in the match room: it records the match calls that reach
@@ -79,6 +94,11 @@ struct Spy {
     InProcessRoomClient room;
     std::vector<RoomCall> calls;
 };
+
+// A device given a data map also gets stand-ins for the HUD objects the
+// controller drives; where the real HUD is loaded they would hide the real
+// ones, so a HUD test renames them out of the way before the first frame.
+void DropHudStandIns(Engine& engine);
 
 class MatchDevices {
 public:
@@ -97,6 +117,8 @@ public:
     // Both start a team battle (start buttons pressed) and are past spawn protection.
     void StartAll();
     Spy& JoinSpy();
+    // One more bare client in the room, beside the spy (a seat or a team to fill).
+    Spy& JoinExtraSpy();
     // The device owning a view id.
     MatchDevice& Owner(std::int32_t viewId);
 
@@ -104,9 +126,15 @@ public:
     void Step(float seconds = kFrame);
     void Run(float seconds, float frame = kFrame);
 
+private:
+    void EnterRoom(Spy& joining);
+
+public:
+
     InProcessRoomHub hub;
     std::vector<std::unique_ptr<MatchDevice>> devices;
     std::unique_ptr<Spy> spy;
+    std::vector<std::unique_ptr<Spy>> extraSpies;
     std::int32_t battleMode;
     std::string dataMap;
 };

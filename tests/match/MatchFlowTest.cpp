@@ -108,6 +108,62 @@ TEST_F(MatchFlowTest, AHitLowersTheVictimOnceOnEveryDeviceAndAKillCountsOnTheSho
     EXPECT_EQ(dead->Property("d"), Value(1));
 }
 
+TEST_F(MatchFlowTest, TwoShootersFinishingOneVictimInOneFrameShareExactlyOneKill) {
+    // A head shot kills the shooter's own copy at once; the other shooter's body
+    // hit reaches every device. The victim's device names the one killer.
+    struct Case {
+        const char* name;
+        bool headShotFirst;
+    };
+    const Case cases[] = {{"the head shot reaches the victim first", true},
+                          {"the body hit reaches the victim first", false}};
+    for (const Case& c : cases) {
+        MatchDevices room;
+        MatchDevice& a = room.JoinAndLoad();
+        MatchDevice& b = room.JoinAndLoad();
+        MatchDevice& victimDevice = room.JoinAndLoad();
+        MatchDevice& bystander = room.JoinAndLoad();
+        room.StartAll();
+        const std::int32_t victim = victimDevice.controller->playerId;
+        const auto headShot = [&] {
+            a.Activate();
+            a.controller->FindRemoteBody(victim)->GetShotByHead(1000, a.controller->playerId);
+            a.network.SendCall(victim, kGetShotCall, ReceiverGroup::Others,
+                               {Value(1000), Value(a.controller->playerId)});
+        };
+        const auto bodyHit = [&] {
+            b.Activate();
+            b.network.SendCall(victim, kGetShotCall, ReceiverGroup::All, {Value(500), Value(b.controller->playerId)});
+        };
+        if (c.headShotFirst) {
+            headShot();
+            bodyHit();
+        } else {
+            bodyHit();
+            headShot();
+        }
+        room.Run(0.5f);
+
+        MatchDevice& killer = c.headShotFirst ? a : b;
+        MatchDevice& other = c.headShotFirst ? b : a;
+        EXPECT_EQ(victimDevice.controller->numberDeath, 1) << c.name;
+        EXPECT_EQ(killer.controller->numberEnemyKilled, 1) << c.name;
+        EXPECT_EQ(other.controller->numberEnemyKilled, 0) << c.name;
+        EXPECT_EQ(bystander.controller->numberEnemyKilled, 0) << c.name;
+        EXPECT_EQ(a.controller->numberHeadShot, c.headShotFirst ? 1 : 0) << c.name;
+        EXPECT_EQ(b.controller->numberHeadShot, 0) << c.name;
+        for (MatchDevice* device : {&a, &b, &bystander}) {
+            EXPECT_EQ(device->controller->FindRemoteBody(victim), nullptr) << c.name << " on " << device->name;
+            const RoomPlayer* seen = device->room.FindPlayer(killer.room.LocalActorNumber());
+            ASSERT_NE(seen, nullptr);
+            EXPECT_EQ(seen->Property("k"), Value(1)) << c.name << " on " << device->name;
+            const RoomPlayer* missed = device->room.FindPlayer(other.room.LocalActorNumber());
+            ASSERT_NE(missed, nullptr);
+            EXPECT_EQ(missed->Property("k"), Value(0)) << c.name << " on " << device->name;
+        }
+    }
+}
+
 TEST_F(MatchFlowTest, TheKilledPanelOpensAfterThreeSecondsAndTheRespawnCarriesANewId) {
     MatchDevice& a = match.JoinAndLoad();
     MatchDevice& b = match.JoinAndLoad();

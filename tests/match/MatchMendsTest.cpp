@@ -57,7 +57,7 @@ TEST(MatchMendsTest, BodiesOfPlayersWhoLeaveOrDropAreErased) {
     EXPECT_EQ(CountBodies(a), 1u) << "the body is destroyed, not only forgotten";
 
     c.Activate();
-    c.room.SimulateConnectionLoss();
+    c.LoseConnection();
     match.Run(0.2f);
     EXPECT_EQ(a.controller->RemoteBodyIds(), std::vector<std::int32_t>{})
         << "a dropped player's body goes too";
@@ -120,7 +120,7 @@ TEST(MatchMendsTest, FriendRoomTeamsClockAndFinishTrustOnlyTheirSenders) {
     a.controller->JoinTeam(1);
     b.Activate();
     b.controller->JoinTeam(2);
-    match.Run(0.2f);
+    match.Run(1.6f);  // each device lists its own name after 1.5 s
     const auto joins = spy.Received(kJoinTeamOnNetworkCall);
     ASSERT_EQ(joins.size(), 2u);
     for (const RoomCall& join : joins) EXPECT_EQ(join.args[1], Value("")) << "no device id in the uuid slot";
@@ -130,7 +130,7 @@ TEST(MatchMendsTest, FriendRoomTeamsClockAndFinishTrustOnlyTheirSenders) {
              {Value(a.room.LocalActorNumber()), Value("x"), Value("<b>Eve</b>"), Value(1)});
     match.Run(0.1f);
     const std::int32_t spyActor = spy.room.LocalActorNumber();
-    const auto& aTeam = a.controller->listNameTeam1;
+    const auto& aTeam = a.controller->listTeamA.listPlayerInfo();
     ASSERT_EQ(aTeam.size(), 2u);
     EXPECT_EQ(aTeam[0].first, a.room.LocalActorNumber());
     EXPECT_EQ(aTeam[1].first, spyActor) << "the player is the stamped sender";
@@ -144,7 +144,7 @@ TEST(MatchMendsTest, FriendRoomTeamsClockAndFinishTrustOnlyTheirSenders) {
     EXPECT_FALSE(b.controller->isFriendResultShown) << "only the master finishes";
 
     a.Activate();
-    a.controller->OnClickStartFriendBattle();
+    a.controller->OnClickStartFriendDrovik();
     match.Run(0.2f);
     ASSERT_NE(b.controller->LocalPlayer(), nullptr);
     EXPECT_EQ(a.room.CurrentRoom()->Property("T"), Value(215));

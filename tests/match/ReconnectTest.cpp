@@ -6,8 +6,12 @@
 
 #include "MatchDevices.h"
 #include "combat/FPSPlayerController.h"
+#include "combat/FollowEnemy.h"
 #include "match/BattleMaps.h"
 #include "match/ReconnectController.h"
+#include "platform/engine/GameObject.h"
+#include "platform/graphics/Camera.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "session/GameMaster.h"
 
@@ -41,7 +45,7 @@ struct ReconnectTest : ::testing::Test {
 
     void LoseB() {
         b->Activate();
-        b->room.SimulateConnectionLoss();
+        b->LoseConnection();
         match.Run(0.1f);
     }
 
@@ -137,6 +141,28 @@ TEST_F(ReconnectTest, ADeadPlayerCutOffNeverRespawns) {
     EXPECT_EQ(controller.LocalPlayer(), nullptr);
 }
 
+TEST_F(ReconnectTest, APlayerCutOffWhileWatchingItsKillerResumesWithItsOwnCamera) {
+    GameController& controller = *b->controller;
+    b->Activate();
+    controller.LocalPlayer()->GetShot(100000, a->controller->playerId);
+    match.Run(3.5f);
+    const FollowEnemy* follow = controller.sceneCamera->gameObject().GetComponent<FollowEnemy>();
+    ASSERT_NE(follow, nullptr);
+    ASSERT_TRUE(follow->enabled()) << "the kill camera shows the killer";
+    LoseB();
+    b->Activate();
+    Reconnect(*b).OnClickRejoinRoom();
+    for (int i = 0; i < 100 && controller.gameStatus != GameController::kStatusPlayingAgain; ++i)
+        match.Step();
+    ASSERT_EQ(controller.gameStatus, GameController::kStatusPlayingAgain);
+    const FPSPlayerController* body = controller.LocalPlayer();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(follow->enabled());
+    EXPECT_EQ(follow->Enemy(), nullptr);
+    EXPECT_FLOAT_EQ(controller.sceneCamera->gameObject().GetComponent<Camera>()->nearClipPlane, 0.1f);
+    EXPECT_TRUE(controller.sceneCamera->IsChildOf(body->transform())) << "the camera rides the new body";
+}
+
 }  // namespace
 }  // namespace sf::test
 
@@ -173,6 +199,67 @@ TEST_F(ReconnectTest, AReplayIntoTheGoneRoomCreatesANewOneOnTheSameMapAndStartsA
     // Either the body is up, or (a team change in a team battle) the start panel waits for the player.
     EXPECT_TRUE(controller.LocalPlayer() != nullptr || controller.Ui().IsActive("PanelStartBattle"));
     EXPECT_EQ(b->room.LocalPlayerProperties().at(kPlayerPropertyKills).AsInt(), 0);
+}
+
+TEST_F(ReconnectTest, AReplayClearsTheLastMatchsResultPickupsCameraAndLoadingScreen) {
+    // The widgets the replay resets, as the result and HUD panels hold them.
+    b->Activate();
+    const auto widget = [&](const char* name) -> GameObject& {
+        GameObject& object = b->engine.CreateGameObject(name);
+        object.AddComponent<Label>();
+        object.AddComponent<Image>()->SetFillAmount(0.4f);
+        return object;
+    };
+    for (const char* name : {"btnCloseWin", "btnCloseX2Win", "btnCloseX5Win", "btnCloseLose", "btnCloseX2Lose",
+                             "btnCloseX5Lose", "imgStar1", "imgStar2", "imgStar3", "btnResecureBulletBox",
+                             "imgUserHpBar", "txtExpWin", "txtCoinWin", "txtExpLose", "txtCoinLose",
+                             "FakeLoadingBg", "fakeLoadinReconnect", "txtMapName"})
+        widget(name);
+    GameController& controller = *b->controller;
+    controller.LocalPlayer()->GetShot(100000, a->controller->playerId);
+    match.Run(3.5f);
+    const FollowEnemy* follow = controller.sceneCamera->gameObject().GetComponent<FollowEnemy>();
+    ASSERT_TRUE(follow && follow->enabled());
+    PlayToTheEnd(match);
+    MatchUi& ui = controller.Ui();
+    for (const char* text : {"txtExpWin", "txtCoinWin", "txtExpLose", "txtCoinLose"}) ui.SetText(text, "35");
+    const std::vector<ObjectRef<GameObject>> oldPickups = controller.listItemRestoreIngame;
+    ASSERT_EQ(oldPickups.size(), 7u);
+    ASSERT_FALSE(controller.listFriendIdInRoom.empty());
+
+    b->Activate();
+    Reconnect(*b).OnClickReplay();
+    for (const char* name : {"btnCloseWin", "btnCloseX2Win", "btnCloseX5Win", "btnCloseLose", "btnCloseX2Lose",
+                             "btnCloseX5Lose", "imgStar1", "imgStar2", "imgStar3", "btnResecureBulletBox"})
+        EXPECT_FALSE(ui.IsActive(name)) << name;
+    for (const char* text : {"txtExpWin", "txtCoinWin", "txtExpLose", "txtCoinLose"})
+        EXPECT_EQ(ui.Text(text), "0") << text;
+    EXPECT_FLOAT_EQ(ui.Find("imgUserHpBar")->GetComponent<Image>()->fillAmount(), 1.0f);
+    EXPECT_FLOAT_EQ(ui.Find("fakeLoadinReconnect")->GetComponent<Image>()->fillAmount(), 0.0f);
+    const std::string picture = BattleMaps::LoadingPicture(GameMaster::MapId());
+    EXPECT_EQ(ui.Find("FakeLoadingBg")->GetComponent<Image>()->sprite, picture);
+    EXPECT_EQ(ui.Text("txtMapName"), BattleMaps::DisplayName(GameMaster::MapId()));
+    EXPECT_FALSE(follow->enabled()) << "no kill camera into the next match";
+    EXPECT_TRUE(controller.listFriendIdInRoom.empty());
+    match.Step();
+    for (const ObjectRef<GameObject>& pickup : oldPickups) EXPECT_FALSE(pickup) << "the last match's pickups go";
+    ASSERT_EQ(controller.listItemRestoreIngame.size(), 7u);
+    for (const ObjectRef<GameObject>& pickup : controller.listItemRestoreIngame) EXPECT_TRUE(pickup);
+
+    for (int i = 0; i < 200 && controller.gameStatus != GameController::kStatusPlayingAgain; ++i) match.Step();
+    ASSERT_EQ(controller.gameStatus, GameController::kStatusPlayingAgain);
+    // A later replay keeps the first replay's picture even when the map id changes.
+    b->Activate();
+    if (ui.IsActive("PanelStartBattle")) {
+        // Another team in a team battle waits for the start button, which must start the new match.
+        controller.OnClickStartBattle();
+        EXPECT_NE(controller.LocalPlayer(), nullptr);
+    }
+    PlayToTheEnd(match);
+    GameMaster::SetMapId("Map_50");
+    b->Activate();
+    Reconnect(*b).OnClickReplay();
+    EXPECT_EQ(ui.Find("FakeLoadingBg")->GetComponent<Image>()->sprite, picture);
 }
 
 TEST_F(ReconnectTest, AReplayJoinsTheOldRoomWhileItStands) {

@@ -81,9 +81,8 @@ TEST_P(BotFightTest, BotsHuntShootRespawnAndAgreeOnTheScore) {
         EXPECT_LE(static_cast<int>(lives[device].size()), device->controller->numberDeath + 1);
     }
     EXPECT_GT(kills, 0) << "the bots never killed each other";
-    // Every death credits its killer. A head shot's kill is credited on the shooter's own copy at once,
-    // so a victim two shooters finish in the same moment credits both.
-    EXPECT_GE(kills, deaths);
+    // Every death credits exactly one killer, the one the victim's device names.
+    EXPECT_EQ(kills, deaths);
     for (MatchDevice* device : players) {
         EXPECT_EQ(ScoresSeenBy(*device), ScoresSeenBy(*players[0])) << device->name;
         // No body outlives its life: at most one living body per other player.

@@ -18,52 +18,16 @@
 #include <sstream>
 #include <thread>
 
-#include "ChildProcess.h"
-#include "CloudServerProcess.h"
-#include "LocalCloudDeployment.h"
-#include "ReadWholeFile.h"
-#include "TemporaryFolder.h"
+#include "MatchProcesses.h"
 
 namespace sf::test {
 namespace {
 
-constexpr const char* kOperatorToken = "match-e2e-operator-token-0123456789";
 // Bots hold their fire in the last 12 s, so this leaves them about half a minute to meet.
 constexpr int kBattleSeconds = 40;
-constexpr auto kJoinDeadline = std::chrono::seconds(60);
-// Start-up, the match, the respawn panel and the exit, with room for a loaded machine.
-constexpr const char* kBotSeconds = "125";
-
-struct RoomdServer {
-    RoomdServer() : process({ROOMD_BINARY, "--port", "0"}) {
-        const std::string line = process.ReadLine();
-        const std::size_t colon = line.rfind(':');
-        if (line.starts_with("roomd listening on ") && colon != std::string::npos)
-            port = std::stoi(line.substr(colon + 1));
-        // The rest of its output is drained so the pipe never fills.
-        drain = std::thread([this] {
-            while (!process.ReadLine().empty()) {
-            }
-        });
-    }
-    ~RoomdServer() {
-        process.Stop();
-        if (drain.joinable()) drain.join();
-    }
-    ChildProcess process;
-    std::thread drain;
-    int port = 0;
-};
-
-struct BotRun {
-    std::string name;
-    std::filesystem::path folder;
-    std::unique_ptr<ChildProcess> process;
-    int exitCode = -1;
-    std::string log;
-
-    std::string ReadLog() const { return ReadWholeFile(folder / "squadfall.log"); }
-};
+// Only a guard against a hung bot: a bot quits as soon as its match ends, so this is never
+// waited out, and a loaded machine that slows start-up must not cut a bot off mid-match.
+constexpr const char* kBotSeconds = "240";
 
 // "Bot match over: room R k/d A=1/2 B=0/1" as user id -> "K/D".
 std::map<std::string, std::string> FinalScores(const std::string& log, std::string* room) {
@@ -88,46 +52,13 @@ std::vector<int> NumbersAfter(const std::string& log, const std::string& prefix)
     return numbers;
 }
 
-class OnlineMatchTest : public ::testing::TestWithParam<int> {
+class OnlineMatchTest : public ::testing::TestWithParam<int>, protected MatchProcesses {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(cloudd.IsRunning()) << "cloudd did not report its port";
-        ASSERT_NE(roomd.port, 0) << "roomd did not report its port";
-        httplib::Client client("127.0.0.1", cloudd.Port());
-        const auto put = client.Put("/remote_config.json?auth=" + std::string(kOperatorToken),
-                                    R"({"time_of_battle":")" + std::to_string(kBattleSeconds) + R"("})",
-                                    "application/json");
-        ASSERT_TRUE(put && put->status == 200) << "remote_config was not written";
-    }
+    void SetUp() override { ASSERT_TRUE(SetBattleSeconds(kBattleSeconds)); }
 
     BotRun Start(const std::string& name) {
-        BotRun run{name, folder.Path() / name, nullptr};
-        WriteDeploymentForCloud(run.folder, std::to_string(cloudd.Port()));
-        // The room server of this test, not the shipped one.
-        const std::filesystem::path deployment = run.folder / "deployment.json";
-        nlohmann::json settings = nlohmann::json::parse(ReadWholeFile(deployment));
-        settings["room_server_port"] = roomd.port;
-        std::ofstream(deployment) << settings.dump();
-        run.process = std::make_unique<ChildProcess>(
-            std::vector<std::string>{SQUADFALL_BINARY, "--bot", "--mode", std::to_string(GetParam()),
-                                     "--seconds", kBotSeconds, "--data-dir", run.folder.string()},
-            run.folder / "stdout.log");
-        EXPECT_TRUE(run.process->IsStarted());
-        return run;
+        return StartBot(name, {"--mode", std::to_string(GetParam()), "--seconds", kBotSeconds});
     }
-
-    static bool WaitForLine(const BotRun& run, const std::string& text) {
-        const auto deadline = std::chrono::steady_clock::now() + kJoinDeadline;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (run.ReadLog().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
-    }
-
-    TemporaryFolder folder{"squadfall-match-e2e"};
-    CloudServerProcess cloudd{CLOUDD_BINARY, folder.Path(), kOperatorToken};
-    RoomdServer roomd;
 };
 
 TEST_P(OnlineMatchTest, EveryDeviceEndsTheMatchWithTheSameKillsAndDeaths) {
@@ -171,8 +102,8 @@ TEST_P(OnlineMatchTest, EveryDeviceEndsTheMatchWithTheSameKillsAndDeaths) {
         kills += std::stoi(score.substr(0, score.find('/')));
         deaths += std::stoi(score.substr(score.find('/') + 1));
     }
-    // Every death credits its killer (a head shot two shooters land together may credit both).
-    EXPECT_GE(kills, deaths);
+    // Every death credits exactly one killer, the one the victim's device names.
+    EXPECT_EQ(kills, deaths);
     EXPECT_GT(deaths, 0) << "nobody died";
     for (const BotRun& bot : bots) {
         SCOPED_TRACE(bot.name);

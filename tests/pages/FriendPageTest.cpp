@@ -17,6 +17,8 @@
 #include "home/HomeFriendUI.h"
 #include "home/HomeSNS.h"
 #include "home/PanelNotificationHome.h"
+#include "home/RoomInviteRows.h"
+#include "match/ListFriendToInvite.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/social/InProcessSocialLogin.h"
 #include "platform/social/SocialLoginService.h"
@@ -262,11 +264,19 @@ TEST_F(FriendPageTest, ThreePlayersFindBefriendAskInviteAndRemove) {
 
     // Invite from a room's invite list: a type 2 message carrying the room.
     GameObject& inviteList = engine->CreateGameObject("InviteList");
+    inviteList.SetActive(false);
     inviteList.transform().SetParent(&engine->Find("Canvas", true)->transform(), false);
     inviteList.AddComponent<RectTransform>();
-    FillInviteList(*engine, inviteList.transform(), "Map_08", "654321", 3, 5);
-    ASSERT_TRUE(Pump([&] { return inviteList.transform().childCount() == 1; }));
-    auto* invite = inviteList.transform().GetChild(0)->gameObject().GetComponent<FriendEntry>();
+    GameObject& inviteRows = engine->CreateGameObject("InviteRows");
+    inviteRows.transform().SetParent(&inviteList.transform(), false);
+    inviteRows.AddComponent<RectTransform>();
+    auto* roomList = inviteList.AddComponent<ListFriendToInvite>();
+    roomList->ListFriendContent = &inviteRows;
+    ConnectRoomInviteRows(*engine, *roomList, 5);
+    roomList->SetParams("Map_08", "654321", 3);
+    inviteList.SetActive(true);
+    ASSERT_TRUE(Pump([&] { return inviteRows.transform().childCount() == 1; }));
+    auto* invite = inviteRows.transform().GetChild(0)->gameObject().GetComponent<FriendEntry>();
     ASSERT_NE(invite, nullptr);
     EXPECT_FALSE(ChildShown(*invite, "btnRemove"));
     ASSERT_TRUE(ClickChild(*invite, "btnAskToPlay"));

@@ -5,13 +5,10 @@
 // bounded and generous; nothing asserts on timing.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "../room/RoomTestSupport.h"
 #include "FaultRelay.h"
+#include "LoopbackRoomd.h"
 #include "platform/room/EnetRoomClient.h"
-#include "roomd/front/EnetRoomFront.h"
 
 namespace sf {
 namespace {
@@ -24,45 +21,6 @@ constexpr std::uint32_t kPeerTimeoutMilliseconds = 1500;
 constexpr auto kDropWait = std::chrono::seconds(30);
 constexpr const char* kRoomName = "00000042";
 
-RoomServerSettings ServerSettings(double playerTtlSeconds) {
-    RoomServerSettings settings;
-    settings.playerTtlSeconds = playerTtlSeconds;
-    return settings;
-}
-
-// A roomd in the test process with short peer timeouts, polled on its own thread.
-class LoopbackRoomd {
-public:
-    explicit LoopbackRoomd(double playerTtlSeconds)
-        : server(ServerSettings(playerTtlSeconds)), front(server, FrontSettings()) {
-        std::string error;
-        const bool isStarted = front.Start(error);
-        EXPECT_TRUE(isStarted) << error;
-        if (isStarted)
-            loop = std::thread([this] {
-                while (!isStopping) front.Poll(5);
-                front.Stop(200);
-            });
-    }
-    ~LoopbackRoomd() {
-        isStopping = true;
-        if (loop.joinable()) loop.join();
-    }
-    std::uint16_t port() const { return front.port(); }
-
-private:
-    static EnetRoomFrontSettings FrontSettings() {
-        EnetRoomFrontSettings settings;
-        settings.peerTimeoutMilliseconds = kPeerTimeoutMilliseconds;
-        return settings;
-    }
-
-    RoomServer server;
-    EnetRoomFront front;
-    std::atomic<bool> isStopping{false};
-    std::thread loop;
-};
-
 struct Player {
     std::unique_ptr<EnetRoomClient> client;
     RecordingListener listener;
@@ -70,7 +28,8 @@ struct Player {
 
 class RelayRejoinTest : public ::testing::Test {
 protected:
-    explicit RelayRejoinTest(double playerTtlSeconds = 60) : roomd(playerTtlSeconds), relay(roomd.port()) {}
+    explicit RelayRejoinTest(double playerTtlSeconds = 60)
+        : roomd(kPeerTimeoutMilliseconds, playerTtlSeconds), relay(roomd.port()) {}
 
     Player& Connect(std::uint16_t port) {
         auto player = std::make_unique<Player>();
@@ -104,7 +63,7 @@ protected:
         relay.Restore();
     }
 
-    LoopbackRoomd roomd;
+    test::LoopbackRoomd roomd;
     FaultRelay relay;
     TestMainThread main;
     std::vector<std::unique_ptr<Player>> players;

@@ -39,12 +39,20 @@ public:
                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (true) {
+            // Counted before running: a post that lands while the work runs must wake the wait.
+            std::uint64_t seen = 0;
+            {
+                std::lock_guard lock(state->mutex);
+                seen = state->posts;
+            }
             RunAll();
             if (isDone()) return true;
             std::unique_lock lock(state->mutex);
-            const std::uint64_t seen = state->posts;
-            if (!state->posted.wait_until(lock, deadline, [&] { return state->posts != seen; }))
+            if (!state->posted.wait_until(lock, deadline, [&] { return state->posts != seen; })) {
+                lock.unlock();
+                RunAll();
                 return isDone();
+            }
         }
     }
 

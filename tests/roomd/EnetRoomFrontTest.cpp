@@ -119,7 +119,7 @@ TEST(EnetRoomFrontTest, AFloodWithinThePacketRateLeavesOthersInTheRoomUnharmed) 
     }
     for (auto& swarm : swarms) {
         std::set<ENetPeer*> asked;
-        swarm->Run(400, [&] {
+        swarm->RunUntil([&] { return swarm->actors.size() == 6; }, 10000, [&] {
             for (ENetPeer* peer : swarm->acceptedPeers) {
                 if (asked.insert(peer).second) swarm->Send(peer, JoinRoomRequest{"arena", "f", {}, 0});
             }
@@ -170,9 +170,23 @@ TEST(EnetRoomFrontTest, AFloodWithinThePacketRateLeavesOthersInTheRoomUnharmed) 
     }
     for (std::thread& flooder : flooders) flooder.join();
     isFlooding = false;
-    pinger.Pump(200);
+    // Every ping was sent; wait for the last ones to come through (the guard only stops a hung test).
+    const auto heardAll = [&] {
+        std::lock_guard lock(mutex);
+        return latencies.size() >= static_cast<std::size_t>(kPings);
+    };
+    for (const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !heardAll() && std::chrono::steady_clock::now() < guard;)
+        pinger.Pump(5);
     isObserving = false;
     listening.join();
+    // A flooder's disconnect may still be on its way when its 2 s are up.
+    const auto cutCount = [&] {
+        int cut = 0;
+        for (auto& swarm : swarms) cut += swarm->disconnects[DisconnectCause::Flooding];
+        return cut;
+    };
+    for (auto& swarm : swarms) swarm->RunUntil([&] { return cutCount() > 0; }, 2000);
 
     std::lock_guard lock(mutex);
     // Before the limits the observer heard almost none of them. How fast they came
@@ -182,9 +196,55 @@ TEST(EnetRoomFrontTest, AFloodWithinThePacketRateLeavesOthersInTheRoomUnharmed) 
     const double p99 = latencies[latencies.size() * 99 / 100];
     RecordProperty("ping_p99_ms", std::to_string(p99));
     std::printf("observer's pings through the flood: p99 %.1f ms, slowest %.1f ms\n", p99, latencies.back());
-    int cut = 0;
-    for (auto& swarm : swarms) cut += swarm->disconnects[DisconnectCause::Flooding];
-    EXPECT_GT(cut, 0) << "flooders are disconnected";
+    EXPECT_GT(cutCount(), 0) << "flooders are disconnected";
+}
+
+}  // namespace
+}  // namespace sf
+
+namespace sf {
+namespace {
+
+// Every player of a busy minute dialing the first loop at once: ENet stops reading the
+// socket at each peer that connects, so a turn must read on, or a loop that takes one
+// connection a turn lets its socket overflow and its seated players time out.
+TEST(EnetRoomFrontBurstTest, ATurnTakesManyConnectionsOfABurst) {
+    constexpr int kDialers = 200;
+    EnetRoomFrontSettings settings;
+    settings.maxConnectionsPerAddress = kDialers;
+    settings.maxHandshakesPerAddress = kDialers;
+    settings.maxHandshakes = kDialers;
+    settings.minTurnSeconds = 0;
+    RoomServer server;
+    EnetRoomFront front(server, settings);
+    std::string error;
+    ASSERT_TRUE(front.Start(error)) << error;
+
+    const EnetLibrary library;
+    ENetHost* dialers = enet_host_create(nullptr, kDialers, kRoomChannelCount, 0, 0);
+    ENetAddress to{};
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = front.port();
+    for (int i = 0; i < kDialers; ++i) enet_host_connect(dialers, &to, kRoomChannelCount, 0);
+    enet_host_flush(dialers);
+    front.Poll(0);  // answers every dial
+    // The dialers see their connections and acknowledge them, all before the loop's next turn.
+    int connected = 0;
+    ENetEvent event;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (connected < kDialers && std::chrono::steady_clock::now() < deadline) {
+        if (enet_host_service(dialers, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) ++connected;
+    }
+    enet_host_flush(dialers);
+    ASSERT_EQ(connected, kDialers);
+
+    for (int turn = 0; turn < 3; ++turn) front.Poll(0);
+    EXPECT_GE(server.Stats().peersConnected, 90u) << "connections taken in three turns";
+    for (int turn = 0; turn < 20 && server.Stats().peersConnected < kDialers; ++turn) front.Poll(0);
+    EXPECT_EQ(server.Stats().peersConnected, static_cast<std::uint64_t>(kDialers));
+    EXPECT_GT(front.Stats().extraServices, 0u);
+    front.Stop(0);
+    enet_host_destroy(dialers);
 }
 
 }  // namespace

@@ -48,6 +48,12 @@ public:
         return status;
     }
 
+    // Ends it at once, with no chance to tell anyone.
+    void Kill() {
+        process.Kill();
+        if (reader.joinable()) reader.join();
+    }
+
     std::string Output() {
         std::lock_guard lock(mutex);
         return firstLine + rest;
@@ -221,9 +227,17 @@ public:
 
     // Services the host for `milliseconds`; `eachTurn` (if any) may send on `Peers()`.
     void Run(int milliseconds, const std::function<void()>& eachTurn = {}) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        RunUntil([] { return false; }, milliseconds, eachTurn);
+    }
+
+    // Services the host until `isDone` holds; `guardMilliseconds` only stops a hung test.
+    bool RunUntil(const std::function<bool()>& isDone, int guardMilliseconds = 10000,
+                  const std::function<void()>& eachTurn = {}) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(guardMilliseconds);
         ENetEvent event;
-        while (std::chrono::steady_clock::now() < deadline) {
+        while (true) {
+            if (isDone()) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
             if (eachTurn) eachTurn();
             if (enet_host_service(host, &event, 1) <= 0) continue;
             if (event.type == ENET_EVENT_TYPE_CONNECT) {

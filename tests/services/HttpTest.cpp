@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include "MainThreadQueue.h"
@@ -22,6 +23,11 @@ public:
     LoopbackServer() {
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
+        // A stop() that comes before the listening loop has started is lost and the join
+        // would hang, as it did for a test that sends nothing on a loaded machine.
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!server.is_running() && std::chrono::steady_clock::now() < guard)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LoopbackServer() {
         ReleaseSlowAnswers();

@@ -79,6 +79,11 @@ public:
         if (pid > 0 && !hasExited) ::kill(pid, SIGTERM);
         return Wait();
     }
+    // SIGKILL, as a crash would end it, then Wait.
+    int Kill() {
+        if (pid > 0 && !hasExited) ::kill(pid, SIGKILL);
+        return Wait();
+    }
 
 private:
     pid_t pid = -1;

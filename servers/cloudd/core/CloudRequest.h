@@ -17,6 +17,7 @@ struct CloudRequest {
     QueryParameters parameters;
     std::string body;
     std::string methodOverride;  // the X-HTTP-Method-Override header, if any
+    std::string remoteAddress;   // the peer's address; empty for in-process callers
 };
 
 struct CloudResponse {

@@ -13,8 +13,9 @@
 //   GET    /push/stream       (the HTTP front) the notification stream of ?push_token=...
 // "auth" carries a device token (or the operator's); errors answer {"error": "..."} with
 // 400 (bad input), 401 (no or unknown token where one is needed), 403 (refused by the
-// rules or a blocked user), 409 (a counter not raised by exactly one), 413 (body too big),
-// 500 (storage failed). A write is answered only once it is on disk.
+// rules or a blocked user), 409 (a counter not raised by exactly one, or a node another
+// cloudd process changed at the same moment), 413 (body too big), 429 (too many counter
+// raises from one address), 500 (storage failed). A write is answered only once it is on disk.
 //
 // Allocation of user ids: a node whose rule says ".counter" (the default rules give
 // "LastUserId" one) takes a PUT only when the new number is the stored one plus one;
@@ -27,8 +28,14 @@
 // secret naming the counter and the value it held before the raise. A level whose
 // ".claim" names that counter lets the claim's holder (rule condition "claim") create one
 // node there, keyed value * 100 + 0..99, by sending the claim as the "claim" parameter;
-// the claim is then spent. Claims live ten minutes, in memory only (a restart spends them).
-// So a user record can only be created at an id its creator allocated itself.
+// the claim is then spent. Claims live ten minutes, in memory only (a restart spends them),
+// or with a shared store in its claims table, so any process can take them.
+// So a user record can only be created at an id its creator allocated itself. Raises
+// that do not come from the operator are limited per peer address (RaiseLimiter).
+//
+// Several processes on one shared store: each keeps the whole tree in memory and follows
+// what the others commit; a write is checked against this process's tree and refused at
+// commit (409) when another process committed an overlapping node after that tree was read.
 //
 // Tokens: a write that creates the node a rule marks ".token" (the user record) answers
 // the new user's token in the X-Cloud-Token header; so does the account lookup (GET of
@@ -38,11 +45,14 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <random>
 
 #include "cloudd/core/JsonBody.h"
+#include "cloudd/core/PostgresStore.h"
+#include "cloudd/core/Storage.h"
 #include "platform/core/Log.h"
 
 namespace sf::cloudd {
@@ -105,8 +115,16 @@ std::unique_ptr<CloudService> CloudService::Open(CloudSettings settings) {
     if (settings.keySeed == 0)
         settings.keySeed = std::random_device()() | (uint64_t{std::random_device()()} << 32);
     std::unique_ptr<CloudService> service(new CloudService(std::move(settings)));
-    service->storage = Storage::Open(service->settings.dataDirectory);
-    if (!service->storage || !service->LoadState()) return nullptr;
+    if (IsPostgresAddress(service->settings.storeAddress))
+        service->storage = PostgresStore::Open(service->settings.storeAddress);
+    else
+        service->storage = Storage::Open(service->settings.dataDirectory);
+    if (!service->storage) return nullptr;
+    CloudService* raw = service.get();
+    service->storage->Follow([raw](FollowedChanges followed) { raw->ApplyFollowed(std::move(followed)); });
+    service->storage->ListenForPushes(
+        [raw](const std::string& token, const std::string& payload) { raw->relay.Deliver(token, payload); });
+    if (!service->LoadState()) return nullptr;
     return service;
 }
 
@@ -115,32 +133,40 @@ CloudService::CloudService(CloudSettings settings)
       operatorTokenHash(
           this->settings.operatorToken.empty() ? "" : TokenStore::HashToken(this->settings.operatorToken)),
       keys(this->settings.keySeed),
-      relay(this->settings.relayKey) {}
+      relay(this->settings.relayKey),
+      raiseLimiter(this->settings.raiseLimit) {}
 
 CloudService::~CloudService() { storage.reset(); }
 
 bool CloudService::LoadState() {
+    // A shared store may hand over other processes' changes as soon as it is loaded.
+    std::unique_lock lock(treeMutex);
     tree = JsonTree();
     for (IndexPattern& pattern : settings.rules.IndexPatterns()) tree.DeclareIndex(std::move(pattern));
-    if (!storage->LoadTree(tree)) return false;
-    std::vector<StoredToken> storedTokens;
-    if (!storage->LoadTokens(storedTokens)) return false;
-    for (const StoredToken& token : storedTokens) tokens.Add(token.hash, token.userId);
-    std::vector<StoredChange> initial;
+    LoadedState state;
+    if (!storage->Load(tree, state)) return false;
+    for (const StoredToken& token : state.tokens) tokens.Add(token.hash, token.userId);
+    for (const StoredClaim& claim : state.claims) KeepClaim(claim);
+    treeVersion = state.version;
+    StoredBatch initial;
+    initial.checkedVersion = treeVersion;
     for (auto& [path, value] : settings.rules.InitialValues()) {
         if (tree.Find(path) != nullptr) continue;
         tree.Set(path, value);
-        initial.push_back({path, std::move(value)});
+        initial.changes.push_back({path, std::move(value)});
     }
-    if (!initial.empty() && !storage->WaitDurable(storage->Enqueue(std::move(initial), {}))) return false;
-    return true;
+    if (initial.changes.empty()) return true;
+    const uint64_t ticket = storage->Enqueue(std::move(initial));
+    lock.unlock();
+    // A conflict means another process wrote them first; the store has then set them as stored.
+    return storage->WaitDurable(ticket) != WriteOutcome::Failed;
 }
 
 CloudResponse CloudService::Handle(const CloudRequest& request) {
     Outcome outcome = DispatchSafely(request);
     if (!outcome.isPending) return std::move(outcome.response);
-    const bool isDurable = storage->WaitDurable(outcome.ticket);
-    return Complete(std::move(outcome), isDurable);
+    const WriteOutcome stored = storage->WaitDurable(outcome.ticket);
+    return Complete(std::move(outcome), stored);
 }
 
 void CloudService::HandleAsync(const CloudRequest& request, ResponseCallback done) {
@@ -151,8 +177,8 @@ void CloudService::HandleAsync(const CloudRequest& request, ResponseCallback don
     }
     const uint64_t ticket = outcome.ticket;
     auto pending = std::make_shared<Outcome>(std::move(outcome));
-    storage->WhenDurable(ticket, [this, pending, done = std::move(done)](bool isDurable) {
-        done(Complete(std::move(*pending), isDurable));
+    storage->WhenDurable(ticket, [this, pending, done = std::move(done)](WriteOutcome stored) {
+        done(Complete(std::move(*pending), stored));
     });
 }
 
@@ -165,14 +191,25 @@ CloudService::Outcome CloudService::DispatchSafely(const CloudRequest& request) 
     }
 }
 
-CloudResponse CloudService::Complete(Outcome outcome, bool isDurable) {
-    if (!isDurable) {
+CloudResponse CloudService::Complete(Outcome outcome, WriteOutcome stored) {
+    if (stored == WriteOutcome::Conflict)
+        return ErrorResponse(409, "another server changed this node at the same time; read it again");
+    if (stored == WriteOutcome::Failed) {
         LogError("cloudd: a write could not be stored; reloading the tree from disk");
         ReloadAfterFailure();
         return ErrorResponse(500, "storage failed");
     }
     for (const StoredToken& stored : outcome.newTokens) tokens.Add(stored.hash, stored.userId);
     return std::move(outcome.response);
+}
+
+void CloudService::ApplyFollowed(FollowedChanges followed) {
+    std::unique_lock lock(treeMutex);
+    for (auto& [path, value] : followed.sets) tree.Set(path, std::move(value));
+    for (const StoredToken& token : followed.tokens) tokens.Add(token.hash, token.userId);
+    for (const StoredClaim& claim : followed.issuedClaims) KeepClaim(claim);
+    for (const std::string& hash : followed.spentClaims) claims.erase(hash);
+    treeVersion = std::max(treeVersion, followed.version);
 }
 
 CloudService::Outcome CloudService::Dispatch(const CloudRequest& request) {
@@ -209,7 +246,9 @@ CloudService::Outcome CloudService::Dispatch(const CloudRequest& request) {
 
     if (method == "GET") return Read(*path, *query, requester);
     const std::string claimText = FirstParameter(request.parameters, "claim");
-    if (method == "DELETE") return Write({{*path, nullptr}}, requester, "null", query->isSilent, claimText);
+    const std::string& address = request.remoteAddress;
+    if (method == "DELETE")
+        return Write({{*path, nullptr}}, requester, "null", query->isSilent, claimText, address);
     if (method != "PUT" && method != "POST" && method != "PATCH") return ErrorResponse(400, "unknown method");
 
     if (method == "PATCH") {
@@ -226,7 +265,7 @@ CloudService::Outcome CloudService::Dispatch(const CloudRequest& request) {
             segments.insert(segments.end(), relative->Segments().begin(), relative->Segments().end());
             if (segments.size() > kMaxDepth) return ErrorResponse(400, "path is too deep");
             NodePath target(std::move(segments));
-            if (!FitsStoredLimits(target, value, error)) return ErrorResponse(400, error);
+            if (!FitsStoredLimits(target, value, error, storage->MaxPathBytes())) return ErrorResponse(400, error);
             targets.push_back({std::move(target), std::move(value)});
         }
         // Members of one update may not overlap: their order would decide the result.
@@ -238,22 +277,23 @@ CloudService::Outcome CloudService::Dispatch(const CloudRequest& request) {
             }
         }
         Json answer = *body;
-        return Write(std::move(targets), requester, DumpJson(answer), query->isSilent, claimText);
+        return Write(std::move(targets), requester, DumpJson(answer), query->isSilent, claimText, address);
     }
 
     std::optional<Json> value = ParseBody(request.body, error);
     if (!value) return ErrorResponse(400, error);
     if (method == "PUT") {
-        if (!FitsStoredLimits(*path, *value, error)) return ErrorResponse(400, error);
+        if (!FitsStoredLimits(*path, *value, error, storage->MaxPathBytes())) return ErrorResponse(400, error);
         std::optional<Json> echoed = ParseJson(request.body, error);
-        return Write({{*path, std::move(*value)}}, requester, DumpJson(*echoed), query->isSilent, claimText);
+        return Write({{*path, std::move(*value)}}, requester, DumpJson(*echoed), query->isSilent, claimText,
+                     address);
     }
     if (path->Depth() + 1 > kMaxDepth) return ErrorResponse(400, "path is too deep");
     const std::string key = keys.CreateKey(settings.nowMilliseconds());
     NodePath target = path->Child(key);
-    if (!FitsStoredLimits(target, *value, error)) return ErrorResponse(400, error);
+    if (!FitsStoredLimits(target, *value, error, storage->MaxPathBytes())) return ErrorResponse(400, error);
     return Write({{std::move(target), std::move(*value)}}, requester, DumpJson(Json{{"name", key}}),
-                 query->isSilent, claimText);
+                 query->isSilent, claimText, address);
 }
 
 std::optional<CloudResponse> CloudService::Identify(const CloudRequest& request, Requester& requester) const {
@@ -309,7 +349,7 @@ CloudService::Outcome CloudService::Push(const CloudRequest& request) {
         Requester server;
         server.isOperator = true;
         return Write({{senderRecord.Child("push_token"), token}}, server, DumpJson(Json{{"push_token", token}}),
-                     false, "");
+                     false, "", "");
     }
 
     if (request.body.size() > kMaxPushPayloadBytes) return ErrorResponse(413, "the payload is too large");
@@ -338,6 +378,8 @@ CloudService::Outcome CloudService::Push(const CloudRequest& request) {
     }
     if (relay.UserOfToken(token) != receiver) return ErrorResponse(403, "the receiver has no push token");
     const size_t delivered = relay.Deliver(token, request.body);
+    // The receiver's stream may be held by another process; "delivered" counts this one's.
+    storage->BroadcastPush(token, request.body);
     return JsonResponse(Json{{"delivered", delivered}}, false);
 }
 
@@ -399,7 +441,9 @@ CloudService::Outcome CloudService::Lookup(const NodePath& path, const Query& qu
     if (answer.empty()) return outcome;
     const std::string token = MintToken(answer.begin().key(), outcome.newTokens);
     outcome.response.headers[kTokenHeader] = token;
-    outcome.ticket = storage->Enqueue({}, outcome.newTokens);
+    StoredBatch batch;
+    batch.tokens = outcome.newTokens;
+    outcome.ticket = storage->Enqueue(std::move(batch));
     outcome.isPending = true;
     return outcome;
 }
@@ -459,7 +503,12 @@ std::optional<Claim> CloudService::FindClaim(const std::string& claimText) const
     return found->second.claim;
 }
 
-std::string CloudService::IssueClaim(const NodePath& counter, int64_t value) {
+void CloudService::KeepClaim(const StoredClaim& claim) {
+    claims[claim.hash] = {{claim.counter, claim.value}, claim.expiresAt};
+    claimOrder.push_back(claim.hash);
+}
+
+std::string CloudService::IssueClaim(const NodePath& counter, int64_t value, std::vector<StoredClaim>& issued) {
     const int64_t now = settings.nowMilliseconds();
     while (!claimOrder.empty()) {
         const auto oldest = claims.find(claimOrder.front());
@@ -470,16 +519,17 @@ std::string CloudService::IssueClaim(const NodePath& counter, int64_t value) {
     }
     std::string secret = TokenStore::CreateToken();
     const std::string hash = TokenStore::HashToken(secret);
-    claims[hash] = {{counter.Text(), value}, now + kClaimLifetimeMilliseconds};
-    claimOrder.push_back(hash);
+    issued.push_back({hash, counter.Text(), value, now + kClaimLifetimeMilliseconds});
+    KeepClaim(issued.back());
     return secret;
 }
 
 CloudService::Outcome CloudService::Write(std::vector<WriteTarget> targets, const Requester& requester,
-                                          std::string answer, bool isSilent, const std::string& claimText) {
+                                          std::string answer, bool isSilent, const std::string& claimText,
+                                          const std::string& address) {
     CloudResponse response;
-    std::vector<StoredChange> changes;
-    std::vector<StoredToken> newTokens;
+    StoredBatch batch;
+    std::vector<StoredToken> newTokens;  // the batch's, known only once they are stored
     uint64_t ticket = 0;
     {
         std::unique_lock lock(treeMutex);
@@ -495,21 +545,30 @@ CloudService::Outcome CloudService::Write(std::vector<WriteTarget> targets, cons
                 settings.rules.ClaimCounterAt(match, target.path.Depth()) == writer.claim->counter;
         }
         if (claimedCreations > 1) return ErrorResponse(403, "a claim creates one node");
+        const bool isRaise = std::any_of(targets.begin(), targets.end(), [&](const WriteTarget& target) {
+            return settings.rules.IsCounterAt(settings.rules.MatchPath(target.path), target.path.Depth());
+        });
+        if (isRaise && !requester.isOperator && !address.empty() &&
+            !raiseLimiter.Take(address, settings.nowMilliseconds())) {
+            return ErrorResponse(429, "too many new user ids from this address; try again later");
+        }
         for (WriteTarget& target : targets) {
             const AccessRules::Match match = settings.rules.MatchPath(target.path);
             const size_t depth = target.path.Depth();
             const bool isCreated = !target.value.is_null() && tree.Find(target.path) == nullptr;
             const std::string tokenUser = settings.rules.TokenVariableAt(match, depth);
             if (!tokenUser.empty() && isCreated)
-                response.headers[kTokenHeader] = MintToken(tokenUser, newTokens);
+                response.headers[kTokenHeader] = MintToken(tokenUser, batch.tokens);
             // A claim creates one node, once.
             if (writer.claim && isCreated &&
                 settings.rules.ClaimCounterAt(match, depth) == writer.claim->counter) {
-                claims.erase(TokenStore::HashToken(claimText));
+                batch.spentClaims.push_back(TokenStore::HashToken(claimText));
+                claims.erase(batch.spentClaims.back());
                 writer.claim.reset();
             }
             if (settings.rules.IsCounterAt(match, depth) && target.value.is_number_integer()) {
-                response.headers[kClaimHeader] = IssueClaim(target.path, target.value.get<int64_t>() - 1);
+                response.headers[kClaimHeader] =
+                    IssueClaim(target.path, target.value.get<int64_t>() - 1, batch.issuedClaims);
             }
             StoredChange change{target.path, target.value, ShapeOf(tree.Find(target.path)), false};
             for (size_t level = 0; level < depth && !change.isPrimitiveAbove; ++level) {
@@ -517,9 +576,11 @@ CloudService::Outcome CloudService::Write(std::vector<WriteTarget> targets, cons
                 change.isPrimitiveAbove = above != nullptr && !above->is_object();
             }
             tree.Set(target.path, std::move(target.value));
-            changes.push_back(std::move(change));
+            batch.changes.push_back(std::move(change));
         }
-        ticket = storage->Enqueue(std::move(changes), newTokens);
+        batch.checkedVersion = treeVersion;
+        newTokens = batch.tokens;
+        ticket = storage->Enqueue(std::move(batch));
     }
     if (isSilent) {
         response.status = 204;
@@ -547,7 +608,8 @@ void CloudService::ReloadAfterFailure() {
     // and every write answers 500, so nothing unstored is ever shown as stored.
     tree = JsonTree();
     for (IndexPattern& pattern : settings.rules.IndexPatterns()) tree.DeclareIndex(std::move(pattern));
-    if (!storage->LoadTree(tree)) LogError("cloudd: the tree cannot be read back from disk");
+    LoadedState ignored;
+    if (!storage->Load(tree, ignored)) LogError("cloudd: the tree cannot be read back from disk");
 }
 
 }  // namespace sf::cloudd

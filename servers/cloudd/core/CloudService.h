@@ -20,7 +20,8 @@
 #include "cloudd/core/JsonTree.h"
 #include "cloudd/core/PushKeyGenerator.h"
 #include "cloudd/core/PushRelay.h"
-#include "cloudd/core/Storage.h"
+#include "cloudd/core/CloudStore.h"
+#include "cloudd/core/RaiseLimiter.h"
 #include "cloudd/core/TokenStore.h"
 
 namespace sf::cloudd {
@@ -37,6 +38,8 @@ constexpr size_t kMaxLiveClaims = 100000;
 
 struct CloudSettings {
     std::string dataDirectory;
+    // "postgresql://..." (or "postgres://..."): the shared PostgreSQL store; empty: SQLite in dataDirectory.
+    std::string storeAddress;
     AccessRules rules;
     std::string operatorToken;  // empty: no operator
     // Wall clock in milliseconds since 1970; tests drive their own.
@@ -44,6 +47,8 @@ struct CloudSettings {
     uint64_t keySeed = 0;  // 0: seeded from the system
     // The push relay's key (see PushRelay.h); empty: the relay is off.
     std::string relayKey;
+    // Counter raises each peer address may make (see RaiseLimiter.h).
+    RaiseLimit raiseLimit;
 };
 
 // The largest notification payload the relay passes on.
@@ -66,6 +71,8 @@ public:
 
     // The relay's token check and streams, for the front's notification streams.
     PushRelay& pushRelay() { return relay; }
+    // Whether other cloudd processes serve the same store.
+    bool IsStoreShared() const { return storage->IsShared(); }
 
 private:
     // An answer, or one that holds only once the writes of ticket are on disk.
@@ -85,7 +92,8 @@ private:
     explicit CloudService(CloudSettings settings);
     Outcome DispatchSafely(const CloudRequest& request);
     Outcome Dispatch(const CloudRequest& request);
-    CloudResponse Complete(Outcome outcome, bool isDurable);
+    CloudResponse Complete(Outcome outcome, WriteOutcome stored);
+    void ApplyFollowed(FollowedChanges followed);
     bool LoadState();
     // Nothing when the "auth" parameter is absent, empty or known; else the 401 refusal.
     std::optional<CloudResponse> Identify(const CloudRequest& request, Requester& requester) const;
@@ -94,9 +102,10 @@ private:
     Outcome Read(const NodePath& path, const Query& query, const Requester& requester);
     Outcome Lookup(const NodePath& path, const Query& query);
     Outcome Write(std::vector<WriteTarget> targets, const Requester& requester, std::string answer,
-                  bool isSilent, const std::string& claimText);
+                  bool isSilent, const std::string& claimText, const std::string& address);
     std::optional<Claim> FindClaim(const std::string& claimText) const;
-    std::string IssueClaim(const NodePath& counter, int64_t value);
+    std::string IssueClaim(const NodePath& counter, int64_t value, std::vector<StoredClaim>& issued);
+    void KeepClaim(const StoredClaim& claim);
     std::optional<CloudResponse> CheckWrite(const WriteTarget& target, const Requester& requester) const;
     std::string MintToken(const std::string& userId, std::vector<StoredToken>& tokens);
     bool IsBlocked(const std::string& userId) const;
@@ -104,13 +113,16 @@ private:
 
     CloudSettings settings;
     const std::string operatorTokenHash;  // empty: no operator
-    std::unique_ptr<Storage> storage;
+    std::unique_ptr<CloudStore> storage;
     TokenStore tokens;
     PushKeyGenerator keys;
     PushRelay relay;
     mutable std::shared_mutex treeMutex;
     JsonTree tree;
     bool isStorageFailed = false;  // guarded by treeMutex
+    // The shared store's version the tree shows; guarded by treeMutex.
+    uint64_t treeVersion = 0;
+    RaiseLimiter raiseLimiter;
     struct LiveClaim {
         Claim claim;
         int64_t expiresAt = 0;

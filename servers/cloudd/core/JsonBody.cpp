@@ -46,7 +46,7 @@ LeafReach ReachOf(const Json& value) {
 
 }  // namespace
 
-bool FitsStoredLimits(const NodePath& path, const Json& value, std::string& error) {
+bool FitsStoredLimits(const NodePath& path, const Json& value, std::string& error, size_t maxPathBytes) {
     const LeafReach reach = ReachOf(value);
     // The root has no text of its own, so its children add no "/".
     const size_t pathBytes =
@@ -55,7 +55,7 @@ bool FitsStoredLimits(const NodePath& path, const Json& value, std::string& erro
         error = "path and body together are nested too deeply";
         return false;
     }
-    if (pathBytes > kMaxPathBytes) {
+    if (pathBytes > std::min(maxPathBytes, kMaxPathBytes)) {
         error = "path and body together make a path that is too long";
         return false;
     }

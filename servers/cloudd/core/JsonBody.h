@@ -19,9 +19,10 @@ std::optional<Json> ParseBody(std::string_view body, std::string& error);
 std::optional<Json> ParseJson(std::string_view body, std::string& error);
 
 // True when every leaf of value written at path keeps within kMaxDepth segments and
-// kMaxPathBytes of path text, the limits the stored tree is read back with at start;
-// otherwise error says which is exceeded.
-bool FitsStoredLimits(const NodePath& path, const Json& value, std::string& error);
+// maxPathBytes of path text, the limits the stored tree is read back with at start (and
+// the store's own, which may be lower); otherwise error says which is exceeded.
+bool FitsStoredLimits(const NodePath& path, const Json& value, std::string& error,
+                      size_t maxPathBytes = kMaxPathBytes);
 
 // Drops nulls and empty objects and turns lists into objects; returns false when a key is invalid.
 bool NormalizeValue(Json& value, std::string& error);

@@ -21,6 +21,17 @@ bool KeyLess::operator()(std::string_view left, std::string_view right) const {
         return !key.empty() && ((key[0] >= '0' && key[0] <= '9') || key[0] == '-');
     };
     if (!mayBeInteger(left) && !mayBeInteger(right)) return left < right;
+    // User ids and list indexes: canonical non-negative numbers below 10 digits order by
+    // length, then byte-wise, without reading their values.
+    const auto isSmallNatural = [](std::string_view key) {
+        if (key.empty() || key.size() > 9 || (key[0] == '0' && key.size() > 1)) return false;
+        for (const char c : key) {
+            if (c < '0' || c > '9') return false;
+        }
+        return true;
+    };
+    if (isSmallNatural(left) && isSmallNatural(right))
+        return left.size() != right.size() ? left.size() < right.size() : left < right;
     const std::optional<int32_t> leftNumber = ParseIntegerKey(left);
     const std::optional<int32_t> rightNumber = ParseIntegerKey(right);
     if (leftNumber && rightNumber) return *leftNumber < *rightNumber;

@@ -163,6 +163,10 @@ bool Storage::LoadTree(JsonTree& tree) {
     return result == SQLITE_DONE;
 }
 
+bool Storage::Load(JsonTree& tree, LoadedState& state) {
+    return LoadTree(tree) && LoadTokens(state.tokens);
+}
+
 bool Storage::LoadTokens(std::vector<StoredToken>& tokens) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(database, "SELECT hash, user_id FROM tokens", -1, &raw, nullptr) != SQLITE_OK) {
@@ -178,26 +182,26 @@ bool Storage::LoadTokens(std::vector<StoredToken>& tokens) {
     return result == SQLITE_DONE;
 }
 
-uint64_t Storage::Enqueue(std::vector<StoredChange> changes, std::vector<StoredToken> tokens) {
+uint64_t Storage::Enqueue(StoredBatch batch) {
     uint64_t ticket = 0;
     {
         std::lock_guard lock(mutex);
         if (isFailed || isStopping) return 0;
-        pending.push_back({std::move(changes), std::move(tokens)});
+        pending.push_back(std::move(batch));
         ticket = ++lastTicket;
     }
     queued.notify_one();
     return ticket;
 }
 
-bool Storage::WaitDurable(uint64_t ticket) {
-    if (ticket == 0) return false;
+WriteOutcome Storage::WaitDurable(uint64_t ticket) {
+    if (ticket == 0) return WriteOutcome::Failed;
     std::unique_lock lock(mutex);
     committed.wait(lock, [&] { return committedTicket >= ticket || isFailed; });
-    return committedTicket >= ticket;
+    return committedTicket >= ticket ? WriteOutcome::Durable : WriteOutcome::Failed;
 }
 
-void Storage::WhenDurable(uint64_t ticket, std::function<void(bool)> done) {
+void Storage::WhenDurable(uint64_t ticket, std::function<void(WriteOutcome)> done) {
     std::unique_lock lock(mutex);
     if (ticket != 0 && committedTicket < ticket && !isFailed) {
         waiters.emplace_back(ticket, std::move(done));
@@ -205,7 +209,7 @@ void Storage::WhenDurable(uint64_t ticket, std::function<void(bool)> done) {
     }
     const bool isDurable = ticket != 0 && committedTicket >= ticket;
     lock.unlock();
-    done(isDurable);
+    done(isDurable ? WriteOutcome::Durable : WriteOutcome::Failed);
 }
 
 void Storage::RunCommitter() {
@@ -226,7 +230,7 @@ void Storage::RunCommitter() {
             pending.clear();
         }
         committed.notify_all();
-        std::vector<std::pair<uint64_t, std::function<void(bool)>>> answered;
+        std::vector<std::pair<uint64_t, std::function<void(WriteOutcome)>>> answered;
         const auto isAnswered = [&](const auto& waiter) {
             return isFailed || waiter.first <= committedTicket;
         };
@@ -235,7 +239,7 @@ void Storage::RunCommitter() {
         waiters.erase(waiters.begin(), firstLeft);
         const bool isDurable = !isFailed;
         lock.unlock();
-        for (auto& [ticket, done] : answered) done(isDurable);
+        for (auto& [ticket, done] : answered) done(isDurable ? WriteOutcome::Durable : WriteOutcome::Failed);
         lock.lock();
         if (isFailed) return;
         if (logFrames >= settings.logFramesLimit) {

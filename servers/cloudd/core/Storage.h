@@ -22,30 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "cloudd/core/CloudStore.h"
 #include "cloudd/core/JsonTree.h"
 #include "cloudd/core/WalCheckpointer.h"
 
 struct sqlite3;
 
 namespace sf::cloudd {
-
-// What was stored at a path before a change, so a change writes only the rows it must.
-enum class StoredShape { Unknown, Absent, Primitive, Object };
-
-// The node at path now holds value (null: the node is gone). before and
-// isPrimitiveAbove describe the tree before the change; Unknown clears every row
-// the node and its ancestors could have.
-struct StoredChange {
-    NodePath path;
-    Json value;
-    StoredShape before = StoredShape::Unknown;
-    bool isPrimitiveAbove = true;
-};
-
-struct StoredToken {
-    std::string hash;
-    std::string userId;
-};
 
 struct StorageSettings {
     // Log length (pages) that wakes the background checkpoint: under load every commit
@@ -55,34 +38,28 @@ struct StorageSettings {
     int logFramesLimit = 80000;  // log length at which the committer restarts the log itself
 };
 
-class Storage {
+class Storage final : public CloudStore {
 public:
     // Opens or creates DIR/cloud.sqlite; nullptr with a logged error when that fails.
     static std::unique_ptr<Storage> Open(const std::string& directory, StorageSettings settings = {});
-    ~Storage();
+    ~Storage() override;
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
-    // False, with a logged error naming the row, when any stored row cannot be read back.
-    bool LoadTree(JsonTree& tree);
-    bool LoadTokens(std::vector<StoredToken>& tokens);
-
-    // Queues changes for the next group commit; 0 when storage has failed.
-    uint64_t Enqueue(std::vector<StoredChange> changes, std::vector<StoredToken> tokens);
-    // True once the ticket's transaction committed; false when committing failed.
-    bool WaitDurable(uint64_t ticket);
-    // Calls done(the same answer) once the ticket's transaction committed or failed: at once
-    // when that is known, otherwise on the committer thread, which must not be held up.
-    void WhenDurable(uint64_t ticket, std::function<void(bool)> done);
+    // Claims stay in memory: this store serves one process.
+    bool Load(JsonTree& tree, LoadedState& state) override;
+    uint64_t Enqueue(StoredBatch batch) override;
+    // Durable once the ticket's transaction committed; Failed when committing failed.
+    WriteOutcome WaitDurable(uint64_t ticket) override;
+    void WhenDurable(uint64_t ticket, std::function<void(WriteOutcome)> done) override;
 
 private:
-    struct Batch {
-        std::vector<StoredChange> changes;
-        std::vector<StoredToken> tokens;
-    };
+    using Batch = StoredBatch;
     class Statement;
 
     Storage(sqlite3* database, StorageSettings settings);
+    bool LoadTree(JsonTree& tree);
+    bool LoadTokens(std::vector<StoredToken>& tokens);
     static int NoteCommit(void* context, sqlite3* database, const char* name, int frames);
     void RunCommitter();
     void RestartLog();
@@ -99,7 +76,7 @@ private:
     std::mutex mutex;
     std::condition_variable queued, committed;
     std::vector<Batch> pending;
-    std::vector<std::pair<uint64_t, std::function<void(bool)>>> waiters;
+    std::vector<std::pair<uint64_t, std::function<void(WriteOutcome)>>> waiters;
     uint64_t lastTicket = 0;
     uint64_t committedTicket = 0;
     bool isFailed = false;

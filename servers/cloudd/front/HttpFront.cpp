@@ -130,6 +130,8 @@ public:
         const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
         acceptor->open(endpoint.protocol(), error);
         if (!error) acceptor->set_option(asio::socket_base::reuse_address(true), error);
+        if (!error && settings.isPortShared)
+            acceptor->set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>(true), error);
         if (!error) acceptor->bind(endpoint, error);
         if (!error) acceptor->listen(asio::socket_base::max_listen_connections, error);
         if (error) return -1;
@@ -266,6 +268,7 @@ private:
         isKeptAlive = request.keep_alive();
         version = request.version();
         CloudRequest cloudRequest = ToCloudRequest(request);
+        cloudRequest.remoteAddress = address;
         if (settings.isLoggingRequests)
             logStart = "cloudd: " + cloudRequest.method + " " + cloudRequest.path + " ";
         if (cloudRequest.path == kStreamPath) return OpenStream(cloudRequest);

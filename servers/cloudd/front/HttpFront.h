@@ -29,6 +29,9 @@ struct HttpFrontSettings {
     size_t maxHeaderBytes = 16 * 1024;  // request line and headers
     size_t maxConnectionsPerAddress = 256;
     size_t maxConnections = 50000;
+    // Several processes may listen on the port (SO_REUSEPORT), the kernel spreading the
+    // connections among them: only for processes that share one store.
+    bool isPortShared = false;
     // How often an idle notification stream gets a comment line.
     std::chrono::milliseconds streamHeartbeat{15000};
 };

@@ -1,11 +1,14 @@
-// cloudd --port P --data DIR [--rules FILE] [--operator-token-file FILE] [--host H] [--threads N]
-//        [--idle-timeout S] [--header-timeout S] [--body-timeout S] [--max-connections-per-address N]
-//        [--max-connections N] [--relay-key-file FILE] [--quiet]
+// cloudd --port P (--data DIR | --store postgresql://...) [--rules FILE] [--operator-token-file FILE]
+//        [--host H] [--threads N] [--idle-timeout S] [--header-timeout S] [--body-timeout S]
+//        [--max-connections-per-address N] [--max-connections N] [--relay-key-file FILE]
+//        [--raise-burst N] [--raise-refill S] [--quiet]
 // Serves the cloud database on H (default 127.0.0.1) port P (0 picks a free port) with
 // N event loops (default: one per core it may run on), prints "cloudd listening on
 // H:PORT" once it accepts connections, and stops cleanly on SIGTERM or SIGINT after
 // every acknowledged write is on disk. The push relay runs with the key read from the
-// relay key file (first line); without one it is off.
+// relay key file (first line); without one it is off. With --store the tree is kept in
+// that PostgreSQL database, which several cloudd processes may share; they may then also
+// listen on one port together (SO_REUSEPORT).
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -23,6 +26,7 @@
 #include <thread>
 
 #include "cloudd/core/CloudService.h"
+#include "cloudd/core/PostgresStore.h"
 #include "cloudd/front/HttpFront.h"
 #include "platform/core/Log.h"
 
@@ -32,16 +36,19 @@ struct Options {
     std::string host = "127.0.0.1";
     int port = -1;
     std::string dataDirectory;
+    std::string storeAddress;
     std::string rulesFile = std::string(SQUADFALL_DATA_DIR) + "/Cloud/rules.json";
     std::string operatorTokenFile;
     std::string relayKeyFile;
     sf::cloudd::HttpFrontSettings front;
+    sf::cloudd::RaiseLimit raiseLimit;
 };
 
 void PrintUsage() {
-    std::cerr << "usage: cloudd --port P --data DIR [--rules FILE] [--operator-token-file FILE] [--host H]"
+    std::cerr << "usage: cloudd --port P (--data DIR | --store postgresql://...) [--rules FILE] [--operator-token-file FILE] [--host H]"
                  " [--threads N] [--idle-timeout S] [--header-timeout S] [--body-timeout S]"
-                 " [--max-connections-per-address N] [--max-connections N] [--relay-key-file FILE] [--quiet]\n";
+                 " [--max-connections-per-address N] [--max-connections N] [--relay-key-file FILE]"
+                 " [--raise-burst N] [--raise-refill S] [--quiet]\n";
 }
 
 // The cores this process may run on: one event loop each.
@@ -90,6 +97,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
                 options.port = std::stoi(value);
             else if (name == "--data")
                 options.dataDirectory = value;
+            else if (name == "--store")
+                options.storeAddress = value;
             else if (name == "--rules")
                 options.rulesFile = value;
             else if (name == "--operator-token-file")
@@ -108,6 +117,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
                 options.front.bodyTimeout = ParseSeconds(value);
             else if (name == "--max-connections-per-address")
                 options.front.maxConnectionsPerAddress = ParseCount(value);
+            else if (name == "--raise-burst")
+                options.raiseLimit.burst = static_cast<int>(std::min<size_t>(ParseCount(value), 1000000));
+            else if (name == "--raise-refill")
+                options.raiseLimit.refillMilliseconds = ParseSeconds(value).count();
             else if (name == "--max-connections")
                 options.front.maxConnections = ParseCount(value);
             else {
@@ -119,7 +132,13 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (options.port < 0 || options.port > 65535 || options.dataDirectory.empty()) return std::nullopt;
+    if (options.port < 0 || options.port > 65535) return std::nullopt;
+    if (!options.storeAddress.empty() && !sf::cloudd::IsPostgresAddress(options.storeAddress)) {
+        std::cerr << "cloudd: --store takes a postgresql:// address\n";
+        return std::nullopt;
+    }
+    if (options.dataDirectory.empty() && options.storeAddress.empty()) return std::nullopt;
+    options.front.isPortShared = !options.storeAddress.empty();
     return options;
 }
 
@@ -160,6 +179,8 @@ int main(int argc, char** argv) {
     if (!rules) return 1;
     sf::cloudd::CloudSettings settings;
     settings.dataDirectory = options->dataDirectory;
+    settings.storeAddress = options->storeAddress;
+    settings.raiseLimit = options->raiseLimit;
     settings.rules = std::move(*rules);
     if (!options->operatorTokenFile.empty()) {
         std::optional<std::string> token = ReadSecretLine(options->operatorTokenFile);

@@ -178,12 +178,18 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const CreateRoomRequest& 
     const int target = isSentHere || rooms.contains(request.name)
                            ? settings.loop
                            : directory.PickLoopForNewRoom(settings.loop);
-    if (rooms.contains(request.name) ||
-        !directory.Claim(request.name, target, target != settings.loop, lastTime)) {
+    const NameClaim claim = rooms.contains(request.name)
+                                ? NameClaim::Taken
+                                : directory.Claim(request.name, target, target != settings.loop, lastTime);
+    if (claim == NameClaim::Unreachable) {
+        return Fail(peer, operation, RoomErrorCode::ServerFull,
+                    "the room directory cannot be reached; try again shortly");
+    }
+    if (claim == NameClaim::Taken) {
         return Fail(peer, operation, RoomErrorCode::NameTaken,
                     "room name " + Quote(request.name) + " is taken");
     }
-    if (target != settings.loop) return Redirect(peer, operation, request.name, target);
+    if (target != settings.loop) return Redirect(peer, operation, request.name, directory.AddressOf(target));
     auto room = std::make_unique<Room>(request.name, options, request.properties);
     Room& created = *room;
     rooms.emplace(request.name, std::move(room));
@@ -204,8 +210,9 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const JoinRoomRequest& re
     }
     const auto found = rooms.find(request.name);
     if (found == rooms.end()) {
-        const std::optional<int> loop = settings.directory->LoopOf(request.name);
-        if (loop && *loop != settings.loop) return Redirect(peer, operation, request.name, *loop);
+        const std::optional<RoomPlace> place = settings.directory->PlaceOf(request.name);
+        if (place && place->loop != settings.loop)
+            return Redirect(peer, operation, request.name, place->address);
         return Fail(peer, operation, RoomErrorCode::RoomNotFound, "no room named " + Quote(request.name));
     }
     Room& room = *found->second;
@@ -233,8 +240,8 @@ void RoomServer::Handle(PeerId peer, PeerState& state, const JoinRandomRoomReque
     const auto best = settings.directory->FindRandom(request.expectedProperties, request.expectedMaxPlayers);
     if (!best) return Fail(peer, operation, RoomErrorCode::NoMatchingRoom, "no open room matches");
     const auto local = rooms.find(best->first);
-    if (best->second != settings.loop || local == rooms.end()) {
-        return Redirect(peer, operation, best->first, best->second);
+    if (best->second.loop != settings.loop || local == rooms.end()) {
+        return Redirect(peer, operation, best->first, best->second.address);
     }
     Room& room = *local->second;
     if (!room.Options().isOpen || room.IsFull()) {
@@ -466,6 +473,7 @@ void RoomServer::Update(double now) {
         nextExpiryTime = now + kExpiryIntervalSeconds;
         ExpireDroppedPlayers(now);
         ExpireHandshakes(now);
+        settings.directory->ExpireReservations(now);
     }
     SendRoomListIfDue(now);
 }
@@ -605,11 +613,10 @@ void RoomServer::PublishRoom(const Room& room) {
                                 room.Options().isVisible, room.IsFull());
 }
 
-void RoomServer::Redirect(PeerId peer, RoomOperation operation, const std::string& name, int loop) {
-    const LoopAddress address = settings.directory->AddressOf(loop);
+void RoomServer::Redirect(PeerId peer, RoomOperation operation, const std::string& name,
+                          const LoopAddress& address) {
     if (address.port == 0) {
-        LogError("roomd: loop " + std::to_string(loop) + " has no address; room " + Quote(name) +
-                 " cannot be reached");
+        LogError("roomd: the loop holding room " + Quote(name) + " has no address; it cannot be reached");
         return Fail(peer, operation, RoomErrorCode::RoomNotFound, "the room's loop cannot be reached");
     }
     Send(peer, RoomRedirectEvent{operation, name, address.host, address.port});

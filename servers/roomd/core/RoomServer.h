@@ -158,7 +158,7 @@ private:
     RoomListEvent BuildRoomList() const;
     // Tells the directory what the lobby and random joins must know of the room.
     void PublishRoom(const Room& room);
-    void Redirect(PeerId peer, RoomOperation operation, const std::string& name, int loop);
+    void Redirect(PeerId peer, RoomOperation operation, const std::string& name, const LoopAddress& address);
     void CloseRoomIfEmpty(const std::string& name);
 
     bool IsValidName(const std::string& name) const;

@@ -18,6 +18,11 @@ namespace {
 // reach the core, to be counted.
 constexpr std::size_t kTransportPacketLimit = kMaxServerPacketBytes;
 constexpr int kSocketBufferBytes = 4 * 1024 * 1024;  // the system may grant less
+// ENet's most datagrams read in one service, and the further services a turn may take.
+constexpr std::uint32_t kEnetReadsPerService = 256;
+constexpr int kMaxExtraServices = 32;
+// What ServiceAndHandle returns when ENet stopped reading at a connection's event.
+constexpr int kStoppedAtConnection = 2;
 
 PeerId PeerIdOf(const ENetPeer* peer) {
     return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
@@ -88,30 +93,21 @@ void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
         timeoutMilliseconds = std::min<std::uint32_t>(
             timeoutMilliseconds, untilDue <= 0 ? 0 : static_cast<std::uint32_t>(untilDue * 1000) + 1);
     }
-    ENetEvent event;
-    int result = enet_host_service(host, &event, timeoutMilliseconds);
-    while (result > 0) {
-        switch (event.type) {
-            case ENET_EVENT_TYPE_CONNECT:
-                HandleConnect(event.peer);
-                break;
-            case ENET_EVENT_TYPE_DISCONNECT:
-                HandleDisconnect(event.peer,
-                                 event.data != static_cast<enet_uint32>(DisconnectCause::ClientRequested));
-                break;
-            case ENET_EVENT_TYPE_RECEIVE: {
-                const PeerId id = PeerIdOf(event.peer);
-                const std::span<const std::uint8_t> bytes(event.packet->data, event.packet->dataLength);
-                if (id != 0) server.HandlePacket(id, bytes, Now());
-                enet_packet_destroy(event.packet);
-                break;
-            }
-            case ENET_EVENT_TYPE_NONE:
-                break;
-        }
-        // Replies wait for the end of the turn (at most one socket read of ENet's, a few
-        // hundred datagrams), so the state updates of the whole turn share datagrams.
-        result = enet_host_check_events(host, &event);
+    // ENet's service stops reading the socket at the first datagram that connects or
+    // disconnects a peer, and reads at most kEnetReadsPerService datagrams otherwise. In a
+    // burst of connections (every player of a match dialing the first loop at once) one
+    // service a turn would read a datagram or so a turn, the socket's buffer would
+    // overflow and connected players would time out; so the turn services again while
+    // the last service stopped early, a bounded number of times.
+    std::uint32_t readBefore = host->totalReceivedPackets;
+    int result = ServiceAndHandle(timeoutMilliseconds);
+    for (int extra = 0;
+         extra < kMaxExtraServices && result >= 0 &&
+         (result == kStoppedAtConnection || host->totalReceivedPackets - readBefore >= kEnetReadsPerService);
+         ++extra) {
+        readBefore = host->totalReceivedPackets;
+        result = ServiceAndHandle(0);
+        ++stats.extraServices;
     }
     if (result < 0) LogError("roomd: ENet service failed");
     if (!handshakes.empty()) ForgetHandshakesDone();
@@ -134,10 +130,49 @@ void EnetRoomFront::Poll(std::uint32_t timeoutMilliseconds) {
     // the peers, and with thousands of peers each sweep is the front's largest cost.
 }
 
+int EnetRoomFront::ServiceAndHandle(std::uint32_t timeoutMilliseconds) {
+    ENetEvent event;
+    const int serviced = enet_host_service(host, &event, timeoutMilliseconds);
+    if (serviced <= 0) return serviced;
+    // ENet hands over the event that stopped its read first.
+    const int result = event.type == ENET_EVENT_TYPE_CONNECT || event.type == ENET_EVENT_TYPE_DISCONNECT
+                           ? kStoppedAtConnection
+                           : serviced;
+    while (true) {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                HandleConnect(event.peer);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                HandleDisconnect(event.peer,
+                                 event.data != static_cast<enet_uint32>(DisconnectCause::ClientRequested));
+                break;
+            case ENET_EVENT_TYPE_RECEIVE: {
+                const PeerId id = PeerIdOf(event.peer);
+                const std::span<const std::uint8_t> bytes(event.packet->data, event.packet->dataLength);
+                if (id != 0) server.HandlePacket(id, bytes, Now());
+                enet_packet_destroy(event.packet);
+                break;
+            }
+            case ENET_EVENT_TYPE_NONE:
+                break;
+        }
+        // Replies wait for the end of the turn (a socket read of ENet's or a few, some
+        // hundred datagrams each), so the state updates of the whole turn share datagrams.
+        const int more = enet_host_check_events(host, &event);
+        if (more < 0) return more;
+        if (more == 0) break;
+    }
+    return result;
+}
+
 void EnetRoomFront::HandleConnect(ENetPeer* peer) {
     const std::uint32_t address = peer->address.host;
-    if (const std::string refusal = RefusalFor(address); !refusal.empty()) {
+    stats.peakPeers = std::max<std::uint64_t>(stats.peakPeers, host->connectedPeers);
+    std::uint64_t* capCounter = nullptr;
+    if (const std::string refusal = RefusalFor(address, capCounter); !refusal.empty()) {
         ++stats.connectionsRefused;
+        ++*capCounter;
         // Counted, logged only now and then: a flood of connections must not flood the log.
         if (stats.connectionsRefused <= 5 || stats.connectionsRefused % 1000 == 0) {
             char text[INET_ADDRSTRLEN] = "?";
@@ -162,9 +197,10 @@ void EnetRoomFront::HandleConnect(ENetPeer* peer) {
     server.ConnectPeer(id, Now());
 }
 
-std::string EnetRoomFront::RefusalFor(std::uint32_t address) const {
+std::string EnetRoomFront::RefusalFor(std::uint32_t address, std::uint64_t*& counter) {
     const auto held = connectionsByAddress.find(address);
     const std::size_t connections = held == connectionsByAddress.end() ? 0 : held->second;
+    counter = &stats.refusedForAddress;
     if (connections >= settings.maxConnectionsPerAddress) {
         return "the address holds its " + std::to_string(settings.maxConnectionsPerAddress) + " connections";
     }
@@ -173,7 +209,9 @@ std::string EnetRoomFront::RefusalFor(std::uint32_t address) const {
     if (ownHandshakes >= settings.maxHandshakesPerAddress) {
         return "the address has " + std::to_string(ownHandshakes) + " connections without a session yet";
     }
+    counter = &stats.refusedForHandshakes;
     if (handshakes.size() >= settings.maxHandshakes) return "too many connections without a session yet";
+    counter = &stats.refusedForKeptSeats;
     const std::size_t reserved = std::min(settings.seatsForNewAddresses, settings.maxPeers / 4);
     if (connections > 0 && peers.size() + reserved >= settings.maxPeers) {
         return "the last seats are kept for new addresses";

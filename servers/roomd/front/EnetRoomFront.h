@@ -35,6 +35,13 @@ struct EnetRoomFrontStats {
     std::uint64_t streamBatchesSent = 0;
     std::uint64_t streamUpdatesSent = 0;  // one per receiving peer
     std::uint64_t connectionsRefused = 0;
+    // The refusals by cap: an address's connections or handshakes, the handshakes of
+    // all addresses, the seats kept for new addresses.
+    std::uint64_t refusedForAddress = 0;
+    std::uint64_t refusedForHandshakes = 0;
+    std::uint64_t refusedForKeptSeats = 0;
+    std::uint64_t extraServices = 0;      // services a turn took past its first, whose read stopped early
+    std::uint64_t peakPeers = 0;          // connections held at once, refused ones on their way out included
     std::uint64_t streamUpdatesShed = 0;  // not sent to a receiver that fell behind
     std::uint64_t floodersCut = 0;
 };
@@ -89,9 +96,12 @@ public:
     const EnetRoomFrontStats& Stats() const { return stats; }
 
 private:
+    // One ENet service and every event it brings: 2 when its read stopped at a peer
+    // connecting or disconnecting, 1 for other events, 0 for none, negative on failure.
+    int ServiceAndHandle(std::uint32_t timeoutMilliseconds);
     void HandleConnect(_ENetPeer* peer);
-    // Why a new connection from `address` is refused, or empty when it may stay.
-    std::string RefusalFor(std::uint32_t address) const;
+    // Why a new connection from `address` is refused (counted in `counter`), or empty when it may stay.
+    std::string RefusalFor(std::uint32_t address, std::uint64_t*& counter);
     void ForgetHandshakesDone();
     void HandleDisconnect(_ENetPeer* peer, bool isConnectionLost);
     struct PeerOutput {

@@ -27,7 +27,8 @@ bool RoomLoops::Start(std::string& error) {
             error = "loop " + std::to_string(index) + ": " + error;
             return false;
         }
-        directory->SetAddress(index, LoopAddress{settings.front.bindHost, loop.front.port()});
+        const std::string& host = settings.publicHost.empty() ? settings.front.bindHost : settings.publicHost;
+        directory->SetAddress(index, LoopAddress{host, loop.front.port()});
     }
     return true;
 }
@@ -66,6 +67,11 @@ EnetRoomFrontStats RoomLoops::FrontStats() const {
         sum.connectionsRefused += each.connectionsRefused;
         sum.streamUpdatesShed += each.streamUpdatesShed;
         sum.floodersCut += each.floodersCut;
+        sum.refusedForAddress += each.refusedForAddress;
+        sum.refusedForHandshakes += each.refusedForHandshakes;
+        sum.refusedForKeptSeats += each.refusedForKeptSeats;
+        sum.extraServices += each.extraServices;
+        sum.peakPeers = std::max(sum.peakPeers, each.peakPeers);
     }
     return sum;
 }

@@ -24,6 +24,8 @@ struct RoomLoopsSettings {
     RoomServerSettings server;  // per loop; `loop` and `directory` are set here
     // Per loop; with a fixed port, loop i binds port + i.
     EnetRoomFrontSettings front;
+    // The host clients are sent to for a loop (redirects, the shared directory); empty: the bind host.
+    std::string publicHost;
     std::uint32_t pollMilliseconds = 50;
 };
 
@@ -43,12 +45,17 @@ public:
     void Stop(std::uint32_t graceMilliseconds);
 
     int Count() const { return static_cast<int>(loops.size()); }
+    // The directory the loops share, to share it further with other processes before Run.
+    const std::shared_ptr<RoomDirectory>& Directory() const { return directory; }
     std::uint16_t Port(int loop) const { return loops.at(static_cast<std::size_t>(loop))->front.port(); }
     // Read these only while the loops are not running.
     const RoomServer& Server(int loop) const { return loops.at(static_cast<std::size_t>(loop))->server; }
-    // Sums over the loops.
+    // Sums over the loops (peaks: the highest loop's).
     RoomServerStats ServerStats() const;
     EnetRoomFrontStats FrontStats() const;
+    const EnetRoomFrontStats& FrontStats(int loop) const {
+        return loops.at(static_cast<std::size_t>(loop))->front.Stats();
+    }
 
 private:
     struct Loop {

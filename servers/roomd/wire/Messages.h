@@ -82,6 +82,7 @@ struct RoomListEntry {
     std::int32_t maxPlayers = 0;
     bool isOpen = true;
     ValueMap lobbyProperties;
+    bool operator==(const RoomListEntry&) const = default;
     MSGPACK_DEFINE(name, playerCount, maxPlayers, isOpen, lobbyProperties)
 };
 

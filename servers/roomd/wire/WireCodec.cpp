@@ -335,6 +335,45 @@ std::size_t EncodedSize(const Value& value) {
     return buffer.size();
 }
 
+Packet EncodeValue(const Value& value) {
+    msgpack::sbuffer buffer;
+    msgpack::packer<msgpack::sbuffer> packer(buffer);
+    wire::PackValue(packer, value);
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(buffer.data());
+    return Packet(begin, begin + buffer.size());
+}
+
+std::optional<Value> DecodeValue(std::span<const std::uint8_t> bytes, std::size_t maxBytes,
+                                 std::string& error) {
+    if (bytes.empty()) {
+        error = "no value";
+        return std::nullopt;
+    }
+    if (bytes.size() > maxBytes) {
+        error = "value of " + std::to_string(bytes.size()) + " bytes exceeds " + std::to_string(maxBytes);
+        return std::nullopt;
+    }
+    try {
+        std::size_t offset = 0;
+        const msgpack::unpack_limit limits(maxBytes, maxBytes, maxBytes, maxBytes, maxBytes,
+                                           wire::kMaxServerDepth);
+        const msgpack::object_handle handle = msgpack::unpack(reinterpret_cast<const char*>(bytes.data()),
+                                                              bytes.size(), offset, nullptr, nullptr, limits);
+        if (offset != bytes.size()) {
+            error = "trailing bytes after the value";
+            return std::nullopt;
+        }
+        return wire::ConvertValue(handle.get());
+    } catch (const msgpack::insufficient_bytes&) {
+        error = "truncated value";
+    } catch (const msgpack::type_error&) {
+        error = "not a value";
+    } catch (const std::exception& exception) {
+        error = std::string("unreadable value: ") + exception.what();
+    }
+    return std::nullopt;
+}
+
 Packet EncodeClientMessage(const ClientMessage& message) { return Encode(message); }
 Packet EncodeServerMessage(const ServerMessage& message) { return Encode(message); }
 

@@ -55,6 +55,12 @@ std::optional<ServerMessage> DecodeServerMessage(std::span<const std::uint8_t> p
 // Bytes of a value on the wire, for budgets of stored properties.
 std::size_t EncodedSize(const Value& value);
 
+// One value on its own, as the room directory stores it outside the process; read with
+// the server messages' checks (nesting, sizes, trailing bytes), at most `maxBytes`.
+Packet EncodeValue(const Value& value);
+std::optional<Value> DecodeValue(std::span<const std::uint8_t> bytes, std::size_t maxBytes,
+                                 std::string& error);
+
 RoomChannel ChannelOf(const ClientMessage& message);
 RoomChannel ChannelOf(const ServerMessage& message);
 

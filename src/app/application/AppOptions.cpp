@@ -1,5 +1,6 @@
 #include "app/application/AppOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -8,6 +9,11 @@
 
 namespace sf {
 namespace {
+
+bool IsRoomKey(const std::string& text) {
+    return text.size() == 6 && text[0] != '0' &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::optional<double> ParseSeconds(const std::string& text) {
     double value = 0;
@@ -33,6 +39,7 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
                                  const std::function<const char*(const char*)>& environment) {
     AppOptions options;
     bool hasMode = false;
+    bool hasFriendRoomOption = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
@@ -45,8 +52,33 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
                 return {std::nullopt, "--mode needs 1 (team battle) or 2 (deathmatch)"};
             options.botMode = arguments[++i] == "1" ? 1 : 2;
             hasMode = true;
+        } else if (argument == "--room-key") {
+            if (!hasValue || !IsRoomKey(arguments[i + 1]))
+                return {std::nullopt, "--room-key needs a six-digit key from 100000 to 999999"};
+            options.roomKey = arguments[++i];
+        } else if (argument == "--room-create") {
+            options.isRoomCreator = true;
+        } else if (argument == "--room-start-at") {
+            if (!hasValue || arguments[i + 1].size() != 1 || arguments[i + 1][0] < '1' ||
+                arguments[i + 1][0] > '9')
+                return {std::nullopt, "--room-start-at needs a number of players from 1 to 9"};
+            options.roomStartAt = arguments[++i][0] - '0';
+            hasFriendRoomOption = true;
+        } else if (argument == "--team") {
+            if (!hasValue || (arguments[i + 1] != "1" && arguments[i + 1] != "2"))
+                return {std::nullopt, "--team needs 1 or 2"};
+            options.roomTeam = arguments[++i] == "1" ? 1 : 2;
+            hasFriendRoomOption = true;
+        } else if (argument == "--leave-after") {
+            const std::optional<double> seconds = hasValue ? ParseSeconds(arguments[i + 1]) : std::nullopt;
+            if (!seconds) return {std::nullopt, "--leave-after needs a number of seconds of at least 0"};
+            options.leaveAfterSeconds = *seconds;
+            hasFriendRoomOption = true;
+            ++i;
         } else if (argument == "--log") {
             options.logToTerminal = true;
+        } else if (argument == "--touch") {
+            options.isMouseTouch = true;
         } else if (argument == "--help" || argument == "-h") {
             options.isHelpRequested = true;
         } else if (argument == "--seconds") {
@@ -72,6 +104,11 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
         }
     }
     if (hasMode && !options.isBot) return {std::nullopt, "--mode is for --bot"};
+    if (!options.roomKey.empty() && !options.isBot) return {std::nullopt, "--room-key is for --bot"};
+    if (hasMode && !options.roomKey.empty())
+        return {std::nullopt, "--room-key plays a friend room; leave out --mode"};
+    if (options.roomKey.empty() && (options.isRoomCreator || hasFriendRoomOption))
+        return {std::nullopt, "--room-create, --room-start-at, --team and --leave-after need --room-key"};
     if (options.isBot) {
         if (!options.screenshotFile.empty())
             return {std::nullopt, "--screenshot needs a window; a bot has none"};
@@ -79,6 +116,7 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
             return {std::nullopt, "--map: '" + options.mapId + "' is not an online map"};
         options.isHeadless = true;
     }
+    if (options.isHeadless && options.isMouseTouch) return {std::nullopt, "--touch needs a window; leave out --headless"};
     if (options.isHeadless && !options.screenshotFile.empty())
         return {std::nullopt, "--screenshot needs a window; leave out --headless"};
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir(environment);
@@ -90,16 +128,22 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
 
 std::string AppUsage() {
     return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--map MAP_ID] [--bot "
-           "[--mode 1|2]] "
-           "[--data-dir DIR] [--log]\n"
+           "[--mode 1|2 | --room-key K [--room-create] [--room-start-at N] [--team 1|2] [--leave-after S]]] "
+           "[--data-dir DIR] [--log] [--touch]\n"
            "  --headless      run without a window\n"
            "  --screenshot F  write the window's last frame to the PNG file F when the run ends\n"
            "  --seconds S     run S seconds of game time, then quit\n"
            "  --map MAP_ID    walk that map (Map_04, Map_Zombie_01, ...) as the first-person player\n"
            "  --bot           play as a bot: join an online match (on --map if given) and play it\n"
            "  --mode 1|2      the bot's battle mode: 1 team battle (default), 2 deathmatch\n"
+           "  --room-key K    the bot plays the friend room of the six-digit key K\n"
+           "  --room-create   the bot makes that room and starts it once --room-start-at N players\n"
+           "                  (default 2) picked a team\n"
+           "  --team 1|2      the team the bot tries first (default 1; the other when it is full)\n"
+           "  --leave-after S the bot leaves the friend room S seconds into the match\n"
            "  --data-dir DIR  where the profile and the log live (default $XDG_DATA_HOME/squadfall)\n"
-           "  --log           also write the log to the terminal\n";
+           "  --log           also write the log to the terminal\n"
+           "  --touch         the mouse drives the on-screen touch controls as a finger\n";
 }
 
 }  // namespace sf

@@ -6,10 +6,17 @@
 //                   (no start-up, no match, no cloud)
 //   --bot           play as a bot (headless): start up, random-join an online match and play it
 //   --mode 1|2      with --bot: team battle (1, the default) or deathmatch (2)
+//   --room-key K    with --bot: play the friend room of the six-digit key K instead
+//   --room-create   with --room-key: make that room (the creator, who starts it)
+//   --room-start-at N  the creator starts once N players picked a team (default 2)
+//   --team 1|2      with --room-key: the team tried first (default 1)
+//   --leave-after S with --room-key: leave the room S seconds into the match
 //                   (with --bot, --map names the match's map instead of a map to walk)
 //   --data-dir DIR  where the profile and the log live; default $XDG_DATA_HOME/squadfall,
 //                   or ~/.local/share/squadfall when XDG_DATA_HOME is unset or not absolute
 //   --log           also write the engine log to the terminal
+//   --touch         with a window: the mouse is a finger on the on-screen touch controls
+//                   (joystick, buttons, look drags) instead of the keyboard-and-mouse commands
 //   --help          print the usage and exit
 #pragma once
 
@@ -30,7 +37,13 @@ struct AppOptions {
     std::string mapId;  // empty: the normal start-up (a bot: any map)
     bool isBot = false;
     std::int32_t botMode = 1;
+    std::string roomKey;  // with --bot: a friend room instead of a random room
+    bool isRoomCreator = false;
+    std::int32_t roomStartAt = 2;
+    std::int32_t roomTeam = 1;
+    double leaveAfterSeconds = 0;
     bool logToTerminal = false;
+    bool isMouseTouch = false;
     bool isHelpRequested = false;
 };
 

@@ -65,7 +65,7 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
     // Declared after the engine: the window leaves before the engine does.
     std::unique_ptr<FramePresenter> presenter;
     if (hasWindow) {
-        presenter = openPresenter(engine, options.screenshotFile);
+        presenter = openPresenter(engine, {options.screenshotFile, options.isMouseTouch});
         if (!presenter) return 1;
     }
     // A walked map keeps its baked navigation where the game does, so walking it again loads it.
@@ -85,8 +85,14 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
             if (options.isBot) {
                 Log("Playing as a bot");
                 GameObject& bot = engine.CreateGameObject("Bot");
-                bot.AddComponent<BotBrain>(
-                    BotSettings{.battleMode = options.botMode, .mapId = options.mapId});
+                bot.AddComponent<BotBrain>(BotSettings{
+                    .battleMode = options.botMode,
+                    .mapId = options.mapId,
+                    .friendRoom = {.roomKey = options.roomKey,
+                                   .isCreator = options.isRoomCreator,
+                                   .team = options.roomTeam,
+                                   .startAtPlayers = options.roomStartAt,
+                                   .leaveAfterSeconds = static_cast<float>(options.leaveAfterSeconds)}});
                 engine.DontDestroyOnLoad(bot);
             }
         }

@@ -8,6 +8,7 @@ namespace sf {
 CombatServicesRun::CombatServicesRun(RoomService* room) {
     Services::Set<CombatProfile>(&combatProfile);
     Services::Set<FirstPersonProfile>(&firstPersonProfile);
+    Services::Set<PlayersMetSocial>(&playersMetSocial);
     if (room) {
         network = std::make_unique<RoomCombatNetwork>(*room);
         Services::Set<CombatNetwork>(network.get());
@@ -16,6 +17,7 @@ CombatServicesRun::CombatServicesRun(RoomService* room) {
 
 CombatServicesRun::~CombatServicesRun() {
     if (network) Services::Set<CombatNetwork>(nullptr);
+    Services::Set<PlayersMetSocial>(nullptr);
     Services::Set<FirstPersonProfile>(nullptr);
     Services::Set<CombatProfile>(nullptr);
 }

@@ -1,12 +1,14 @@
-// What the combatants and the first-person player ask of a running game: the
-// live hub's profile (items, levels, settings) and, when the run has a room
-// service, the network of their views. Registered for as long as this lives.
+// What the combatants, the first-person player and the match's result screen ask
+// of a running game: the live hub's profile (items, levels, settings), its friend
+// records (the players met) and, when the run has a room service, the network of
+// their views. Registered for as long as this lives.
 #pragma once
 
 #include <memory>
 
 #include "combat/HubCombatProfile.h"
 #include "combat/HubFirstPersonProfile.h"
+#include "match/HubPlayersMetSocial.h"
 
 namespace sf {
 
@@ -24,6 +26,7 @@ public:
 private:
     HubCombatProfile combatProfile;
     HubFirstPersonProfile firstPersonProfile;
+    HubPlayersMetSocial playersMetSocial;
     std::unique_ptr<RoomCombatNetwork> network;
 };
 

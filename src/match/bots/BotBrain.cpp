@@ -44,7 +44,11 @@ bool IsAlive(const TPSPlayerController& body) {
 }  // namespace
 
 BotBrain::BotBrain(BotSettings settingsIn)
-    : settings(std::move(settingsIn)), random(settings.seed), input(settings.seed ^ 0x5bd1e995u) {
+    : settings(std::move(settingsIn)),
+      random(settings.seed),
+      input(settings.seed ^ 0x5bd1e995u),
+      friendRoom(settings.friendRoom) {
+    if (friendRoom.IsFriendRoom()) settings.battleMode = kBattleModeFriendRoom;
     if (settings.mapId.empty() && settings.battleMode == kBattleModeDeathmatch)
         settings.mapId = kDeathmatchMapId;
 }
@@ -113,6 +117,7 @@ void BotBrain::Join() {
         return;
     }
     GameMaster::SetBattleMode(settings.battleMode);
+    if (friendRoom.IsFriendRoom()) friendRoom.PrepareJoin();
     Log("Bot: user id " + GameMaster::UserId() + " random-joins, battle mode " +
         std::to_string(settings.battleMode) + ", map " +
         (settings.mapId.empty() ? std::string("any") : settings.mapId));
@@ -122,12 +127,14 @@ void BotBrain::Join() {
 
 void BotBrain::Play(GameController& controller) {
     RoomService* room = Room();
-    if (controller.gameStatus == GameController::kStatusFinished) {
+    const bool isFriendRoom = friendRoom.IsFriendRoom();
+    // A friend room ends with the master's result call, not with this device's clock.
+    if (controller.gameStatus == GameController::kStatusFinished && !isFriendRoom) {
         Finish("the match ended", true);
         return;
     }
     if (!room || !room->IsInRoom()) {
-        Finish("the room service left the room");
+        Finish(friendRoom.HasLeft() ? "it left the friend room" : "the room service left the room");
         return;
     }
     // Scores are never reported for a bot, whatever its level reaches.
@@ -138,8 +145,19 @@ void BotBrain::Play(GameController& controller) {
     }
     RecordScores();
     inMatchSeconds += engine().time().deltaTime;
-    if (settings.battleMode != kBattleModeDeathmatch && inMatchSeconds >= kStartBattleDelay)
+    if (isFriendRoom) {
+        if (inMatchSeconds < kStartBattleDelay) return;
+        if (friendRoom.Play(controller, engine().time().deltaTime)) {
+            if (!friendRoom.HasLeft()) Finish("the match ended", true);
+            return;
+        }
+        if (controller.isFriendResultShown) {
+            input.Release();
+            return;
+        }
+    } else if (settings.battleMode != kBattleModeDeathmatch && inMatchSeconds >= kStartBattleDelay) {
         controller.OnClickStartBattle();
+    }
     FPSPlayerController* body = controller.LocalPlayer();
     if (!body) {
         input.Release();

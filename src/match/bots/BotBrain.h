@@ -13,7 +13,8 @@
 // scores, and when the match ends logs the room's kills and deaths in one line
 //   "Bot match over: room ROOM k/d USERID=K/D USERID=K/D ..."
 // (players by their "i" property, sorted; players who left keep their last
-// values), then quits the run. It also logs "Bot: body view id N" for every life
+// values), then quits the run. Given a friend-room key it plays that friend room
+// instead (BotFriendRoom). It also logs "Bot: body view id N" for every life
 // and, a few seconds into its first, how many living remote bodies it sees.
 #pragma once
 
@@ -23,6 +24,7 @@
 #include <random>
 #include <string>
 
+#include "match/bots/BotFriendRoom.h"
 #include "match/bots/BotPlayerInput.h"
 #include "platform/engine/Component.h"
 #include "platform/navigation/NavMeshPath.h"
@@ -38,6 +40,7 @@ struct BotSettings {
     std::int32_t battleMode = 1;  // team battle
     std::string mapId;            // empty: any map (deathmatch: its own map)
     std::uint32_t seed = std::random_device{}();
+    BotFriendRoomSettings friendRoom;  // a key: the friend room of that key instead
 };
 
 class BotBrain : public Component {
@@ -90,6 +93,7 @@ private:
     BotSettings settings;
     std::mt19937 random;
     BotPlayerInput input;
+    BotFriendRoom friendRoom;
     Phase phase = Phase::StartingUp;
     std::string roomName;
     std::map<std::string, Score> scores;

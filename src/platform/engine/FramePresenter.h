@@ -19,9 +19,14 @@ public:
     virtual bool Finish() = 0;
 };
 
-// Null when no window can be opened (the reason is already printed). A non-empty
-// screenshot file asks for the last frame to be written there as a PNG.
-using FramePresenterFactory =
-    std::function<std::unique_ptr<FramePresenter>(Engine&, const std::filesystem::path& screenshotFile)>;
+struct PresenterOptions {
+    // Non-empty: the last frame is written there as a PNG.
+    std::filesystem::path screenshotFile;
+    // The mouse is a finger on the on-screen touch controls, not keyboard-and-mouse commands.
+    bool isMouseTouch = false;
+};
+
+// Null when no window can be opened (the reason is already printed).
+using FramePresenterFactory = std::function<std::unique_ptr<FramePresenter>(Engine&, const PresenterOptions&)>;
 
 }  // namespace sf

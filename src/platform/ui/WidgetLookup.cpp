@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/engine/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Toggle.h"
 
@@ -31,6 +32,15 @@ bool ClickButton(const Engine& engine, std::string_view objectName) {
 
 bool ClickToggle(const Engine& engine, std::string_view objectName) {
     return Press<Toggle>(engine, objectName, "toggle");
+}
+
+GameObject* FindInPage(GameObject& root, std::string_view objectName) {
+    if (root.name() == objectName) return &root;
+    const Transform& transform = root.transform();
+    for (std::size_t i = 0; i < transform.childCount(); ++i) {
+        if (GameObject* found = FindInPage(transform.GetChild(i)->gameObject(), objectName)) return found;
+    }
+    return nullptr;
 }
 
 }  // namespace sf

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 
 namespace sf {
 
@@ -21,5 +22,10 @@ Widget* FindWidget(const Engine& engine, std::string_view objectName) {
 // none or it is not interactable.
 bool ClickButton(const Engine& engine, std::string_view objectName);
 bool ClickToggle(const Engine& engine, std::string_view objectName);
+
+// The object with this name at or below `root`, inactive ones included (depth
+// first, in child order), or null: a page's own widget even where another page
+// uses the same name.
+GameObject* FindInPage(GameObject& root, std::string_view objectName);
 
 }  // namespace sf

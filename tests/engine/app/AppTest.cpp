@@ -23,6 +23,10 @@ TEST(AppOptionsTest, ParsesTheCommandLineAndRefusesBadInput) {
     EXPECT_TRUE(parsed.options->logToTerminal);
     EXPECT_DOUBLE_EQ(*parsed.options->seconds, 2.5);
     EXPECT_EQ(parsed.options->dataDir, "/tmp/x");
+    EXPECT_FALSE(parsed.options->isMouseTouch);
+    const auto touch = ParseAppOptions({"--touch", "--data-dir", "/tmp/x"}, NoEnvironment);
+    ASSERT_TRUE(touch.options) << touch.error;
+    EXPECT_TRUE(touch.options->isMouseTouch);
 
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--seconds"},
                                                                                      {"--seconds", "-1"},
@@ -30,6 +34,7 @@ TEST(AppOptionsTest, ParsesTheCommandLineAndRefusesBadInput) {
                                                                                      {"--seconds", "3s"},
                                                                                      {"--data-dir"},
                                                                                      {"--fast"},
+                                                                                     {"--touch", "--headless", "--data-dir", "/tmp/x"},
                                                                                      {}}) {
         const auto refused = ParseAppOptions(bad, NoEnvironment);  // {} fails: no HOME to default to
         EXPECT_FALSE(refused.options) << (bad.empty() ? "(none)" : bad[0]);
