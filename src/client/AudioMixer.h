@@ -1,8 +1,10 @@
 // Mixes the sounds that play at one time into one stereo stream of 32-bit
 // float samples: each voice is a clip's samples (stereo, the device's rate)
-// with a volume, played once or looped until stopped. Thread-safe: the game
-// adds and stops voices on the main thread while the audio device's thread
-// pulls mixed samples.
+// with a volume and a pitch, played once or looped until stopped. A pitch
+// other than 1 resamples the clip (linear between frames), so it plays
+// faster and higher or slower and lower; a negative pitch plays it backwards.
+// Thread-safe: the game adds and stops voices on the main thread while the
+// audio device's thread pulls mixed samples.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +18,9 @@ using ClipSamples = std::vector<float>;  // interleaved left, right
 
 class AudioMixer {
 public:
-    // Returns the voice's id (0 when the clip is empty).
-    int Play(std::shared_ptr<const ClipSamples> samples, float volume, bool loop);
+    // Pitch is clamped to -3..3, as sources keep it. Returns the voice's id (0 when
+    // the clip is empty or the pitch is 0 or not a number, so nothing would be heard).
+    int Play(std::shared_ptr<const ClipSamples> samples, float volume, bool loop, float pitch = 1);
     void Stop(int voice);
     bool IsPlaying(int voice) const;
     std::size_t voiceCount() const;
@@ -28,10 +31,12 @@ private:
     struct Voice {
         int id = 0;
         std::shared_ptr<const ClipSamples> samples;
-        std::size_t position = 0;  // next sample index
+        double position = 0;  // in frames, fractional between two of them
         float volume = 1;
+        float pitch = 1;  // frames advanced per output frame
         bool loop = false;
     };
+    static bool IsFinished(const Voice& voice);
     mutable std::mutex mutex;
     std::vector<Voice> voices;
     int lastId = 0;

@@ -101,7 +101,7 @@ void AudioPlayer::Update(const Engine& engine) {
             const int count = source->PlayCount(sound.clip);
             for (; seen < count; ++seen) {
                 const bool isLoop = source->loop && sound.clip == source->clip.name;
-                const int voice = mixer.Play(Clip(sound.clip), sound.volume, isLoop);
+                const int voice = mixer.Play(Clip(sound.clip), sound.volume, isLoop, sound.pitch);
                 if (isLoop) {
                     mixer.Stop(state.loopVoice);
                     state.loopVoice = voice;

@@ -33,7 +33,7 @@ void FrameRenderer::DrawScene(const SceneView& view, int width, int height) {
         sceneTarget.Bind();
         glClear(GL_DEPTH_BUFFER_BIT);
         const float aspect = static_cast<float>(quality.width) / static_cast<float>(quality.height);
-        sceneRenderer->Draw(view.WithAspect(aspect), quality.shadows);
+        sceneRenderer->Draw(view.WithAspect(aspect), quality.shadows, quality.pointLights);
         sceneTarget.Present(static_cast<GLuint>(window), width, height);
         return;
     }
@@ -41,7 +41,7 @@ void FrameRenderer::DrawScene(const SceneView& view, int width, int height) {
     quality.width = width;
     quality.height = height;
     quality.msaaSamples = 0;
-    sceneRenderer->Draw(view, quality.shadows);
+    sceneRenderer->Draw(view, quality.shadows, quality.pointLights);
 }
 
 void FrameRenderer::Draw(Engine& engine, Vector2 drawableSize, const GraphicsSettings& settings) {

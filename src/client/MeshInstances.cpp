@@ -103,7 +103,7 @@ std::optional<MeshInstance> InstanceOf(const MeshRenderer& renderer) {
                                                                 : material.pattern;
     instance.isEmissive = material.isEmissive;
     // A lamp's glow follows its light (on the bulb or the lamp above it), so a
-    // flicker shows without lighting the scene.
+    // flicker shows on the bulb as on what it lights.
     if (material.isEmissive) {
         if (const Light* light = renderer.gameObject().GetComponentInParent<Light>();
             light && light->enabled()) {

@@ -50,18 +50,21 @@ RenderQuality RenderQualityOf(const GraphicsSettings& settings, int windowWidth,
     switch (settings.quality()) {
         case GraphicsSettings::kQualityLow:
             quality.msaaSamples = 0;
+            quality.pointLights = 2;
             quality.shadows.mapSize = 1024;
             quality.shadows.filterRadius = 0;
             quality.shadows.distance = 30;
             break;
         case GraphicsSettings::kQualityHigh:
             quality.msaaSamples = 4;
+            quality.pointLights = 8;
             quality.shadows.mapSize = 4096;
             quality.shadows.filterRadius = 2;
             quality.shadows.distance = 80;
             break;
         default:
             quality.msaaSamples = 2;
+            quality.pointLights = 4;
             quality.shadows.mapSize = 2048;
             quality.shadows.filterRadius = 1;
             quality.shadows.distance = 50;

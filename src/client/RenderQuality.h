@@ -1,8 +1,8 @@
 // What each graphics quality level costs and buys in the 3D drawing, as a
 // phone game's low / normal / high would: the scene's resolution (the display
 // rule of the quality setting: 540 lines on low, at most 720 on normal, at most
-// 1080 beyond 1100 on high), multisampling, and the shadow map's size, filter
-// and reach. The widgets are always drawn at the window's own size on top.
+// 1080 beyond 1100 on high), multisampling, the shadow map's size, filter and
+// reach, and how many lamps light the surfaces (2, 4 or 8). The widgets are always drawn at the window's own size on top.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@ struct RenderQuality {
     int height = 1;
     int msaaSamples = 0;  // 0 = no multisampling
     ShadowQuality shadows;
+    int pointLights = 4;  // point lights nearest the eye that light the surfaces
 
     bool operator==(const RenderQuality&) const = default;
     std::string Describe() const;

@@ -1,6 +1,7 @@
 #include "client/SceneRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -55,6 +56,10 @@ uniform sampler2DShadow shadowMap;
 uniform int shadowFilter;  // -1 no shadows, else the filter's radius in texels
 uniform vec2 shadowTexel;
 uniform float shadowDistance;
+const int kMaxPointLights = 8;
+uniform int pointLightCount;
+uniform vec4 pointLightPlaces[kMaxPointLights];  // position, range
+uniform vec3 pointLightColors[kMaxPointLights];  // colour times intensity
 out vec4 fragment;
 
 const uint kPlanks = 2u, kBricks = 3u, kPlates = 4u, kTiles = 5u, kGrain = 6u, kStripes = 7u;
@@ -193,8 +198,17 @@ void main() {
     }
     float diffuse = max(dot(normal, -lightDirection), 0.0);
     if (diffuse > 0.0) diffuse *= Sunlight(normal);
+    // Lamps: the side facing each one, fading smoothly to nothing at its range.
+    vec3 lamps = vec3(0.0);
+    for (int i = 0; i < pointLightCount; ++i) {
+        vec3 toLamp = pointLightPlaces[i].xyz - worldPosition;
+        float reach = dot(toLamp, toLamp) / (pointLightPlaces[i].w * pointLightPlaces[i].w);
+        if (reach >= 1.0) continue;
+        float falloff = (1.0 - reach) * (1.0 - reach);
+        lamps += pointLightColors[i] * (falloff * max(dot(normal, normalize(toLamp)), 0.0));
+    }
     // Sky light, strongest from above, keeps the shaded sides readable on a small screen.
-    vec3 lit = base * (ambient * (1.3 + 0.4 * normal.y) + sunColor * (0.7 * diffuse));
+    vec3 lit = base * (ambient * (1.3 + 0.4 * normal.y) + sunColor * (0.7 * diffuse) + lamps);
     float fog = clamp((length(toEye) - fogRange.x) / (fogRange.y - fogRange.x), 0.0, 1.0);
     fragment = vec4(mix(lit, fogColor, fog), surfaceColor.a);
 }
@@ -273,6 +287,9 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create() {
     renderer->shadowFilterLocation = lit.Uniform("shadowFilter");
     renderer->shadowTexelLocation = lit.Uniform("shadowTexel");
     renderer->shadowDistanceLocation = lit.Uniform("shadowDistance");
+    renderer->pointLightCountLocation = lit.Uniform("pointLightCount");
+    renderer->pointLightPlacesLocation = lit.Uniform("pointLightPlaces");
+    renderer->pointLightColorsLocation = lit.Uniform("pointLightColors");
     renderer->depthLightViewProjectionLocation = renderer->depthProgram->Uniform("lightViewProjection");
     glGenBuffers(1, &renderer->instanceBuffer);
     return renderer;
@@ -289,6 +306,7 @@ SceneView SceneView::WithAspect(float aspect) const {
 
 void SceneRenderer::Collect(const Engine& engine) {
     CollectInstances(engine, instances);
+    CollectPointLights(engine, pointLights);
     sceneLook = SceneLook::Of(engine);
 }
 
@@ -402,7 +420,28 @@ void SceneRenderer::SetLitUniforms(const SceneView& view, const Matrix4& lightVi
     glUniform1f(shadowDistanceLocation, std::max(shadows.distance, 0.1f));
 }
 
-int SceneRenderer::Draw(const SceneView& view, const ShadowQuality& shadows) {
+void SceneRenderer::SetPointLightUniforms(const std::vector<PointLight>& lights) const {
+    std::array<float, 4 * kMaxPointLights> places{};
+    std::array<float, 3 * kMaxPointLights> colors{};
+    const int count = std::min(static_cast<int>(lights.size()), kMaxPointLights);
+    for (int i = 0; i < count; ++i) {
+        const PointLight& light = lights[static_cast<std::size_t>(i)];
+        const auto at = static_cast<std::size_t>(i);
+        places[at * 4] = light.position.x;
+        places[at * 4 + 1] = light.position.y;
+        places[at * 4 + 2] = light.position.z;
+        places[at * 4 + 3] = light.range;
+        colors[at * 3] = light.color.r;
+        colors[at * 3 + 1] = light.color.g;
+        colors[at * 3 + 2] = light.color.b;
+    }
+    glUniform1i(pointLightCountLocation, count);
+    if (count == 0) return;
+    glUniform4fv(pointLightPlacesLocation, count, places.data());
+    glUniform3fv(pointLightColorsLocation, count, colors.data());
+}
+
+int SceneRenderer::Draw(const SceneView& view, const ShadowQuality& shadows, int pointLightLimit) {
     isLastDrawShadowedValue = false;
     stats = {};
     stats.collected = static_cast<int>(instances.size());
@@ -444,6 +483,10 @@ int SceneRenderer::Draw(const SceneView& view, const ShadowQuality& shadows) {
     glDepthMask(GL_TRUE);
     program->Use();
     SetLitUniforms(view, lightViewProjection, map, shadows);
+    const std::vector<PointLight> lit =
+        ChoosePointLights(pointLights, ViewPlanes::Of(viewProjection), view.frustum.eye, pointLightLimit);
+    stats.pointLights = static_cast<int>(lit.size());
+    SetPointLightUniforms(lit);
     DrawBatches(InstanceBatch::Pass::Opaque);
     // See-through surfaces blend over what is behind them without hiding what comes later.
     glEnable(GL_BLEND);

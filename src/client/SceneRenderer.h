@@ -1,6 +1,7 @@
 // Draws the 3D scene: the sky, then every active, enabled MeshRenderer (see
 // MeshInstances) through the main camera (see Camera.h), lit by the scene's
-// sun, faded into its fog with distance and patterned by surface. A scene with
+// sun and the few point lights nearest the eye that reach into the view (see
+// PointLights), faded into its fog with distance and patterned by surface. A scene with
 // meshes but no camera is viewed from above and behind its middle. Each
 // primitive shape is one instanced draw of what lies in view; with shadows on,
 // the casters in the sun's box draw into its shadow map first (ShadowMap).
@@ -13,6 +14,7 @@
 #include "client/GlProgram.h"
 #include "client/Matrix4.h"
 #include "client/MeshInstances.h"
+#include "client/PointLights.h"
 #include "client/RenderQuality.h"
 #include "client/SceneLook.h"
 #include "client/ShadowMap.h"
@@ -38,6 +40,7 @@ struct SceneDrawStats {
     int drawn = 0;      // instances in view
     int casters = 0;    // instances drawn into the shadow map
     int drawCalls = 0;
+    int pointLights = 0;  // lights that lit the surfaces
 };
 
 class SceneRenderer {
@@ -53,12 +56,12 @@ public:
     // The view of the scene's main camera, or without one a view over the
     // collected meshes; neither leaves hasCamera false and nothing to draw.
     SceneView ViewOf(const Engine& engine, float aspect) const;
-    // Draws the sky and the collected meshes through view into the bound framebuffer;
-    // returns how many instances were in view.
-    int Draw(const SceneView& view, const ShadowQuality& shadows = {});
-    int Draw(const Engine& engine, float aspect, const ShadowQuality& shadows = {}) {
+    // Draws the sky and the collected meshes through view into the bound framebuffer, lit
+    // by at most pointLightLimit point lights; returns how many instances were in view.
+    int Draw(const SceneView& view, const ShadowQuality& shadows = {}, int pointLightLimit = 4);
+    int Draw(const Engine& engine, float aspect, const ShadowQuality& shadows = {}, int pointLightLimit = 4) {
         Collect(engine);
-        return Draw(ViewOf(engine, aspect), shadows);
+        return Draw(ViewOf(engine, aspect), shadows, pointLightLimit);
     }
 
     const SceneLook& look() const { return sceneLook; }
@@ -79,6 +82,7 @@ private:
     void DrawBatches(InstanceBatch::Pass pass);
     void SetLitUniforms(const SceneView& view, const Matrix4& lightViewProjection, const ShadowMap* map,
                         const ShadowQuality& shadows) const;
+    void SetPointLightUniforms(const std::vector<PointLight>& lights) const;
 
     std::unique_ptr<GlProgram> program;
     std::unique_ptr<GlProgram> depthProgram;
@@ -87,10 +91,12 @@ private:
           ambientLocation = -1, fogColorLocation = -1, fogRangeLocation = -1,
           lightViewProjectionLocation = -1, normalOffsetLocation = -1, shadowMapLocation = -1,
           shadowFilterLocation = -1, shadowTexelLocation = -1, shadowDistanceLocation = -1,
-          depthLightViewProjectionLocation = -1;
+          depthLightViewProjectionLocation = -1, pointLightCountLocation = -1, pointLightPlacesLocation = -1,
+          pointLightColorsLocation = -1;
     GLuint instanceBuffer = 0;
     std::vector<ShapeMesh> meshes;
     std::vector<MeshInstance> instances;
+    std::vector<PointLight> pointLights;
     DrawList drawList;
     SceneLook sceneLook = SceneLook::Daylight();
     std::unique_ptr<ShadowMap> shadowMap;

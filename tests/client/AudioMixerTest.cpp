@@ -1,6 +1,9 @@
 // Mixing the voices of the audio sources.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "client/AudioMixer.h"
 
 namespace sf::test {
@@ -27,6 +30,44 @@ TEST(AudioMixer, VoicesAddUpClipAndOneShotsEndWhileLoopsWrap) {
     mixer.Stop(looping);
     mixer.Mix(out, 4);
     for (const float sample : out) EXPECT_EQ(sample, 0.0f);
+    EXPECT_EQ(mixer.voiceCount(), 0u);
+}
+
+// A ramp clip (left rises, right falls) shows which frames each pitch reads.
+TEST(AudioMixer, PitchResamplesTheClip) {
+    const auto ramp = std::make_shared<const ClipSamples>(ClipSamples{0, 0, 0.2f, -0.2f, 0.4f, -0.4f, 0.6f, -0.6f});
+    struct Case {
+        float pitch;
+        bool loop;
+        std::vector<float> left;  // the left channel of six mixed frames
+        bool playsOn;
+    };
+    const Case cases[] = {
+        {1, false, {0, 0.2f, 0.4f, 0.6f, 0, 0}, false},
+        {2, false, {0, 0.4f, 0, 0, 0, 0}, false},            // twice as fast: half the frames
+        {0.5f, false, {0, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}, true},  // half speed: between frames
+        {-1, false, {0.6f, 0.4f, 0.2f, 0, 0, 0}, false},      // backwards from the end
+        {2, true, {0, 0.4f, 0, 0.4f, 0, 0.4f}, true},         // a loop wraps at its pitch
+        {0.5f, true, {0, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}, true},
+        {-2, true, {0.6f, 0.2f, 0.6f, 0.2f, 0.6f, 0.2f}, true},
+        {9, false, {0, 0.6f, 0, 0, 0, 0}, false},            // clamped to 3
+    };
+    for (const Case& test : cases) {
+        AudioMixer mixer;
+        const int voice = mixer.Play(ramp, 1, test.loop, test.pitch);
+        ASSERT_NE(voice, 0) << test.pitch;
+        float out[12] = {};
+        mixer.Mix(out, 6);
+        for (std::size_t frame = 0; frame < 6; ++frame) {
+            EXPECT_NEAR(out[frame * 2], test.left[frame], 1e-5f) << "pitch " << test.pitch << " frame " << frame;
+            EXPECT_NEAR(out[frame * 2 + 1], -test.left[frame], 1e-5f) << "pitch " << test.pitch;
+        }
+        EXPECT_EQ(mixer.IsPlaying(voice), test.playsOn) << "pitch " << test.pitch;
+    }
+    // A pitch that would never move the clip plays nothing.
+    AudioMixer mixer;
+    EXPECT_EQ(mixer.Play(ramp, 1, true, 0), 0);
+    EXPECT_EQ(mixer.Play(ramp, 1, false, std::nanf("")), 0);
     EXPECT_EQ(mixer.voiceCount(), 0u);
 }
 

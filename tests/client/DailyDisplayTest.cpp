@@ -18,6 +18,7 @@
 #include "client/PngFile.h"
 #include "client/UiRenderer.h"
 #include "home/DailyRewardController.h"
+#include "home/HomeScene.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/content/PlatformComponentTypes.h"
@@ -102,6 +103,7 @@ protected:
         Engine engine;
         ComponentRegistry registry;
         RegisterPlatformComponentTypes(registry);
+        RegisterHomeComponentTypes(registry);
         ObjectFileLoader loader(engine, registry);
         GameObject& canvasObject = MakeCanvas(engine);
         GameObject* root = engine.Instantiate("UI/Daily/DailyMission", {}, {}, &canvasObject.transform());
@@ -124,6 +126,7 @@ protected:
         Engine engine;
         ComponentRegistry registry;
         RegisterPlatformComponentTypes(registry);
+        RegisterHomeComponentTypes(registry);
         ObjectFileLoader loader(engine, registry);
         GameObject& canvasObject = MakeCanvas(engine);
         GameObject* root = engine.Instantiate("UI/Daily/DailyReward", {}, {}, &canvasObject.transform());

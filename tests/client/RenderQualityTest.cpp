@@ -2,6 +2,7 @@
 // choices, without a GL context.
 #include <gtest/gtest.h>
 
+#include "client/PointLights.h"
 #include "client/RenderQuality.h"
 #include "platform/graphics/GraphicsSettings.h"
 
@@ -57,6 +58,9 @@ TEST(RenderQuality, HigherLevelsBuyFinerShadowsAndMoreSamples) {
     EXPECT_LT(low.shadows.filterRadius, high.shadows.filterRadius);
     EXPECT_LT(low.msaaSamples, normal.msaaSamples);
     EXPECT_LT(normal.msaaSamples, high.msaaSamples);
+    EXPECT_LT(low.pointLights, normal.pointLights);
+    EXPECT_LT(normal.pointLights, high.pointLights);
+    EXPECT_LE(high.pointLights, kMaxPointLights);
     EXPECT_TRUE(high.shadows.isOn);
 
     settings.SetShadowOn(false);

@@ -6,6 +6,7 @@
 #include "RecordingHome.h"
 #include "home/DailyRewardController.h"
 #include "home/DailyRewardSpin.h"
+#include "home/HomeScene.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/content/PlatformComponentTypes.h"
@@ -26,6 +27,7 @@ class DailyPanelFilesTest : public ::testing::Test {
 protected:
     DailyPanelFilesTest() {
         RegisterPlatformComponentTypes(registry);
+        RegisterHomeComponentTypes(registry);
         profile.SetServerDay(test::kNoon);
         CheckCreateNewDailyMission();
     }

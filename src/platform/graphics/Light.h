@@ -1,7 +1,8 @@
 // A point light: colour, intensity and the range it reaches, in metres. Effects
-// drive its intensity; the desktop client scales the glow of the emissive
-// MeshRenderers on its object and below it (a lamp's bulb) by it, so a flicker
-// shows. It does not light other surfaces yet.
+// drive its intensity; the desktop client lights the surfaces within its range
+// with it (the few lights nearest the eye, as the quality allows) and scales the
+// glow of the emissive MeshRenderers on its object and below it (a lamp's bulb)
+// by it, so a flicker shows on both.
 #pragma once
 
 #include "platform/engine/Component.h"
