@@ -47,7 +47,7 @@ TEST_F(CaptionOffscreen, MatchPanelsAndTheMissionBoardInJapaneseThaiAndRussian) 
     const std::tuple<const char*, const char*, const char*> panels[] = {
         {"PanelGamePause", "btnExitGameLabel", "LEAVE_MATCH"},
         {"PanelSetting", "toggleAutoShot", "AUTO_SHOT"},
-        {"PanelVictory", "btnCloseX2WinLabel", "RESULT_CLAIM_X2"},
+        {"PanelVictory", "txtHeadShotWinCaption", "RESULT_HEADSHOTS"},
         {"PanelFreeTrial", "btnNoThankFreeTrialGunLabel", "NO_THANKS"},
         {"PanelFriendInRoom", "FriendInRoomTitle", "PLAYERS_IN_MATCH"},
         {"PanelReloadRewardAds", "txtReloadRewardAds", "VIDEO_NOT_READY_MESSAGE"}};

@@ -90,7 +90,7 @@ bool IsLetter(char32_t point) {
 // placeholders ("{0}") and rich-text tags ("<color=#fff>") are left out. "x2", "+15",
 // "00:30", "X" and "{0}/{1}" read the same everywhere.
 bool IsLanguageText(const std::string& text) {
-    static const std::regex kNotWords(R"(\{\d+\}|<[^>]*>)");
+    static const std::regex kNotWords(R"re(\{\d+\}|<[^>]*>)re");
     int run = 0;
     for (const char32_t point : CodePoints(std::regex_replace(text, kNotWords, " "))) {
         run = IsLetter(point) ? run + 1 : 0;
@@ -154,12 +154,12 @@ std::vector<std::string> LintCaptionFolder(const fs::path& data, const std::stri
 // literals a function returns (`translate(MapTitle(id))`) when `sources` defines it,
 // or each literal of a choice.
 std::set<std::string> TranslatedKeys(const std::string& text, const std::string& sources) {
-    static const std::regex kCall(R"(translate\(\s*([^()]*(\([^()]*\))?)\s*\))");
-    static const std::regex kLiteral(R"(^"([^"\\]*)"$)");
-    static const std::regex kAnyLiteral(R"("([^"\\]*)")");
-    static const std::regex kName(R"(^[A-Za-z_]\w*$)");
-    static const std::regex kFunction(R"(^([A-Za-z_]\w*)\()");
-    static const std::regex kReturn(R"(return\s+"([^"\\]*)"\s*;)");
+    static const std::regex kCall(R"re(translate\(\s*([^()]*(\([^()]*\))?)\s*\))re");
+    static const std::regex kLiteral(R"re(^"([^"\\]*)"$)re");
+    static const std::regex kAnyLiteral(R"re("([^"\\]*)")re");
+    static const std::regex kName(R"re(^[A-Za-z_]\w*$)re");
+    static const std::regex kFunction(R"re(^([A-Za-z_]\w*)\()re");
+    static const std::regex kReturn(R"re(return\s+"([^"\\]*)"\s*;)re");
     std::set<std::string> keys;
     for (auto call = std::sregex_iterator(text.begin(), text.end(), kCall); call != std::sregex_iterator(); ++call) {
         const std::string argument = (*call)[1];
@@ -172,13 +172,13 @@ std::set<std::string> TranslatedKeys(const std::string& text, const std::string&
                  found != std::sregex_iterator(); ++found)
                 keys.insert((*found)[1]);
         } else if (std::regex_match(argument, kName)) {
-            const std::regex constant("\\b" + argument + R"(\s*(=|\{)\s*"([^"\\]*)")");
+            const std::regex constant("\\b" + argument + R"re(\s*(=|\{)\s*"([^"\\]*)")re");
             for (auto found = std::sregex_iterator(text.begin(), text.end(), constant);
                  found != std::sregex_iterator(); ++found)
                 keys.insert((*found)[2]);
         } else if (std::regex_search(argument, part, kFunction)) {
             // The function's body runs from its definition to the first line that closes it.
-            const std::regex definition("\\b" + part[1].str() + R"(\([^;{)]*\)\s*(const\s*)?\{)");
+            const std::regex definition("\\b" + part[1].str() + R"re(\([^;{)]*\)\s*(const\s*)?\{)re");
             std::smatch body;
             if (!std::regex_search(sources, body, definition)) continue;
             const std::size_t from = static_cast<std::size_t>(body.position(0));
