@@ -60,8 +60,13 @@ TEST_F(CaptionOffscreen, MatchPanelsAndTheMissionBoardInJapaneseThaiAndRussian) 
             Shoot(std::string("captions_") + languageName + "_" + panel);
             Show(panel, false);
         }
-        StartScreens(language, {"UI/Missions/MissionBoard"});
+        StartHome(language);
+        HomeController::staticScript->OnClickStartZombie();
+        for (int frame = 0; frame < 3; ++frame) engine->StepFrame(0.02f);
         EXPECT_EQ(Text("txtBtnMap1"), Localize::translate("MAP_RADIATION_ZONE")) << languageName;
+        // The board's canvas learns the screen size on its first frame and is laid out on the next.
+        Shoot(std::string("captions_") + languageName + "_MissionBoard");
+        engine->StepFrame(0.02f);
         Shoot(std::string("captions_") + languageName + "_MissionBoard");
     }
 }
