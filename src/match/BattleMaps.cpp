@@ -47,7 +47,7 @@ std::int32_t BattleMaps::SelectionIndexOf(std::string_view mapId) {
 std::string BattleMaps::DisplayName(std::string_view mapId) {
     const BattleMapInfo* info = Find(mapId);
     if (!info) return {};
-    if (!info->displayKey) return ToUpperText(Localize::translate("DEATHMATCH"));
+    if (!info->displayKey) return "DEATHMATCH";
     return ToUpperText(Localize::translate(info->displayKey));
 }
 
