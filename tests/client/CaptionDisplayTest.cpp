@@ -1,4 +1,4 @@
-// The match HUD's pause and settings panels, the result panels and the mission board
+// The match HUD's pause and settings panels, the result panels, the home and the mission board
 // drawn offscreen under xvfb-run in Japanese, Thai and Russian, for a person to check
 // that the longer captions fit their buttons (kept as screenshots/captions_*.png).
 // Each panel's captions are the loaded language's terms, not the English fallback.
@@ -61,6 +61,7 @@ TEST_F(CaptionOffscreen, MatchPanelsAndTheMissionBoardInJapaneseThaiAndRussian) 
             Show(panel, false);
         }
         StartHome(language);
+        Shoot(std::string("captions_") + languageName + "_Home");
         HomeController::staticScript->OnClickStartZombie();
         for (int frame = 0; frame < 3; ++frame) engine->StepFrame(0.02f);
         EXPECT_EQ(Text("txtBtnMap1"), Localize::translate("MAP_RADIATION_ZONE")) << languageName;
