@@ -25,9 +25,9 @@ std::span<const std::int32_t> MissionRowsOfMap(int map) {
 }
 
 std::string_view ZombieMapTitle(std::string_view mapId) {
-    if (mapId == "Map_Zombie_01") return "RADIATION ZONE";
-    if (mapId == "Map_Zombie_02") return "MIDDLE EAST";
-    if (mapId == "Map_Zombie_03") return "NIGHT DESERT";
+    if (mapId == "Map_Zombie_01") return "MAP_RADIATION_ZONE";
+    if (mapId == "Map_Zombie_02") return "MAP_MIDDLE_EAST";
+    if (mapId == "Map_Zombie_03") return "MAP_NIGHT_DESERT";
     return {};
 }
 

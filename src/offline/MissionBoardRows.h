@@ -16,7 +16,7 @@ inline constexpr int kMissionMapCount = 3;
 std::span<const std::int32_t> MissionRowsOfMap(int map);
 // The map number of a mission id (its hundreds digit).
 constexpr int MissionMapOf(std::int32_t missionId) { return missionId / 100; }
-// "RADIATION ZONE", "MIDDLE EAST", "NIGHT DESERT"; empty for other map ids.
+// The language key of a zombie map's title (such as "MAP_RADIATION_ZONE"); empty for other map ids.
 std::string_view ZombieMapTitle(std::string_view mapId);
 
 }  // namespace sf

@@ -17,7 +17,9 @@
 #include "platform/ui/Label.h"
 #include "session/CheckedPrefs.h"
 #include "session/GameMaster.h"
+#include "session/Localize.h"
 #include "session/ProfileKeys.h"
+#include "session/TextCase.h"
 
 namespace sf {
 namespace {
@@ -172,7 +174,7 @@ bool MissionController::OnClickOpenMission(std::int32_t missionId) {
         GameMaster::HideBanner();
         GameMaster::SetCurrMissionid(missionId);
     }
-    if (txtMapName) txtMapName->SetText(std::string(ZombieMapTitle(mission->MapId)));
+    if (txtMapName) txtMapName->SetText(ToUpperText(Localize::translate(ZombieMapTitle(mission->MapId))));
     if (!LoadingUI) {
         LogError("MissionController: no LoadingUI to load " + mission->MapId);
         return false;

@@ -5,6 +5,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "session/Localize.h"
 
 namespace sf {
 namespace {
@@ -16,6 +17,14 @@ void Show(GameObject* object, bool isShown) {
 GameObject* Child(Transform& row, const char* name) {
     Transform* found = row.Find(name);
     return found ? &found->gameObject() : nullptr;
+}
+
+// "Mission 3" in the loaded language: the row's place in its map is the id's last two digits.
+std::string MissionNumberText(std::int32_t missionId) {
+    std::string text = Localize::translate("MISSION_NUMBER");
+    const std::size_t at = text.find("{0}");
+    const std::string number = std::to_string(missionId % 100);
+    return at == std::string::npos ? text + " " + number : text.replace(at, 3, number);
 }
 
 }  // namespace
@@ -35,6 +44,7 @@ void MissionItemController::Awake() {
 
 void MissionItemController::FillInfo(std::int32_t unlockId, std::int32_t score, const std::string& mapId) {
     (void)mapId;
+    if (missionName) missionName->SetText(MissionNumberText(missionId));
     isLocked = unlockId < missionId;
     if (isLocked) {
         if (button) button->interactable = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/HoldButton.h"
+#include "home/HomeScene.h"
 #include "match/ControlLayoutPlacement.h"
 #include "match/MatchHud.h"
 #include "match/MiniMap.h"
@@ -33,6 +34,7 @@ struct HudPanelTest : ::testing::Test {
     HudPanelTest() {
         const LogCapture capture;
         RegisterPlatformComponentTypes(registry);
+        RegisterHomeComponentTypes(registry);  // the panels' captions are Localize keys
         loader = std::make_unique<ObjectFileLoader>(engine, registry);
         panel = engine.Instantiate(MatchHud::kPanelTemplate, {}, Quaternion::Identity());
         engine.StepFrame(0.02f);

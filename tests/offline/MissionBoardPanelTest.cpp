@@ -5,6 +5,7 @@
 #include <set>
 
 #include "HubTestSecrets.h"
+#include "home/HomeScene.h"
 #include "match/LoadingInGameScene.h"
 #include "match/MapScenes.h"
 #include "offline/MissionBoardRows.h"
@@ -32,6 +33,7 @@ TEST(MissionBoardPanelTest, LoadsListsEveryRowAndStartsAMission) {
     ComponentRegistry registry;
     RegisterPlatformComponentTypes(registry);
     RegisterOfflineComponentTypes(registry);
+    RegisterHomeComponentTypes(registry);  // the board's captions are Localize keys
     ObjectFileLoader loader(engine, registry);
     const LogCapture capture;
     ASSERT_FALSE(loader.LoadIntoScene("UI/Missions/MissionBoard").empty());

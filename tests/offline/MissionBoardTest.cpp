@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "session/GameMaster.h"
+#include "session/Localize.h"
 #include "session/ProfileKeys.h"
 
 namespace sf::test {
@@ -116,12 +117,16 @@ TEST_F(MissionBoardTest, ReturningFromAMissionOpensItsMapList) {
 }
 
 TEST_F(MissionBoardTest, StartingAMissionShowsTheLoadingScreenForItsMap) {
+    Localize::SetResourceLoader(Localize::ReadDataFolderResource);
+    ASSERT_FALSE(Localize::loadLanguage(1));
     MissionController& board = Open(0, "");
     ASSERT_TRUE(board.OnClickOpenMission(101));
     EXPECT_EQ(GameMaster::CurrMissionid(), 101);
     EXPECT_TRUE(IsShown("LoadingUI"));
     EXPECT_EQ(engine.Find("LoadingUI")->GetComponent<LoadingInGameScene>()->mapId, "Map_Zombie_01");
     EXPECT_EQ(engine.Find("txtMapName")->GetComponent<Label>()->text(), "RADIATION ZONE");
+    EXPECT_EQ(Row(101).missionName->text(), "Mission 1");
+    Localize::SetResourceLoader({});
 }
 
 TEST_F(MissionBoardTest, LockedMissingOrUnknownMapMissionsKeepThePlayerOnTheBoard) {
