@@ -1,8 +1,7 @@
 // The friend room's panels in the match scene ("UI/Match/FriendRoom": the team
 // pick, the waiting panel with both teams, the result and the room key on the HUD),
-// made only in a friend room. It wires the panels' buttons to the match controller
-// and shows their captions in the player's language; what the panels show is the
-// controller's.
+// made only in a friend room. It wires the panels' buttons to the match controller;
+// the captions are the file's Localize keys, and what the panels show is the controller's.
 #pragma once
 
 #include "platform/engine/Component.h"
@@ -17,7 +16,6 @@ public:
 
 private:
     void BindButtons();
-    void ShowCaptions();
 };
 
 }  // namespace sf

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The daily panels are translated apart; widen this list when their captions are keys.
-const std::vector<std::string> kCaptionFolders = {"UI/Match", "UI/Missions", "UI/Home"};
+const std::vector<std::string> kCaptionFolders = {"UI/Match", "UI/Missions", "UI/Home", "UI/Daily", "UI/Offline"};
 const std::vector<std::string> kCodeFolders = {"match", "offline", "home"};
 
 // Each language as it calls itself, shown alike whatever the player's language.

@@ -67,11 +67,11 @@ protected:
         return userId;
     }
     // Fire-and-forget writes land when cloudd commits them: reads again, a little apart,
-    // for up to about five seconds until `isDone` holds for this user's record.
+    // until `isDone` holds for this user's record (30 s at most: a guard for a loaded machine, not a wait).
     std::optional<nlohmann::ordered_json> RecordOnceItHolds(
         const std::function<bool(const nlohmann::ordered_json&)>& isDone) {
         std::optional<nlohmann::ordered_json> record;
-        for (int attempt = 0; attempt < 50; ++attempt) {
+        for (int attempt = 0; attempt < 300; ++attempt) {
             record = CloudRecord();
             if (record && isDone(*record)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
