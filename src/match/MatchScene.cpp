@@ -4,6 +4,7 @@
 #include "match/GameController.h"
 #include "match/MatchHud.h"
 #include "match/MatchResults.h"
+#include "match/ReconnectController.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {
@@ -32,6 +33,8 @@ GameController* AddGameController(Engine& engine) {
         engine.Instantiate(MatchHud::kResultTemplate, {}, Quaternion::Identity());
         holder.AddComponent<MatchResults>();
     }
+    if (engine.templates().Contains(ReconnectController::kPanelTemplate))
+        engine.Instantiate(ReconnectController::kPanelTemplate, {}, Quaternion::Identity());
     if (engine.templates().Contains(FriendRoomPanel::kPanelTemplate)) holder.AddComponent<FriendRoomPanel>();
     return controller;
 }

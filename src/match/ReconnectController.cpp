@@ -14,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/graphics/Camera.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 #include "session/GameMaster.h"
@@ -46,6 +47,26 @@ void ReconnectController::Start() {
     if (RoomService* room = Room()) {
         room->AddListener(this);
         isListening = true;
+    }
+    BindButtons();
+}
+
+void ReconnectController::BindButtons() {
+    GameController* controller = Controller();
+    if (!controller) return;
+    const std::pair<const char*, void (ReconnectController::*)()> buttons[] = {
+        {"btnRejoinRoom", &ReconnectController::OnClickRejoinRoom},
+        {"btnCancelReconnect", &ReconnectController::OnClickCancelReconnect},
+        {"btnCancelReconnecting", &ReconnectController::OnClickCancelReconnect}};
+    for (const auto& [name, action] : buttons) {
+        GameObject* object = controller->Ui().Find(name);
+        Button* button = object ? object->GetComponent<Button>() : nullptr;
+        if (!button) continue;
+        button->onClick.AddListener([self = ref(), this, action] {
+            if (!self) return;
+            GameMaster::PlaySoundClick();
+            (this->*action)();
+        });
     }
 }
 
