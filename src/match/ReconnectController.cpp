@@ -89,6 +89,8 @@ void ReconnectController::OnDisconnected(DisconnectCause cause) {
 }
 
 void ReconnectController::LoseConnection() {
+    LogWarning("Match: the connection to the room service was lost; rejoin within " +
+               std::to_string(kReconnectSeconds) + " s");
     GameController& controller = *Controller();
     MatchUi& ui = controller.Ui();
     ui.SetActive("PanelReconnecting", false);
