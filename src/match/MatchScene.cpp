@@ -27,8 +27,9 @@ GameController* AddGameController(Engine& engine) {
     // Built before the controller starts: it finds its panels once, at its start.
     if (engine.templates().Contains(MatchHud::kPanelTemplate)) {
         engine.Instantiate(MatchHud::kPanelTemplate, {}, Quaternion::Identity());
-        if (engine.templates().Contains(MatchHud::kStartTemplate))
-            engine.Instantiate(MatchHud::kStartTemplate, {}, Quaternion::Identity());
+        for (const char* panel : {MatchHud::kStartTemplate, MatchHud::kKilledTemplate}) {
+            if (engine.templates().Contains(panel)) engine.Instantiate(panel, {}, Quaternion::Identity());
+        }
         holder.AddComponent<MatchHud>();
     }
     if (engine.templates().Contains(MatchHud::kResultTemplate)) {

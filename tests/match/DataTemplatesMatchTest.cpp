@@ -96,6 +96,13 @@ TEST(DataTemplatesMatch, ATeamBattleWaitsOnTheStartPanelFromDataAndItsButtonSpaw
     match.Run(0.2f);
     EXPECT_FALSE(panel->activeInHierarchy());
     EXPECT_NE(a.controller->LocalPlayer(), nullptr);
+    // The panel a death shows, with its countdown, comes from data too and waits hidden.
+    for (const char* name : {"UIPanelKilled", "TxtCountDownRespaw"}) {
+        GameObject* widget = a.engine.Find(name, true);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_NE(widget->GetComponent<RectTransform>(), nullptr) << name;
+    }
+    EXPECT_FALSE(a.controller->Ui().IsActive("UIPanelKilled"));
 }
 
 }  // namespace
