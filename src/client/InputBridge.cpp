@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/ui/Canvas.h"
@@ -31,7 +32,21 @@ Vector2 InputBridge::ToPixels(float x, float y, Vector2 pixelsPerPoint, Vector2 
     return {x * pixelsPerPoint.x, drawableSize.y - y * pixelsPerPoint.y};
 }
 
+void InputBridge::FollowWindowSize(Vector2 drawableSize) {
+    Device* device = Services::Has<Device>() ? Services::Get<Device>() : nullptr;
+    if (!device) return;
+    const ScreenSize size{static_cast<int>(drawableSize.x), static_cast<int>(drawableSize.y)};
+    const ScreenSize known = device->GetScreenSize();
+    if (size.width <= 0 || size.height <= 0 || (size.width == known.width && size.height == known.height)) return;
+    device->SetScreenSize(size);
+    // The canvases follow the device at their next Update; the events below must already map with it.
+    for (Canvas* canvas : engine.FindObjectsOfType<Canvas>()) {
+        if (canvas->followsDeviceScreen) canvas->SetScreenSize(drawableSize);
+    }
+}
+
 bool InputBridge::PollEvents(SDL_Window* window, Vector2 drawableSize) {
+    FollowWindowSize(drawableSize);
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window, &width, &height);

@@ -34,6 +34,10 @@ public:
 
     // Takes every waiting event; false once the window was asked to close.
     bool PollEvents(SDL_Window* window, Vector2 drawableSize);
+    // Reports the window's drawable size to the Device service (when one is
+    // registered) before the frame's events, so the canvases turn pointer pixels
+    // into canvas units with the size the widgets are drawn at, resizes included.
+    void FollowWindowSize(Vector2 drawableSize);
     // One event, with positions scaled from window points to drawable pixels.
     void HandleEvent(const SDL_Event& event, Vector2 pixelsPerPoint, Vector2 drawableSize);
 

@@ -163,6 +163,7 @@ void JoinRoomManager::OnJoinedRoom() {
         service->Disconnect();
         return;
     }
+    Log("JoinRoomManager: joined room " + room->name + " on " + map);
     // The match scene resumes delivery once its lists exist.
     service->PauseDelivery();
     GameMaster::SetMapId(map);

@@ -12,37 +12,43 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollList.h"
+#include "platform/ui/WidgetLookup.h"
 #include "session/GameMaster.h"
 
 namespace sf {
 
 ListFriendToInvite* ListFriendToInvite::AddToScene(Engine& engine) {
-    if (!engine.templates().Contains(kPanelTemplate) || !engine.Instantiate(kPanelTemplate, {}, Quaternion::Identity()))
-        return nullptr;
-    GameObject* panel = engine.Find("ListFriendInviteUI", true);
-    GameObject* loadingScreen = engine.Find("LoadingUI", true);
+    GameObject* root = engine.templates().Contains(kPanelTemplate)
+                           ? engine.Instantiate(kPanelTemplate, {}, Quaternion::Identity())
+                           : nullptr;
+    if (!root) return nullptr;
+    // Looked up below the panel's own root: the home's mission board has a "LoadingUI" and a
+    // "txtMapName" of its own, and a play button that showed the board's hidden screen loaded nothing.
+    const auto find = [root](std::string_view name) { return FindInPage(*root, name); };
+    GameObject* panel = find("ListFriendInviteUI");
+    GameObject* loadingScreen = find("LoadingUI");
     if (!panel || !loadingScreen) {
         LogError("ListFriendToInvite: \"" + std::string(kPanelTemplate) + "\" lacks its list or loading screen");
         return nullptr;
     }
     auto* loading = loadingScreen->AddComponent<LoadingInGameScene>();
-    if (GameObject* bar = engine.Find("imgLoadingProgress", true)) loading->imageProgressBar = bar->GetComponent<Image>();
-    loading->txtHealthNotice1 = engine.Find("txtHealthNotice1", true);
-    loading->txtHealthNotice2 = engine.Find("txtHealthNotice2", true);
-    loading->txtHealthNotice3 = engine.Find("txtHealthNotice3", true);
+    if (GameObject* bar = find("imgLoadingProgress")) loading->imageProgressBar = bar->GetComponent<Image>();
+    loading->txtHealthNotice1 = find("txtHealthNotice1");
+    loading->txtHealthNotice2 = find("txtHealthNotice2");
+    loading->txtHealthNotice3 = find("txtHealthNotice3");
     auto* list = panel->AddComponent<ListFriendToInvite>();
-    list->ListFriendContent = engine.Find("ListFriendContent", true);
-    list->loading360 = engine.Find("loading360", true);
-    list->NoFriend = engine.Find("NoFriend", true);
+    list->ListFriendContent = find("ListFriendContent");
+    list->loading360 = find("loading360");
+    list->NoFriend = find("NoFriend");
     list->LoadingUI = loadingScreen;
-    if (GameObject* picture = engine.Find("LoadingBg", true)) list->LoadingBg = picture->GetComponent<Image>();
-    if (GameObject* title = engine.Find("txtMapName", true)) list->txtMapName = title->GetComponent<Label>();
-    if (GameObject* scroll = engine.Find("ListFriendScroll", true); scroll && list->ListFriendContent) {
+    if (GameObject* picture = find("LoadingBg")) list->LoadingBg = picture->GetComponent<Image>();
+    if (GameObject* title = find("txtMapName")) list->txtMapName = title->GetComponent<Label>();
+    if (GameObject* scroll = find("ListFriendScroll"); scroll && list->ListFriendContent) {
         auto* rows = scroll->AddComponent<ScrollList>();
         rows->spacing = 8;
         rows->SetContent(list->ListFriendContent->GetComponent<RectTransform>());
     }
-    if (GameObject* play = engine.Find("btnPlayGame", true)) {
+    if (GameObject* play = find("btnPlayGame")) {
         if (auto* button = play->GetComponent<Button>())
             button->onClick.AddListener([self = list->ref(), list] {
                 if (self) list->OnClickPlayGame();

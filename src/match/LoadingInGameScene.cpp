@@ -1,5 +1,6 @@
 #include "match/LoadingInGameScene.h"
 
+#include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"
@@ -15,6 +16,7 @@ void LoadingInGameScene::Start() {
     realLoading = 0;
     loadingComplete = 0;
     smoothLoading = 0;
+    Log("Loading scene " + mapId);
     operation = engine().LoadSceneAsync(mapId);
     if (operation) operation->SetAllowSceneActivation(false);
 }

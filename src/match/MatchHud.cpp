@@ -460,6 +460,10 @@ void MatchHud::BindSettingButtons() {
         Button* button = object ? object->GetComponent<Button>() : nullptr;
         if (button) button->onClick.AddListener(std::move(action));
     };
+    tap("btnStartBattle", [] {
+        GameMaster::PlaySoundClick();
+        if (GameController* live = GameController::staticScript) live->OnClickStartBattle();
+    });
     tap("btnPause", [] {
         if (GameController* live = GameController::staticScript) live->OnClickPauseGame();
     });

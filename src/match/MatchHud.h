@@ -34,6 +34,10 @@ public:
     static constexpr const char* kPanelTemplate = "UI/Match/MatchHud";
     // The victory and defeat panels, built with the HUD (hidden until the end).
     static constexpr const char* kResultTemplate = "UI/Match/MatchResult";
+    // The team battle's start panel ("PanelStartBattle" with "btnStartBattle").
+    static constexpr const char* kStartTemplate = "UI/Match/StartBattle";
+    // Shown while the local player is dead: "UIPanelKilled" with the respawn countdown "TxtCountDownRespaw".
+    static constexpr const char* kKilledTemplate = "UI/Match/Killed";
     static constexpr const char* kNamePlateTemplate = "UI/Match/NamePlate";
     // Plates farther than this from the camera are not drawn.
     static constexpr float kNamePlateReach = 60;

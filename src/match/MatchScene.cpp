@@ -4,6 +4,7 @@
 #include "match/GameController.h"
 #include "match/MatchHud.h"
 #include "match/MatchResults.h"
+#include "match/ReconnectController.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {
@@ -26,12 +27,17 @@ GameController* AddGameController(Engine& engine) {
     // Built before the controller starts: it finds its panels once, at its start.
     if (engine.templates().Contains(MatchHud::kPanelTemplate)) {
         engine.Instantiate(MatchHud::kPanelTemplate, {}, Quaternion::Identity());
+        for (const char* panel : {MatchHud::kStartTemplate, MatchHud::kKilledTemplate}) {
+            if (engine.templates().Contains(panel)) engine.Instantiate(panel, {}, Quaternion::Identity());
+        }
         holder.AddComponent<MatchHud>();
     }
     if (engine.templates().Contains(MatchHud::kResultTemplate)) {
         engine.Instantiate(MatchHud::kResultTemplate, {}, Quaternion::Identity());
         holder.AddComponent<MatchResults>();
     }
+    if (engine.templates().Contains(ReconnectController::kPanelTemplate))
+        engine.Instantiate(ReconnectController::kPanelTemplate, {}, Quaternion::Identity());
     if (engine.templates().Contains(FriendRoomPanel::kPanelTemplate)) holder.AddComponent<FriendRoomPanel>();
     return controller;
 }

@@ -14,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/graphics/Camera.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 #include "session/GameMaster.h"
@@ -47,6 +48,26 @@ void ReconnectController::Start() {
         room->AddListener(this);
         isListening = true;
     }
+    BindButtons();
+}
+
+void ReconnectController::BindButtons() {
+    GameController* controller = Controller();
+    if (!controller) return;
+    const std::pair<const char*, void (ReconnectController::*)()> buttons[] = {
+        {"btnRejoinRoom", &ReconnectController::OnClickRejoinRoom},
+        {"btnCancelReconnect", &ReconnectController::OnClickCancelReconnect},
+        {"btnCancelReconnecting", &ReconnectController::OnClickCancelReconnect}};
+    for (const auto& [name, action] : buttons) {
+        GameObject* object = controller->Ui().Find(name);
+        Button* button = object ? object->GetComponent<Button>() : nullptr;
+        if (!button) continue;
+        button->onClick.AddListener([self = ref(), this, action] {
+            if (!self) return;
+            GameMaster::PlaySoundClick();
+            (this->*action)();
+        });
+    }
 }
 
 void ReconnectController::OnDestroy() {
@@ -68,6 +89,8 @@ void ReconnectController::OnDisconnected(DisconnectCause cause) {
 }
 
 void ReconnectController::LoseConnection() {
+    LogWarning("Match: the connection to the room service was lost; rejoin within " +
+               std::to_string(kReconnectSeconds) + " s");
     GameController& controller = *Controller();
     MatchUi& ui = controller.Ui();
     ui.SetActive("PanelReconnecting", false);

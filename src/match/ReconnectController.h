@@ -28,6 +28,8 @@ public:
     static constexpr float kSpinnerTimeoutSeconds = 20.0f;
     static constexpr const char* kGameVersion = "1.0";
     static constexpr const char* kRoomGoneKey = "ROOM_IS_NOT_AVAIABLE";
+    // The panels above: lost connection, reconnecting, the replay's loading screen, the level-up alert.
+    static constexpr const char* kPanelTemplate = "UI/Match/Reconnect";
 
     static constexpr float kFakeLoadingSeconds = 3.0f;
     static constexpr float kLevelUpAlertSeconds = 10.0f;
@@ -68,6 +70,7 @@ private:
     void SetMusic(bool isPlaying);
     // The scene camera stops following a killer (after a rejoin, a replay, on resume).
     void ResetSceneCamera();
+    void BindButtons();
     static void SetFill(MatchUi& ui, const std::string& name, float fill);
     static void ResetJoystick(MatchUi& ui);
     Routine ReconnectTimeCountDown();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/InputBridge.h"
+#include "platform/device/InProcessDevice.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/input/PlayerInput.h"
@@ -64,6 +65,44 @@ TEST_F(InputBridgeTest, AClickInTheWindowPressesTheButtonUnderIt) {
     Send(MouseButton(false, 200, 100));
     engine.StepFrame(0.02f);
     EXPECT_EQ(clicks, 1) << "a click far above the button misses it";
+}
+
+TEST(InputBridgeWindowSize, ClicksLandWhereTheWindowShowsTheWidgetsWhateverTheDeviceSaidBefore) {
+    // The device starts at another size than the window, as the desktop's default does; the
+    // canvas follows the device, so every click used to land at 1.5 times its place.
+    InProcessDevice device;
+    device.SetScreenSize({1920, 1080});
+    ScopedService<Device> registration(&device);
+    Engine engine;
+    InputBridge bridge{engine};
+    GameObject& canvasObject = engine.CreateGameObject("Canvas");
+    canvasObject.AddComponent<Canvas>();
+    int clicks = 0;
+    // Near the top right corner: the part a stale size made unreachable.
+    auto* button = AddWidget<Button>(engine, canvasObject, "btnPlay", {1180, 650}, {120, 60});
+    button->onClick.AddListener([&clicks] { ++clicks; });
+    engine.StepFrame(0.02f);
+    struct Case {
+        Vector2 window;
+        int x, yDown;  // the button's middle in that window, SDL's way up
+    };
+    const Case cases[] = {{{1280, 720}, 1180, 70}, {{640, 360}, 590, 35}, {{2560, 1440}, 2360, 140}};
+    for (const Case& at : cases) {
+        SCOPED_TRACE(testing::Message() << at.window.x << "x" << at.window.y);
+        const int before = clicks;
+        bridge.FollowWindowSize(at.window);
+        EXPECT_EQ(device.GetScreenSize().width, static_cast<int>(at.window.x));
+        EXPECT_EQ(device.GetScreenSize().height, static_cast<int>(at.window.y));
+        bridge.HandleEvent(MouseButton(true, at.x, at.yDown), kOnePixelPerPoint, at.window);
+        bridge.HandleEvent(MouseButton(false, at.x, at.yDown), kOnePixelPerPoint, at.window);
+        engine.StepFrame(0.02f);
+        EXPECT_EQ(clicks, before + 1) << "the click on the button's middle missed it";
+        // A click well left of it, still inside the window, misses.
+        bridge.HandleEvent(MouseButton(true, at.x / 2, at.yDown), kOnePixelPerPoint, at.window);
+        bridge.HandleEvent(MouseButton(false, at.x / 2, at.yDown), kOnePixelPerPoint, at.window);
+        engine.StepFrame(0.02f);
+        EXPECT_EQ(clicks, before + 1);
+    }
 }
 
 TEST_F(InputBridgeTest, TheWheelScrollsTheListUnderThePointerAndTypingFillsTheFocusedField) {

@@ -15,6 +15,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/room/RoomTransformView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/WidgetLookup.h"
 
 namespace sf::test {
 namespace {
@@ -76,6 +78,31 @@ TEST(DataTemplatesMatch, OnMap04EachDeviceSpawnsItsPlayerAndSeesTheOtherAsOneBod
         EXPECT_EQ(held->transform().parent(), body->WeaponPos);
     }
     EXPECT_EQ(TemplateErrors(capture.Errors()), std::vector<std::string>{});
+}
+
+TEST(DataTemplatesMatch, ATeamBattleWaitsOnTheStartPanelFromDataAndItsButtonSpawnsThePlayer) {
+    MatchDevices match(kBattleModeTeam, "Map_08");
+    MatchDevice& a = match.Join();
+    a.LoadMatchScene();
+    DropHudStandIns(a.engine);
+    match.Run(0.2f);
+    a.Activate();
+    GameObject* panel = a.engine.Find("PanelStartBattle", true);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->GetComponent<RectTransform>(), nullptr) << "the panel from data, not a stand-in";
+    EXPECT_TRUE(panel->activeInHierarchy());
+    EXPECT_EQ(a.controller->LocalPlayer(), nullptr) << "nobody spawns before the press";
+    ASSERT_TRUE(ClickButton(a.engine, "btnStartBattle"));
+    match.Run(0.2f);
+    EXPECT_FALSE(panel->activeInHierarchy());
+    EXPECT_NE(a.controller->LocalPlayer(), nullptr);
+    // The panel a death shows, with its countdown, comes from data too and waits hidden.
+    for (const char* name : {"UIPanelKilled", "TxtCountDownRespaw"}) {
+        GameObject* widget = a.engine.Find(name, true);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_NE(widget->GetComponent<RectTransform>(), nullptr) << name;
+    }
+    EXPECT_FALSE(a.controller->Ui().IsActive("UIPanelKilled"));
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "MatchDevices.h"
+#include "match/GameController.h"
+#include "match/JoinRoomManager.h"
 #include "match/ListFriendToInvite.h"
 #include "match/LoadingInGameScene.h"
+#include "match/MapScenes.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/WidgetLookup.h"
 
 namespace sf::test {
 namespace {
@@ -159,6 +163,63 @@ TEST(ListFriendToInviteTest, ThePanelFileWiresTheListToTheLoadingScreen) {
     EXPECT_EQ(loading->mapId, "Map_08");
     EXPECT_NE(loading->imageProgressBar, nullptr);
     EXPECT_EQ(device.engine.Find("txtMapName", true)->GetComponent<Label>()->text(), BattleMaps::DisplayName("Map_08"));
+}
+
+// From the home's join to the match: the room manager joins the host's room, the invite list's
+// play button shows its own loading screen (the home's mission board has a "LoadingUI" too,
+// which once swallowed the press) and the map scene loads with its match controller.
+TEST(ListFriendToInviteTest, PlayAfterAJoinLoadsTheRoomsMapBesideTheMissionBoard) {
+    MatchDevices match(kBattleModeTeam, "Map_08");
+    MatchDevice& host = match.JoinAndLoad();
+    MatchDevice& player = match.Join();
+    player.Activate();
+    player.room.Disconnect();
+    match.Run(0.2f);
+    player.Activate();
+    Engine& engine = player.engine;
+    engine.SetBuildList({{"Home", [](Engine& scene) {
+                              // As the home builds them: the mission board first, then the room's panels.
+                              ASSERT_NE(scene.Instantiate("UI/Missions/MissionBoard", {}, Quaternion::Identity()), nullptr);
+                              scene.Find("MissionUI", true)->SetActive(false);  // the board opens from its button
+                              auto* join = scene.CreateGameObject("JoinRoomManager").AddComponent<JoinRoomManager>();
+                              ListFriendToInvite* invite = ListFriendToInvite::AddToScene(scene);
+                              ASSERT_NE(invite, nullptr);
+                              join->ListFriendInviteUI = &invite->gameObject();
+                          }}});
+    RegisterMapScenes(engine);
+    engine.LoadScene(0);
+    match.Run(0.1f);
+    ASSERT_NE(JoinRoomManager::staticScript, nullptr);
+    player.Activate();
+    JoinRoomManager::staticScript->JoinToRoom(false, "Map_08", "");
+    for (int i = 0; i < 50 && !player.room.IsInRoom(); ++i) match.Step();
+    ASSERT_TRUE(player.room.IsInRoom());
+    EXPECT_EQ(player.room.CurrentRoom()->name, MatchDevices::kRoomName) << "the host's room, not a new one";
+    player.Activate();
+    GameObject* list = engine.Find("ListFriendInviteUI", true);
+    ASSERT_TRUE(list && list->activeInHierarchy());
+
+    ASSERT_TRUE(ClickButton(engine, "btnPlayGame"));
+    GameObject* shown = engine.Find("LoadingUI", true);
+    int shownScreens = 0;
+    for (LoadingInGameScene* screen : engine.FindObjectsOfType<LoadingInGameScene>(true)) {
+        if (screen->gameObject().activeInHierarchy()) {
+            ++shownScreens;
+            EXPECT_EQ(screen->mapId, "Map_08");
+        }
+    }
+    EXPECT_EQ(shownScreens, 1) << "the press shows exactly one loading screen the player can see";
+    ASSERT_NE(shown, nullptr);
+    for (int i = 0; i < 250 && engine.activeSceneName() != "Map_08"; ++i) match.Step();
+    ASSERT_EQ(engine.activeSceneName(), "Map_08");
+    player.controller = engine.FindObjectOfType<GameController>();
+    ASSERT_NE(player.controller, nullptr);
+    match.Run(0.2f);
+    player.Activate();
+    player.controller->OnClickStartBattle();
+    match.Run(1.0f);
+    EXPECT_NE(player.controller->LocalPlayer(), nullptr);
+    EXPECT_NE(host.controller->FindRemoteBody(player.controller->playerId), nullptr) << "the host sees the player";
 }
 
 }  // namespace

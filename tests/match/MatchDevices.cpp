@@ -168,7 +168,8 @@ void BuildHud(Engine& engine) {
 
 void DropHudStandIns(Engine& engine) {
     for (const char* name : {"UIMain", "CrossHair", "BloodOverlay", "txtTimeoutCountDown", "TxtClockCountDown",
-                             "PanelGamePause", "PanelSetting", "PanelVictory", "PanelDefeat"}) {
+                             "PanelGamePause", "PanelSetting", "PanelVictory", "PanelDefeat", "PanelStartBattle",
+                             "UIPanelKilled", "TxtCountDownRespaw"}) {
         for (GameObject* object = engine.Find(name, true); object && !object->GetComponent<RectTransform>();
              object = engine.Find(name, true))
             object->SetName(std::string("StandIn_") + name);

@@ -11,6 +11,7 @@
 #include "match/ReconnectController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/graphics/Camera.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "session/GameMaster.h"
@@ -276,6 +277,43 @@ TEST_F(ReconnectTest, AReplayJoinsTheOldRoomWhileItStands) {
     ASSERT_EQ(a->controller->gameStatus, GameController::kStatusPlayingAgain);
     ASSERT_NE(a->room.CurrentRoom(), nullptr);
     EXPECT_EQ(a->room.CurrentRoom()->name, b->room.CurrentRoom()->name) << "a random join finds b's room";
+}
+
+// The shipped panel file, not stand-ins: a real cut shows its panel, and its buttons drive the rejoin.
+TEST(ReconnectPanelsTest, TheMatchPanelFileShowsTheLossAndItsRejoinButtonBringsThePlayerBack) {
+    MatchDevices match(kBattleModeTeam, "Map_08");
+    MatchDevice& a = match.JoinAndLoad();
+    MatchDevice& b = match.JoinAndLoad();
+    match.StartAll();
+    GameController& controller = *b.controller;
+    MatchUi& ui = controller.Ui();
+    b.Activate();
+    for (const char* name : {"PanelDisconnected", "txtReconnectTimeCountDown", "btnRejoinRoom", "btnCancelReconnect",
+                             "PanelReconnecting", "txtConnectingError", "loading360", "txtLoading360",
+                             "btnCancelReconnecting", "PanelReconnectingReplay", "FakeLoadingBg",
+                             "fakeLoadinReconnect", "txtMapName", "levelUpAlert", "txtLevelUp"})
+        EXPECT_NE(b.engine.Find(name, true), nullptr) << name;
+    EXPECT_FALSE(ui.IsActive("PanelDisconnected")) << "the panels wait hidden until a loss";
+    EXPECT_FALSE(ui.IsActive("PanelReconnecting"));
+    EXPECT_FALSE(ui.IsActive("PanelReconnectingReplay"));
+
+    b.LoseConnection();
+    match.Run(1.1f);
+    EXPECT_TRUE(ui.IsActive("PanelDisconnected"));
+    EXPECT_EQ(ui.Text("txtReconnectTimeCountDown"), "00:04");
+    b.Activate();
+    Button* rejoin = b.engine.Find("btnRejoinRoom", true)->GetComponent<Button>();
+    ASSERT_NE(rejoin, nullptr);
+    EXPECT_TRUE(rejoin->Click());
+    EXPECT_FALSE(ui.IsActive("PanelDisconnected"));
+    EXPECT_TRUE(ui.IsActive("PanelReconnecting"));
+    EXPECT_FALSE(ui.IsActive("txtConnectingError"));
+    for (int i = 0; i < 100 && controller.gameStatus != GameController::kStatusPlayingAgain; ++i) match.Step();
+    ASSERT_EQ(controller.gameStatus, GameController::kStatusPlayingAgain);
+    EXPECT_FALSE(ui.IsActive("PanelReconnecting"));
+    EXPECT_NE(controller.LocalPlayer(), nullptr);
+    match.Run(1.5f);
+    EXPECT_NE(a.controller->FindRemoteBody(controller.playerId), nullptr) << "the others see it again";
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ public:
     virtual ~Device() = default;
 
     virtual ScreenSize GetScreenSize() const = 0;
+    // The window (or the test) reports the drawable size here when it opens and
+    // whenever it changes, so pointer positions map as the widgets are drawn.
+    virtual void SetScreenSize(ScreenSize size) = 0;
     // The same text on every run of this installation; never empty.
     virtual std::string GetDeviceUniqueIdentifier() const = 0;
     // An engine language name: "English", "French", "Chinese", "ChineseSimplified",

@@ -18,7 +18,7 @@ public:
     void SetClipboardText(std::string text) override;
     bool OpenUrl(std::string_view address) override;
 
-    void SetScreenSize(ScreenSize size);
+    void SetScreenSize(ScreenSize size) override;
     void SetDeviceUniqueIdentifier(std::string id);
     void SetSystemLanguage(std::string language);
     std::vector<std::string> OpenedAddresses() const;

@@ -38,7 +38,7 @@ public:
     bool OpenUrl(std::string_view address) override;
 
     // The window reports its size here when it opens or changes.
-    void SetScreenSize(ScreenSize size);
+    void SetScreenSize(ScreenSize size) override;
 
 private:
     const std::string deviceId;
