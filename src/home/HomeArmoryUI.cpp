@@ -32,6 +32,11 @@ void HomeArmoryUI::Awake() {
     WireButtons();
 }
 
+void HomeArmoryUI::Update() {
+    if (GameObject* model = closeUpModel.Get())
+        model->transform().Rotate({0, kCloseUpTurnSpeed * engine().time().deltaTime, 0});
+}
+
 void HomeArmoryUI::OnDestroy() {
     if (staticScript == this) staticScript = nullptr;
 }
@@ -342,9 +347,14 @@ void HomeArmoryUI::SelectEntry(int type, std::int32_t itemId, bool marksSelected
                        GameMaster::IsFreeTrialAvailable(itemId, HomeController::ServerDayStart()));
         }
         if (PlayerAtHome* player = characterPreview.player()) player->ReplaceWeapon(itemId);
+        SetActive("DetailWeaponPos", true);
+        LoadCloseUp(itemId);
         return;
     }
     SetButtons(!isOwned, isOwned && !isInUse, canUpgrade, false, false);
+    // Characters show in the preview itself; every other entry gets its close-up in the details.
+    SetActive("DetailWeaponPos", type <= 6);
+    if (type <= 6) LoadCloseUp(itemId);
     if (type <= 4) {
         if (PlayerAtHome* player = characterPreview.player()) player->ReplaceWeapon(itemId);
     } else if (type >= 7) {
@@ -485,15 +495,23 @@ void HomeArmoryUI::OnClickCancelEquipItem() {
 void HomeArmoryUI::ShowCloseUp(std::int32_t itemId, bool isCharacter) {
     SetActive("CameraShowItem", !isCharacter);
     SetActive("CameraShowCharacter", isCharacter);
-    if (isCharacter || itemId == currWeaponDetailId) return;
+    if (!isCharacter) LoadCloseUp(itemId);
+}
+
+void HomeArmoryUI::LoadCloseUp(std::int32_t itemId) {
+    if (itemId == currWeaponDetailId && closeUpModel.Get() != nullptr) return;
     if (GameObject* old = closeUpModel.Get()) Destroy(*old);
     closeUpModel = {};
     currWeaponDetailId = itemId;
     GameObject* anchor = Find("DetailWeaponPos");
     if (GameObject* model =
             engine().Instantiate(DetailWeaponModelPath(itemId), Vector3{}, Quaternion::Identity(),
-                                 anchor != nullptr ? &anchor->transform() : nullptr))
+                                 anchor != nullptr ? &anchor->transform() : nullptr)) {
+        // The pose given above is a world one: the model sits at the anchor itself.
+        model->transform().SetLocalPosition(Vector3{});
+        model->transform().SetLocalRotation(Quaternion::Identity());
         closeUpModel = model->ref();
+    }
 }
 
 void HomeArmoryUI::HideCloseUps() {
