@@ -1,10 +1,13 @@
 #include "home/HomeArmoryUI.h"
 
+#include "home/CloseUpPlacement.h"
 #include "home/HomeController.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/graphics/Camera.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollList.h"
@@ -33,8 +36,27 @@ void HomeArmoryUI::Awake() {
 }
 
 void HomeArmoryUI::Update() {
-    if (GameObject* model = closeUpModel.Get())
-        model->transform().Rotate({0, kCloseUpTurnSpeed * engine().time().deltaTime, 0});
+    GameObject* model = closeUpModel.Get();
+    if (model == nullptr || !model->activeInHierarchy()) return;
+    PlaceCloseUp();
+    model->transform().Rotate({0, kCloseUpTurnSpeed * engine().time().deltaTime, 0});
+}
+
+void HomeArmoryUI::PlaceCloseUp() {
+    if (closeUpWindow.Get() == nullptr) {
+        if (GameObject* window = Find("DetailWeaponView")) closeUpWindow = window->ref();
+    }
+    GameObject* window = closeUpWindow.Get();
+    Transform* anchor = closeUpModel.Get() != nullptr ? closeUpModel.Get()->transform().parent() : nullptr;
+    if (window == nullptr || anchor == nullptr) return;
+    const auto* rect = window->GetComponent<RectTransform>();
+    const Canvas* canvas = rect != nullptr ? rect->canvas() : nullptr;
+    const Camera* camera = anchor->gameObject().GetComponentInParent<Camera>();
+    if (canvas == nullptr || camera == nullptr) return;
+    // The anchor keeps its distance from the camera and moves across to the window's centre.
+    const Vector3 now = anchor->localPosition();
+    if (const auto position = CloseUpPosition(rect->rect(), canvas->size(), camera->fieldOfView, now.z))
+        anchor->SetLocalPosition(*position);
 }
 
 void HomeArmoryUI::OnDestroy() {

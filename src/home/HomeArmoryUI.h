@@ -99,6 +99,8 @@ private:
     void ShowCloseUp(std::int32_t itemId, bool isCharacter);
     // Loads the close-up of a weapon or item under the details' anchor (once per id).
     void LoadCloseUp(std::int32_t itemId);
+    // Keeps the close-up's anchor over the details' window, whatever the screen's shape.
+    void PlaceCloseUp();
     void HideCloseUps();
     void FillUpgradePopup(bool reloadsCloseUp);
     void LoadCharacter(std::int32_t characterId);
@@ -108,6 +110,7 @@ private:
     bool isBuilt = false;
     CharacterPreview characterPreview;
     ObjectRef<GameObject> closeUpModel;
+    ObjectRef<GameObject> closeUpWindow;
 };
 
 }  // namespace sf

@@ -89,7 +89,9 @@ TEST_F(ArmoryTest, TheDetailsShowATurningCloseUpOfTheChosenWeaponOrItem) {
         armory().ShowType(type);
         armory().OnSelectItem(type, itemId);
         EXPECT_EQ(IsShown("DetailWeaponPos"), hasCloseUp);
-        if (hasCloseUp) EXPECT_EQ(closeUpName(), "weapon_tps_" + std::to_string(itemId));
+        if (hasCloseUp) {
+            EXPECT_EQ(closeUpName(), "weapon_tps_" + std::to_string(itemId));
+        }
     }
     // Leaving the armory takes the close-up away with its camera rig.
     ASSERT_TRUE(ClickButton(*engine, "btnCloseArmory"));
