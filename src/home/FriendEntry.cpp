@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "cloud/FriendMessages.h"
-#include "home/FriendAvatar.h"
+#include "match/AvatarImage.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"

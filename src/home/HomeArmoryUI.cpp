@@ -1,10 +1,13 @@
 #include "home/HomeArmoryUI.h"
 
+#include "home/CloseUpPlacement.h"
 #include "home/HomeController.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/graphics/Camera.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollList.h"
@@ -30,6 +33,30 @@ HomeArmoryUI::~HomeArmoryUI() {
 void HomeArmoryUI::Awake() {
     staticScript = this;
     WireButtons();
+}
+
+void HomeArmoryUI::Update() {
+    GameObject* model = closeUpModel.Get();
+    if (model == nullptr || !model->activeInHierarchy()) return;
+    PlaceCloseUp();
+    model->transform().Rotate({0, kCloseUpTurnSpeed * engine().time().deltaTime, 0});
+}
+
+void HomeArmoryUI::PlaceCloseUp() {
+    if (closeUpWindow.Get() == nullptr) {
+        if (GameObject* window = Find("DetailWeaponView")) closeUpWindow = window->ref();
+    }
+    GameObject* window = closeUpWindow.Get();
+    Transform* anchor = closeUpModel.Get() != nullptr ? closeUpModel.Get()->transform().parent() : nullptr;
+    if (window == nullptr || anchor == nullptr) return;
+    const auto* rect = window->GetComponent<RectTransform>();
+    const Canvas* canvas = rect != nullptr ? rect->canvas() : nullptr;
+    const Camera* camera = anchor->gameObject().GetComponentInParent<Camera>();
+    if (canvas == nullptr || camera == nullptr) return;
+    // The anchor keeps its distance from the camera and moves across to the window's centre.
+    const Vector3 now = anchor->localPosition();
+    if (const auto position = CloseUpPosition(rect->rect(), canvas->size(), camera->fieldOfView, now.z))
+        anchor->SetLocalPosition(*position);
 }
 
 void HomeArmoryUI::OnDestroy() {
@@ -342,9 +369,14 @@ void HomeArmoryUI::SelectEntry(int type, std::int32_t itemId, bool marksSelected
                        GameMaster::IsFreeTrialAvailable(itemId, HomeController::ServerDayStart()));
         }
         if (PlayerAtHome* player = characterPreview.player()) player->ReplaceWeapon(itemId);
+        SetActive("DetailWeaponPos", true);
+        LoadCloseUp(itemId);
         return;
     }
     SetButtons(!isOwned, isOwned && !isInUse, canUpgrade, false, false);
+    // Characters show in the preview itself; every other entry gets its close-up in the details.
+    SetActive("DetailWeaponPos", type <= 6);
+    if (type <= 6) LoadCloseUp(itemId);
     if (type <= 4) {
         if (PlayerAtHome* player = characterPreview.player()) player->ReplaceWeapon(itemId);
     } else if (type >= 7) {
@@ -485,15 +517,23 @@ void HomeArmoryUI::OnClickCancelEquipItem() {
 void HomeArmoryUI::ShowCloseUp(std::int32_t itemId, bool isCharacter) {
     SetActive("CameraShowItem", !isCharacter);
     SetActive("CameraShowCharacter", isCharacter);
-    if (isCharacter || itemId == currWeaponDetailId) return;
+    if (!isCharacter) LoadCloseUp(itemId);
+}
+
+void HomeArmoryUI::LoadCloseUp(std::int32_t itemId) {
+    if (itemId == currWeaponDetailId && closeUpModel.Get() != nullptr) return;
     if (GameObject* old = closeUpModel.Get()) Destroy(*old);
     closeUpModel = {};
     currWeaponDetailId = itemId;
     GameObject* anchor = Find("DetailWeaponPos");
     if (GameObject* model =
             engine().Instantiate(DetailWeaponModelPath(itemId), Vector3{}, Quaternion::Identity(),
-                                 anchor != nullptr ? &anchor->transform() : nullptr))
+                                 anchor != nullptr ? &anchor->transform() : nullptr)) {
+        // The pose given above is a world one: the model sits at the anchor itself.
+        model->transform().SetLocalPosition(Vector3{});
+        model->transform().SetLocalRotation(Quaternion::Identity());
         closeUpModel = model->ref();
+    }
 }
 
 void HomeArmoryUI::HideCloseUps() {

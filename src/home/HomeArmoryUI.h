@@ -33,6 +33,8 @@ public:
     ~HomeArmoryUI() override;
     void Awake() override;
     void OnDestroy() override;
+    // Turns the weapon close-up.
+    void Update() override;
 
     // The page became visible (from the home's ShowArmoryUI).
     void OnShow();
@@ -66,6 +68,10 @@ public:
     int currItemTypeSelected = 1;
     std::array<std::int32_t, 8> currItemSelected{};  // one selection per list, by type - 1
     std::int32_t currWeaponDetailId = 0;
+    // Degrees a second the weapon close-up turns about its vertical axis.
+    static constexpr float kCloseUpTurnSpeed = 30;
+    // The close-up now loaded (null when none is).
+    GameObject* closeUp() const { return closeUpModel.Get(); }
     std::int32_t currSelection() const { return currItemSelected[currItemTypeSelected - 1]; }
     // The item in use of a list (restores: 0 reads as 2201).
     static std::int32_t ItemInUse(int type);
@@ -91,6 +97,10 @@ private:
     void ProcessBuyItem();
     void SetItemInUse(int type, std::int32_t itemId);
     void ShowCloseUp(std::int32_t itemId, bool isCharacter);
+    // Loads the close-up of a weapon or item under the details' anchor (once per id).
+    void LoadCloseUp(std::int32_t itemId);
+    // Keeps the close-up's anchor over the details' window, whatever the screen's shape.
+    void PlaceCloseUp();
     void HideCloseUps();
     void FillUpgradePopup(bool reloadsCloseUp);
     void LoadCharacter(std::int32_t characterId);
@@ -100,6 +110,7 @@ private:
     bool isBuilt = false;
     CharacterPreview characterPreview;
     ObjectRef<GameObject> closeUpModel;
+    ObjectRef<GameObject> closeUpWindow;
 };
 
 }  // namespace sf

@@ -639,7 +639,9 @@ void HomeController::HideSettingUI() {
 
 void HomeController::ShowProfileUI() {
     if (!IsActive(kMainUI)) return;
-    ShowPage("ProfileUI", "open_page_profile", true);
+    // The page shows the main page's preview, with the character in use, between its columns.
+    ShowPage("ProfileUI", "open_page_profile", false);
+    LoadPlayerAtHome(GameMaster::ItemIdPolicerInUser());
     SetActive("CameraDetailProfile", true);
 }
 

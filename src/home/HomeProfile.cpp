@@ -4,6 +4,7 @@
 
 #include "home/CharacterIcon.h"
 #include "home/PlayerNames.h"
+#include "match/AvatarImage.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
@@ -135,6 +136,10 @@ void HomeProfile::ShowSocialState() {
     const std::string socialName = GameMaster::FbId().empty() ? std::string() : GameMaster::FbName();
     SetText("txtSocialName", socialName);
     if (GameObject* hint = Find("txtLinkSocial")) hint->SetActive(GameMaster::FbId().empty());
+    // The social picture replaces the character icon once it has arrived.
+    if (GameObject* picture = Find("imgAvatar")) {
+        if (auto* image = picture->GetComponent<Image>()) ShowAvatar(*image, GameMaster::FbAvatar());
+    }
 }
 
 void HomeProfile::OnClickCopyPlayerId() {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <utility>
 
-#include "home/FriendAvatar.h"
+#include "match/AvatarImage.h"
 #include "home/FriendInfo.h"
 #include "home/HomeController.h"
 #include "match/JoinRoomManager.h"

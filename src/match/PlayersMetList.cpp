@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "match/AvatarDownload.h"
+#include "match/AvatarImage.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
@@ -76,11 +77,13 @@ void ItemFriendIngame::ShowRecord(const FriendInfoSimple& record, std::mt19937& 
     // Names are shown as sent: the label draws no markup.
     SetText("txtFriendName", friendName);
     SetText("txtFriendLevel", std::to_string(friendLevel));
-    // Avatars are not drawn in the match (the widgets show sprites only); the outfit stands in.
+    // The outfit icon shows until the downloaded avatar replaces it (and stays when the download fails).
     const auto icon = CharacterIconOf(record, std::uniform_int_distribution<int>(0, 1)(random) == 0);
     if (GameObject* avatar = Child("imgFriendAvatar")) {
-        avatar->SetActive(icon.has_value());
-        if (Image* image = avatar->GetComponent<Image>(); image && icon) image->sprite = *icon;
+        avatar->SetActive(icon.has_value() || !friendAvatar.empty());
+        Image* image = avatar->GetComponent<Image>();
+        if (image && icon) image->sprite = *icon;
+        if (image) ShowAvatar(*image, friendAvatar);
     }
 }
 

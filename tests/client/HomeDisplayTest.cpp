@@ -4,6 +4,7 @@
 // (screenshots/home_*.png) for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "ChildProcess.h"
@@ -14,6 +15,18 @@
 
 namespace sf::test {
 namespace {
+
+// Pixels of a box whose colour differs between two shots of the same size.
+std::size_t ChangedPixels(const RgbaImage& a, const RgbaImage& b, int x0, int y0, int x1, int y1) {
+    std::size_t changed = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 4;
+            changed += std::equal(&a.pixels[at], &a.pixels[at] + 3, &b.pixels[at]) ? 0 : 1;
+        }
+    }
+    return changed;
+}
 
 class HomeOffscreen : public HomeOffscreenScene {
 protected:
@@ -47,6 +60,12 @@ TEST_F(HomeOffscreen, TheArmoryShowsARiflesDetails) {
         const RgbaImage image = Shoot(name);
         EXPECT_GT(Colours(image, 20, 180, 440, 700), 20u) << "no item list";
         EXPECT_GT(Colours(image, 860, 100, 1260, 620), 20u) << "no details panel";
+        // The close-up stands in the details' window: without it a good part of the window changes.
+        ASSERT_NE(HomeArmoryUI::staticScript->closeUp(), nullptr);
+        EXPECT_EQ(HomeArmoryUI::staticScript->closeUp()->name(), "weapon_tps_1105");
+        engine->Find("DetailWeaponPos", true)->SetActive(false);
+        const RgbaImage bare = Shoot(name + std::string("_bare"));
+        EXPECT_GT(ChangedPixels(image, bare, 880, 330, 1260, 470), 2000u) << "no close-up in the details";
     }
 }
 

@@ -65,7 +65,9 @@ TEST_F(PagesOffscreen, TheProfilePageShowsThePlayer) {
         EXPECT_EQ(Text("txtHpTitle"), Localize::translate("PROFILE_HP"));
         const RgbaImage image = Shoot(name);
         EXPECT_GT(Colours(image, 80, 160, 420, 420), 5u) << "no picture and link hint";
-        EXPECT_GT(Colours(image, 560, 120, 1200, 640), 10u) << "no name, id and counts";
+        EXPECT_GT(Colours(image, 760, 120, 1260, 640), 10u) << "no name, id and counts";
+        // The main page's preview stands lit between the two columns.
+        EXPECT_GT(Colours(image, 440, 380, 740, 620), 20u) << "no character on its stand";
     }
 }
 

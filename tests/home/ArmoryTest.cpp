@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "HomeFixture.h"
 #include "home/PlayerAtHome.h"
@@ -62,6 +63,40 @@ TEST_F(ArmoryTest, DraggingAcrossTheArmoryTurnsItsModel) {
     rotate->OnDrag({1, {}, {}, {-20, 0}});
     rotate->OnEndDrag({1, {}, {}, {}});
     EXPECT_NEAR(std::fmod(model.eulerAngles().y - before + 360, 360.0f), 10, 0.01f);
+}
+
+TEST_F(ArmoryTest, TheDetailsShowATurningCloseUpOfTheChosenWeaponOrItem) {
+    Launch();
+    OpenArmory();
+    const auto closeUpName = [this] { return armory().closeUp() ? armory().closeUp()->name() : std::string(); };
+    EXPECT_EQ(closeUpName(), "weapon_tps_" + std::to_string(GameMaster::ItemIdRifleInUser()));
+    EXPECT_TRUE(IsShown("DetailWeaponPos"));
+    // Chosen again, the same id keeps its model; it turns at a steady rate about its vertical axis.
+    armory().OnSelectItem(1, kG36);
+    GameObject* model = armory().closeUp();
+    ASSERT_NE(model, nullptr);
+    armory().OnSelectItem(1, kG36);
+    EXPECT_EQ(armory().closeUp(), model);
+    const float before = model->transform().localEulerAngles().y;
+    for (int frame = 0; frame < 50; ++frame) engine->StepFrame(0.02f);
+    EXPECT_NEAR(std::fmod(model->transform().localEulerAngles().y - before + 360, 360.0f),
+                HomeArmoryUI::kCloseUpTurnSpeed, 0.5f);
+    // Every list but the characters has its close-up; a character shows on the stand instead.
+    const std::tuple<int, std::int32_t, bool> cases[] = {
+        {2, 1201, true}, {4, 1401, true}, {6, 2201, true}, {7, 3102, false}};
+    for (const auto& [type, itemId, hasCloseUp] : cases) {
+        SCOPED_TRACE(itemId);
+        armory().ShowType(type);
+        armory().OnSelectItem(type, itemId);
+        EXPECT_EQ(IsShown("DetailWeaponPos"), hasCloseUp);
+        if (hasCloseUp) {
+            EXPECT_EQ(closeUpName(), "weapon_tps_" + std::to_string(itemId));
+        }
+    }
+    // Leaving the armory takes the close-up away with its camera rig.
+    ASSERT_TRUE(ClickButton(*engine, "btnCloseArmory"));
+    EXPECT_FALSE(IsShown("DetailWeaponPos"));
+    EXPECT_TRUE(log.Errors().empty()) << testing::PrintToString(log.Errors());
 }
 
 TEST_F(ArmoryTest, BuyingPaysOnceAndSurvivesARelaunch) {

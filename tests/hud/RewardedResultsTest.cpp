@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "AvatarStandIn.h"
 #include "MatchDevices.h"
 #include "match/GameController.h"
 #include "match/KillFeedback.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
 #include "platform/engine/Transform.h"
+#include "platform/http/InProcessHttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -65,6 +67,7 @@ struct ResultScene {
         Services::Set<Ads>(&ads);
         Services::Set<Analytics>(&analytics);
         Services::Set<PlayersMetSocial>(&social);
+        Services::Set<HttpClient>(&pictures);
         // Ads start with the hub, before any scene.
         device = &match.Join();
         device->Activate();
@@ -82,6 +85,7 @@ struct ResultScene {
         Services::Set<Ads>(nullptr);
         Services::Set<Analytics>(nullptr);
         Services::Set<PlayersMetSocial>(nullptr);
+        Services::Set<HttpClient>(nullptr);
     }
 
     // Plays a whole match with no kills to its result panel and its buttons: a
@@ -114,6 +118,7 @@ struct ResultScene {
     FakeAds ads;
     RecordingAnalytics analytics;
     FakeSocial social;
+    InProcessHttpClient pictures{AnswerPictures, [](std::function<void()> work) { work(); }};
     MatchDevices match{kBattleModeTeam, "Map_04"};
     MatchDevice* device = nullptr;
     MatchResults* results = nullptr;
@@ -191,9 +196,9 @@ TEST(RewardedResultsTest, WithoutAVideoTheDefeatButtonsOpenTheReloadPanelAndPayN
 TEST(RewardedResultsTest, AfterTheCloseThePlayersMetAreListedWithTheirRelationAndOneRequestGoesOut) {
     // The user's lists are read when the result component starts.
     ResultScene scene([](FakeSocial& social) {
-        social.records["2001"] = {.name = "Friendly", .level = 7};
-        social.records["2002"] = {.name = "Asked"};
-        social.records["2003"] = {.name = "Stranger"};
+        social.records["2001"] = {.avatar = "https://pictures.test/ok.png", .name = "Friendly", .level = 7};
+        social.records["2002"] = {.avatar = "http://pictures.test/ok.png", .name = "Asked"};
+        social.records["2003"] = {.avatar = "https://pictures.test/broken.png", .name = "Stranger"};
         // 2004 has no record: its row goes.
         social.friends = {{"2001", true}};
         social.requested = {{"2002", true}};
@@ -214,9 +219,12 @@ TEST(RewardedResultsTest, AfterTheCloseThePlayersMetAreListedWithTheirRelationAn
     struct Row {
         const char* id;
         bool isShown, hasRequest, hasRequested;
+        const char* picture;  // how the avatar's sprite name starts: only an https picture that decodes shows
     };
-    const Row expected[] = {{"2001", true, false, false}, {"2002", true, false, true}, {"2003", true, true, false},
-                            {"2004", false, true, false}};
+    const Row expected[] = {{"2001", true, false, false, "Avatars/"},
+                            {"2002", true, false, true, "Char_Icons/"},
+                            {"2003", true, true, false, "Char_Icons/"},
+                            {"2004", false, true, false, ""}};
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(expected[i].id);
         GameObject* row = list->Rows()[i].Get();
@@ -235,8 +243,14 @@ TEST(RewardedResultsTest, AfterTheCloseThePlayersMetAreListedWithTheirRelationAn
         EXPECT_EQ(child("btnRequested")->activeSelf(), expected[i].hasRequested);
         if (expected[i].isShown) {
             EXPECT_EQ(child("txtFriendName")->GetComponent<Label>()->text(), scene.social.records[expected[i].id].name);
+            const std::string sprite = child("imgFriendAvatar")->GetComponent<Image>()->sprite;
+            EXPECT_TRUE(sprite.starts_with(expected[i].picture)) << sprite;
         }
     }
+    // The plain-http address is refused without a request.
+    std::vector<std::string> fetched;
+    for (const HttpRequest& request : scene.pictures.SentRequests()) fetched.push_back(request.url);
+    EXPECT_EQ(fetched, (std::vector<std::string>{"https://pictures.test/ok.png", "https://pictures.test/broken.png"}));
     auto* stranger = list->Rows()[2].Get()->GetComponent<ItemFriendIngame>();
     stranger->OnClickRequest();
     stranger->OnClickRequest();

@@ -6,11 +6,15 @@
 
 #include <algorithm>
 
+#include "AvatarStandIn.h"
 #include "HomeFixture.h"
 #include "home/HomeProfile.h"
 #include "home/HomeProfileRecovery.h"
+#include "platform/http/InProcessHttpClient.h"
 #include "platform/social/InProcessSocialLogin.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/WidgetLookup.h"
 #include "session/CheckedPrefs.h"
 #include "session/SocialLoginBinding.h"
 
@@ -188,6 +192,29 @@ TEST_F(ProfilePageTest, TheSocialLinkBringsTheProfileIntoTheHubAndTheRecord) {
     EXPECT_EQ((*record)["fb_id"], "1000000001");
     EXPECT_EQ((*record)["avatar"], "https://social.test/t.png");
     EXPECT_EQ((*record)["fb_link"], "https://social.test/test");
+}
+
+TEST_F(ProfilePageTest, TheSocialPictureReplacesTheCharacterIconOnlyWhenItIsAnHttpsPictureThatDecodes) {
+    const std::tuple<const char*, const char*> cases[] = {{"https://pictures.test/ok.png", "Avatars/"},
+                                                          {"http://pictures.test/ok.png", "Char_Icons/"},
+                                                          {"https://pictures.test/broken.png", "Char_Icons/"},
+                                                          {"", "Char_Icons/"}};
+    for (const auto& [address, picture] : cases) {
+        SCOPED_TRACE(address);
+        Launch();
+        InProcessHttpClient pictures(AnswerPictures, Poster());
+        Services::Set<HttpClient>(&pictures);
+        GameMaster::SetFbAvatar(address);
+        OpenProfile();
+        RunFor(0.2);
+        GameObject* shown = FindInPage(*engine->Find("ProfileUI", true), "imgAvatar");
+        ASSERT_NE(shown, nullptr);
+        const std::string sprite = shown->GetComponent<Image>()->sprite;
+        EXPECT_TRUE(sprite.starts_with(picture)) << sprite;
+        EXPECT_TRUE(IsShown("PlayerPos")) << "the main page's preview stands between the columns";
+        Quit();
+        Services::Set<HttpClient>(nullptr);
+    }
 }
 
 TEST_F(ProfilePageTest, RecoveryListsAndCopiesOnlyAccountsOfTheVouchedSocialId) {

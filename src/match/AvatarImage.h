@@ -1,4 +1,4 @@
-// Another player's avatar on an image: fetched through AvatarDownload (https only,
+// Another player's (or this player's social) avatar on an image: fetched through AvatarDownload (https only,
 // size-capped, a PNG decoded with checked dimensions), then shown under a runtime
 // picture name of its own. Until it arrives, and after any failure, the image keeps
 // what it showed (the character icon).

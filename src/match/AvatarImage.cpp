@@ -1,4 +1,4 @@
-#include "home/FriendAvatar.h"
+#include "match/AvatarImage.h"
 
 #include <utility>
 
