@@ -8,6 +8,7 @@
 // deadlines of the real processes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -144,6 +145,7 @@ protected:
     }
 
     void TearDown() override {
+        std::printf("slowest push, tap to arrival: %lld ms\n", static_cast<long long>(slowestPush));
         for (const auto& run : runs) {
             if (HasFailure()) std::printf("---- %s\n%s\n", run->folder.c_str(), run->Log().c_str());
         }
@@ -162,6 +164,7 @@ protected:
         ASSERT_LT(index, pushes.size());
         const SocialRun::Push& push = pushes[index];
         EXPECT_LE(push.at - sent.at, kPushMilliseconds) << receiver.name << " got push " << type << " late";
+        slowestPush = std::max(slowestPush, push.at - sent.at);
         const nlohmann::json parsed = nlohmann::json::parse(push.payload, nullptr, false);
         ASSERT_TRUE(parsed.is_object()) << push.payload;
         EXPECT_EQ(push.payload, expected(parsed["data"]));
@@ -220,6 +223,7 @@ protected:
     RoomdServer roomd;
     std::vector<std::unique_ptr<SocialRun>> runs;
     std::map<const SocialRun*, std::size_t> seen;
+    std::int64_t slowestPush = 0;
 };
 
 TEST_F(SocialBotTest, TwoDevicesBefriendAskInviteAndPart) {
