@@ -33,6 +33,11 @@ std::function<void(const nlohmann::ordered_json&)>& PushListener() {
     return listener;
 }
 
+std::function<void(const std::string&)>& PushWatcher() {
+    static std::function<void(const std::string&)> watcher;
+    return watcher;
+}
+
 void ListenWithToken(CloudClient& cloud, const std::string& token) {
     if (!Services::Has<Notifications>()) {
         Log("StartPushNotifications: no notification service; pushes are not received");
@@ -44,6 +49,7 @@ void ListenWithToken(CloudClient& cloud, const std::string& token) {
                                       [](const std::string& payload) {
                                           const std::optional<CloudJson> object = ParseCloudObject(payload);
                                           if (object && PushListener()) PushListener()(*object);
+                                          if (PushWatcher()) PushWatcher()(payload);
                                       });
 }
 
@@ -358,6 +364,14 @@ void GameMaster::StartPushNotifications() {
 
 void GameMaster::SetPushListener(std::function<void(const nlohmann::ordered_json& payload)> listener) {
     PushListener() = std::move(listener);
+}
+
+void GameMaster::SetPushWatcher(std::function<void(const std::string& payload)> watcher) {
+    PushWatcher() = std::move(watcher);
+}
+
+bool GameMaster::IsPushStreamOpen() {
+    return Services::Has<CloudClient>() && Services::Get<CloudClient>()->pushStream().IsConnected();
 }
 
 }  // namespace sf

@@ -400,6 +400,10 @@ public:
     // Each push is shown as a local notification and handed to the push listener.
     static void StartPushNotifications();
     static void SetPushListener(std::function<void(const nlohmann::ordered_json& payload)> listener);
+    // Sees every push after the listener, with its text as it arrived (a scripted bot's log).
+    static void SetPushWatcher(std::function<void(const std::string& payload)> watcher);
+    // True while this device's notification stream is open.
+    static bool IsPushStreamOpen();
 
     // Catalogue, inventory, progression, remote values and interstitial ads. Defined
     // in session/GameMasterInventory.cpp: they forward to Inventory, Progression,

@@ -89,6 +89,9 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
             if (!mission) return {std::nullopt, "--mission needs a mission id from 100 to 999, such as 101"};
             options.missionId = *mission;
             ++i;
+        } else if (argument == "--social") {
+            if (!hasValue || arguments[i + 1].empty()) return {std::nullopt, "--social needs a script file"};
+            options.socialScript = arguments[++i];
         } else if (argument == "--fast") {
             options.isFast = true;
         } else if (argument == "--stand-still") {
@@ -132,6 +135,10 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
         return {std::nullopt, "--stand-still is for --bot --mission"};
     if (options.missionId != 0 && (hasMode || !options.mapId.empty() || !options.roomKey.empty()))
         return {std::nullopt, "--mission plays an offline mission; leave out --mode, --map and --room-key"};
+    if (!options.socialScript.empty() && !options.isBot) return {std::nullopt, "--social is for --bot"};
+    if (!options.socialScript.empty() &&
+        (hasMode || !options.mapId.empty() || !options.roomKey.empty() || options.missionId != 0))
+        return {std::nullopt, "--social works the friends page; leave out --mode, --map, --room-key and --mission"};
     if (options.isBot) {
         // A mission bot may play in a window, to be watched; an online bot never has one.
         if (!options.screenshotFile.empty() && options.missionId == 0)
@@ -156,7 +163,7 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments,
 std::string AppUsage() {
     return "usage: squadfall [--headless] [--screenshot FILE.png] [--seconds S] [--map MAP_ID] [--bot "
            "[--mode 1|2 | --room-key K [--room-create] [--room-start-at N] [--team 1|2] [--leave-after S] | "
-           "--mission N [--stand-still]]] [--fast] [--data-dir DIR] [--log] [--touch]\n"
+           "--mission N [--stand-still] | --social FILE]] [--fast] [--data-dir DIR] [--log] [--touch]\n"
            "  --headless      run without a window\n"
            "  --screenshot F  write the window's last frame to the PNG file F when the run ends\n"
            "  --seconds S     run S seconds of game time, then quit\n"
@@ -171,6 +178,8 @@ std::string AppUsage() {
            "  --mission N     the bot plays offline mission N (101, 102, ...) from the mission board\n"
            "                  (headless, or in a window with --screenshot)\n"
            "  --stand-still   with --mission: the bot never moves nor fires, and loses\n"
+           "  --social FILE   the bot works the friends page from the script FILE, one action a line\n"
+           "                  (name, find, request, accept, refuse, remove, ask, invite, wait, quit)\n"
            "  --fast          headless: game time runs up to eight times faster than real time\n"
            "  --data-dir DIR  where the profile and the log live (default $XDG_DATA_HOME/squadfall)\n"
            "  --log           also write the log to the terminal\n"

@@ -15,6 +15,8 @@
 //   --mission N     with --bot: play offline mission N (101, 102, ...) from the mission board,
 //                   headless, or in a window when --screenshot is given
 //   --stand-still   with --mission: the bot never moves nor fires (it loses the mission)
+//   --social FILE   with --bot: work the friends page from the script FILE (home/SocialScript.h)
+//                   instead of playing; lines added to FILE while it runs are run too
 //   --fast          headless: game time runs up to eight times faster than real time (for bots in tests)
 //   --data-dir DIR  where the profile and the log live; default $XDG_DATA_HOME/squadfall,
 //                   or ~/.local/share/squadfall when XDG_DATA_HOME is unset or not absolute
@@ -48,6 +50,7 @@ struct AppOptions {
     double leaveAfterSeconds = 0;
     std::int32_t missionId = 0;  // with isBot: the offline mission to play; 0 = an online match
     bool isStandingStill = false;
+    std::filesystem::path socialScript;  // with isBot: a social bot's script instead of a match
     bool isFast = false;
     bool logToTerminal = false;
     bool isMouseTouch = false;

@@ -12,6 +12,7 @@
 #include "app/application/LogFile.h"
 #include "app/application/RoomServiceRun.h"
 #include "match/MapScenes.h"
+#include "home/SocialBot.h"
 #include "match/bots/BotBrain.h"
 #include "offline/MissionScene.h"
 #include "offline/bots/MissionBot.h"
@@ -95,7 +96,9 @@ int Application::Run(const std::atomic<bool>* stopRequested) {
             if (options.isBot) {
                 Log("Playing as a bot");
                 GameObject& bot = engine.CreateGameObject("Bot");
-                if (options.missionId != 0) {
+                if (!options.socialScript.empty()) {
+                    bot.AddComponent<SocialBot>(SocialBotSettings{.scriptFile = options.socialScript});
+                } else if (options.missionId != 0) {
                     bot.AddComponent<MissionBot>(MissionBotSettings{
                         .missionId = options.missionId, .isStandingStill = options.isStandingStill});
                 } else {
