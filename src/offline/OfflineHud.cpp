@@ -225,8 +225,12 @@ void OfflineHudControls::Update() {
     // Look fingers may not start on the joystick or the second fire button (both live under this HUD).
     if (joystickRect) touch.joystick = joystickRect->rect();
     if (fire2Rect) touch.BtnFire2 = fire2Rect->rect();
+    // The scene is drawn at the quality's resolution (GraphicsSettings); the look follows its height.
     const Device* device = Services::Has<Device>() ? Services::Get<Device>() : nullptr;
-    const int height = device ? device->GetScreenSize().height : 0;
+    const ScreenSize screen = device ? device->GetScreenSize() : ScreenSize{};
+    const int height = GameMaster::staticScript && screen.height > 0
+                           ? DisplaySetup::ChooseResolution(GameMaster::SettingQuality(), screen.width, screen.height).height
+                           : screen.height;
     const float sensitivity =
         GameMaster::staticScript ? static_cast<float>(GameMaster::SettingSensitivity()) : 1.0f;
     const bool isZoomed = sniperPanel && sniperPanel->activeSelf();

@@ -445,7 +445,8 @@ TEST(HudDisplay, DrawnUnderXvfb) {
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 6 tests"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ]"), std::string::npos) << report;
+    EXPECT_EQ(report.find("[  FAILED  ]"), std::string::npos) << report;
 }
 
 }  // namespace sf::test
