@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kOnlineOnly[] = {"btnShowChat",       "txtListChatMessage",   "MiniMapPanel",
                                        "txtUserCoin",       "btnResecureBulletBox", "txtTimeoutCountDown",
-                                       "txtShortGunBullet", "txtSniperBullet"};
+                                       "txtShortGunBullet", "txtSniperBullet",   "TxtClockCountDown"};
 
 // The match HUD's names and the offline controller's for the same widgets.
 constexpr std::pair<const char*, const char*> kOfflineNames[] = {{"imgUserHpBar", "imgHpBar"},

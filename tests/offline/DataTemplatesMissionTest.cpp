@@ -92,7 +92,8 @@ TEST(DataTemplatesMission, Mission101SpawnsThePlayerAndZombiesFromData) {
         ASSERT_NE(playing, nullptr);
         EXPECT_TRUE(playing->transform().IsChildOf(hud->transform()));
         EXPECT_TRUE(playing->activeInHierarchy());
-        for (const char* onlineOnly : {"MiniMapPanel", "btnShowChat", "txtUserCoin", "txtTimeoutCountDown"})
+        for (const char* onlineOnly :
+             {"MiniMapPanel", "btnShowChat", "txtUserCoin", "txtTimeoutCountDown", "TxtClockCountDown"})
             EXPECT_FALSE(engine.Find(onlineOnly, true)->activeSelf()) << onlineOnly;
         for (const char* offlineName :
              {"imgBloodSplatter", "imgHitDirection", "PanelSniper", "txtBulletLeft"})
