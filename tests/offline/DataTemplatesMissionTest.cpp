@@ -186,6 +186,7 @@ TEST(DataTemplatesMission, Mission101SpawnsThePlayerAndZombiesFromData) {
     }
     Services::Set<CombatProfile>(nullptr);
     Services::Set<FirstPersonProfile>(nullptr);
+    AudioListener::SetVolume(1);
 }
 
 }  // namespace
