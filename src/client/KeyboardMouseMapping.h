@@ -19,8 +19,11 @@ namespace sf {
 
 class KeyboardMouseMapping : public PlayerInput {
 public:
-    // Degrees of turn per pixel of mouse motion.
-    float lookDegreesPerPixel = 0.15f;
+    // Degrees of turn per pixel of mouse motion at the default look setting.
+    static constexpr float kLookDegreesPerPixel = 0.15f;
+    float lookDegreesPerPixel = kLookDegreesPerPixel;
+
+    void SetLookScale(float scale) override { lookDegreesPerPixel = kLookDegreesPerPixel * scale; }
 
     // `isOverWidget`: a mouse press landed on a widget, so it is not a shot.
     void HandleEvent(const SDL_Event& event, bool isOverWidget);

@@ -257,6 +257,10 @@ void MatchHud::UpdateTouchControls(GameController& controller) {
     }
     touch.localSensitiviry = SniperScope::Sensitivity(currentHeight, static_cast<float>(GameMaster::SettingSensitivity()),
                                                       scope.IsZoomed());
+    // The mouse turns by its own pixels, so only the setting and the scope scale it.
+    if (Services::Has<PlayerInput>())
+        Services::Get<PlayerInput>()->SetLookScale(
+            SniperScope::LookScale(static_cast<float>(GameMaster::SettingSensitivity()), scope.IsZoomed()));
     FPSPlayerController* player = controller.LocalPlayer();
     // A keyboard and mouse source (the desktop client) drives the player itself.
     if (!player || Services::Has<PlayerInput>()) return;

@@ -59,6 +59,7 @@ public:
     // Touches of this frame (the device layer or a test hands them in).
     void FeedTouches(const std::vector<Touch>& touches) { touch.UpdateTouches(touches); }
     TouchControls& touchControls() { return touch; }
+    const ButtonCooldown& restoreHpButton() const { return restoreHpCooldown; }
 
     const MiniMap& miniMap() const { return miniMapValue; }
     const ChatBox& chatBox() const { return chat; }

@@ -14,4 +14,8 @@ float SniperScope::Sensitivity(float renderHeight, float settingSensitivity, boo
     return 720.0f / renderHeight * settingSensitivity / (isZoomed ? kZoomDivisor : kNormalDivisor);
 }
 
+float SniperScope::LookScale(float settingSensitivity, bool isZoomed) {
+    return settingSensitivity / (isZoomed ? kZoomDivisor : kNormalDivisor);
+}
+
 }  // namespace sf

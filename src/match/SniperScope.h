@@ -18,6 +18,8 @@ public:
     static float FieldOfView(std::int32_t sniperItemId, float accuracy);
     // 720 / render height * setting / divisor; 0 for a render height of 0 or less.
     static float Sensitivity(float renderHeight, float settingSensitivity, bool isZoomed);
+    // The same without the screen: setting / divisor, 1 at the default setting unzoomed.
+    static float LookScale(float settingSensitivity, bool isZoomed);
 
     void SetSniperFieldOfView(float fieldOfView) { sniperFieldOfView = fieldOfView; }
     // The scope button: opens a closed scope, closes an open one.

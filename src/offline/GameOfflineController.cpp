@@ -11,6 +11,7 @@
 #include "offline/OfflineHud.h"
 #include "offline/OfflineRandom.h"
 #include "offline/ZombieController.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
@@ -18,6 +19,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
 #include "platform/engine/Transform.h"
+#include "platform/graphics/GraphicsSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -86,6 +88,7 @@ void GameOfflineController::OnDestroy() {
 
 void GameOfflineController::Start() {
     enemyIndex = OfflineRandom::Shared().Range(0, static_cast<int>(zombieTemplates.size()));
+    ApplyVolumes();
     if (effects) effects->LoadBloodSetting();
 
     const std::int32_t missionId = GameMaster::staticScript ? GameMaster::CurrMissionid() : 0;
@@ -554,6 +557,22 @@ void GameOfflineController::OnClickContinue() {
     engine().SetTimeScale(1);
     SetObjectActive("UIMain", true);
     SetObjectActive("PanelGamePause", false);
+}
+
+void GameOfflineController::ApplyVolumes() {
+    if (!GameMaster::staticScript) return;
+    AudioListener::SetVolume(static_cast<float>(GameMaster::SettingSoundEffect()) / 100.0f);
+    if (musicSource) musicSource->SetVolume(static_cast<float>(GameMaster::SettingSoundBackground()) / 100.0f);
+}
+
+void GameOfflineController::ApplySettings() {
+    ApplyVolumes();
+    if (effects) effects->LoadBloodSetting();
+    if (!GameMaster::staticScript) return;
+    if (GameObject* overlay = engine().Find("imgBloodSplatter", true)) {
+        if (Image* image = overlay->GetComponent<Image>()) image->SetEnabled(GameMaster::SettingBloodEffect() >= 2);
+    }
+    ApplyGraphicsSettings(GameMaster::SettingQuality(), GameMaster::SettingShadow());
 }
 
 void GameOfflineController::OnClickExit() {

@@ -128,6 +128,10 @@ public:
     void OnClickPause();
     void OnClickContinue();
     void OnClickExit();
+    // The stored sound and music volumes (0 to 100) on the listener and the music.
+    void ApplyVolumes();
+    // The settings panel closed: volumes and blood setting as now stored.
+    void ApplySettings();
     void OnClickCloseFinishPanel();
     void OnClickCloseFinishPanelX2();
     void OnClickCloseFinishPanelLose();

@@ -8,6 +8,7 @@
 #include "combat/HoldButton.h"
 #include "match/ControlLayoutPlacement.h"
 #include "match/DisplaySetup.h"
+#include "match/MatchSettingPanel.h"
 #include "match/SniperScope.h"
 #include "offline/GameOfflineController.h"
 #include "platform/device/Device.h"
@@ -20,15 +21,17 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "session/GameMaster.h"
+#include "session/Localize.h"
 
 namespace sf {
 namespace {
 
 constexpr const char* kOnlineOnly[] = {"btnShowChat",       "txtListChatMessage",   "MiniMapPanel",
                                        "txtUserCoin",       "btnResecureBulletBox", "txtTimeoutCountDown",
-                                       "txtShortGunBullet", "txtSniperBullet"};
+                                       "txtShortGunBullet", "txtSniperBullet",   "TxtClockCountDown"};
 
 // The match HUD's names and the offline controller's for the same widgets.
 constexpr std::pair<const char*, const char*> kOfflineNames[] = {{"imgUserHpBar", "imgHpBar"},
@@ -46,6 +49,27 @@ GameObject* FindUnder(GameObject& root, const std::string& name) {
     return nullptr;
 }
 
+// The enemy bar goes with the playing widgets; the reload-ad panel over everything.
+void AddOfflineParts(Engine& engine, GameObject& hud) {
+    if (!engine.templates().Contains(kOfflineHudPartsTemplate)) return;
+    GameObject* parts = engine.Instantiate(kOfflineHudPartsTemplate, {}, Quaternion::Identity());
+    if (!parts) return;
+    GameObject* playing = FindUnder(hud, "UIMain");
+    const std::pair<const char*, GameObject*> moves[] = {{"EnemyBar", playing ? playing : &hud},
+                                                         {"PanelReloadAd", &hud}};
+    for (const auto& [name, parent] : moves) {
+        if (GameObject* part = FindUnder(*parts, name)) part->transform().SetParent(&parent->transform(), false);
+    }
+    engine.Destroy(*parts);
+    const std::pair<const char*, const char*> captions[] = {{"txtReloadAdTitle", "VIDEO_NOT_READY"},
+                                                            {"txtReloadAdMessage", "VIDEO_NOT_READY_MESSAGE"},
+                                                            {"btnCloseReloadAdLabel", "OK"}};
+    for (const auto& [name, key] : captions) {
+        GameObject* object = FindUnder(hud, name);
+        if (Label* label = object ? object->GetComponent<Label>() : nullptr) label->SetText(Localize::translate(key));
+    }
+}
+
 }  // namespace
 
 GameObject* BuildOfflineHud(Engine& engine) {
@@ -53,7 +77,10 @@ GameObject* BuildOfflineHud(Engine& engine) {
     if (!engine.templates().Contains(kOfflineHudTemplate)) return nullptr;
     GameObject* hud = engine.Instantiate(kOfflineHudTemplate, {}, Quaternion::Identity());
     if (!hud) return nullptr;
-    hud->SetName("UIMain");
+    // The root holds the pause, settings and reload-ad panels beside "UIMain", which the
+    // controller hides on pause and at the end.
+    hud->SetName(kOfflineHudName);
+    AddOfflineParts(engine, *hud);
 
     if (Canvas* canvas = hud->GetComponent<Canvas>()) {
         const Device* device = Services::Has<Device>() ? Services::Get<Device>() : nullptr;
@@ -87,6 +114,20 @@ void OfflineHudControls::Start() {
             button->onClick.AddListener(std::move(action));
     };
     tap("btnReload", [this] { touch.OnClickReload(); });
+    const auto controller = [](void (GameOfflineController::*action)()) {
+        return [action] {
+            if (GameOfflineController* live = GameOfflineController::staticScript) (live->*action)();
+        };
+    };
+    tap("btnPause", controller(&GameOfflineController::OnClickPause));
+    tap("btnContinue", controller(&GameOfflineController::OnClickContinue));
+    tap("btnExitGame", controller(&GameOfflineController::OnClickExit));
+    tap("btnOpenSetting", [this] { ShowSettings(true); });
+    tap("btnCloseSetting", [this] { ShowSettings(false); });
+    // No ad to watch: the panel only closes.
+    tap("btnCloseReloadAd", [&hud] {
+        if (GameObject* panel = FindUnder(hud, "PanelReloadAd")) panel->SetActive(false);
+    });
     tap("btnJump", [this] { touch.OnClickJumpUp(); });
     // The grenade's cooldown is the equipped grenade's at its level; the restore button
     // heals by the equipped restore item, or is hidden without one.
@@ -155,6 +196,24 @@ void OfflineHudControls::Start() {
     sniperPanel = FindUnder(hud, "PanelSniper");
 }
 
+void OfflineHudControls::ShowSettings(bool isOpen) {
+    GameObject* panel = FindUnder(gameObject(), "PanelSetting");
+    GameObject* pause = FindUnder(gameObject(), "PanelGamePause");
+    if (!panel) return;
+    if (GameMaster::staticScript) GameMaster::PlaySoundClick();
+    panel->SetActive(isOpen);
+    if (pause) pause->SetActive(!isOpen);
+    if (isOpen) {
+        MatchSettingPanel* widgets = panel->GetComponent<MatchSettingPanel>();
+        if (!widgets) widgets = panel->AddComponent<MatchSettingPanel>();
+        widgets->ReadControls();
+        return;
+    }
+    // What changed applies from here on; the sensitivity is read every frame.
+    if (GameOfflineController* controller = GameOfflineController::staticScript) controller->ApplySettings();
+    touch.SetIsAutoShot(GameMaster::staticScript && GameMaster::SettingAutoShot() == 1);
+}
+
 void OfflineHudControls::ShowCooldown(const ButtonCooldown& cooldown, const char* button,
                                       const char* background) {
     if (GameObject* object = FindUnder(gameObject(), button)) {
@@ -175,13 +234,20 @@ void OfflineHudControls::Update() {
     // Look fingers may not start on the joystick or the second fire button (both live under this HUD).
     if (joystickRect) touch.joystick = joystickRect->rect();
     if (fire2Rect) touch.BtnFire2 = fire2Rect->rect();
+    // The scene is drawn at the quality's resolution (GraphicsSettings); the look follows its height.
     const Device* device = Services::Has<Device>() ? Services::Get<Device>() : nullptr;
-    const int height = device ? device->GetScreenSize().height : 0;
+    const ScreenSize screen = device ? device->GetScreenSize() : ScreenSize{};
+    const int height = GameMaster::staticScript && screen.height > 0
+                           ? DisplaySetup::ChooseResolution(GameMaster::SettingQuality(), screen.width, screen.height).height
+                           : screen.height;
     const float sensitivity =
         GameMaster::staticScript ? static_cast<float>(GameMaster::SettingSensitivity()) : 1.0f;
     const bool isZoomed = sniperPanel && sniperPanel->activeSelf();
     touch.localSensitiviry =
         SniperScope::Sensitivity(height > 0 ? static_cast<float>(height) : 750.0f, sensitivity, isZoomed);
+    // The mouse turns by its own pixels, so only the setting and the scope scale it.
+    if (GameMaster::staticScript && Services::Has<PlayerInput>())
+        Services::Get<PlayerInput>()->SetLookScale(SniperScope::LookScale(sensitivity, isZoomed));
     GameOfflineController* controller = GameOfflineController::staticScript;
     FPSPlayerOfflineController* player = controller ? controller->PlayerBody() : nullptr;
     // A keyboard and mouse source (the desktop client) or a bot drives the player itself.

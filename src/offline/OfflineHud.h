@@ -36,6 +36,8 @@ public:
     const ButtonCooldown& grenadeButton() const { return grenadeCooldown; }
 
 private:
+    // The settings panel over the pause panel, or back.
+    void ShowSettings(bool isOpen);
     void ShowCooldown(const ButtonCooldown& cooldown, const char* button, const char* background);
 
     TouchControls touch;
@@ -50,6 +52,9 @@ private:
 };
 
 inline constexpr const char* kOfflineHudTemplate = "UI/Match/MatchHud";
+// What only an offline mission shows: the enemy bar "enemuHpBar" and "PanelReloadAd".
+inline constexpr const char* kOfflineHudPartsTemplate = "UI/Offline/OfflineHudParts";
+inline constexpr const char* kOfflineHudName = "OfflineHud";
 
 // Builds the HUD once (a scene that has a "UIMain" keeps it); null when the
 // templates have no HUD.

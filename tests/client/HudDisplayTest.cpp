@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -26,6 +27,7 @@
 #include "match/PlayerInfor.h"
 #include "match/PlayersMetList.h"
 #include "match/ResultPresentation.h"
+#include "offline/GameOfflineController.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/content/PlatformComponentTypes.h"
@@ -176,6 +178,55 @@ TEST_F(HudOffscreen, TheVictoryPanelWithTwoStars) {
     EXPECT_GT(first.g, 0.5f);
     EXPECT_LT(first.b, first.g);
     EXPECT_LT(third.r, 0.4f) << "the third star stays dark";
+}
+
+TEST_F(HudOffscreen, TheMissionVictoryPanelWithItsRewards) {
+    Engine engine;
+    ComponentRegistry registry;
+    RegisterPlatformComponentTypes(registry);
+    ObjectFileLoader loader(engine, registry);
+    GameObject* panel = engine.Instantiate(GameOfflineController::kResultTemplate, {}, Quaternion::Identity());
+    ASSERT_NE(panel, nullptr);
+    panel->GetComponent<Canvas>()->followsDeviceScreen = false;
+    engine.Find("PanelGameClear", true)->SetActive(true);
+    const std::pair<const char*, const char*> texts[] = {{"txtNumberEnemyKilled", "30"}, {"txtNumberHeadShot", "11"},
+                                                         {"txtHPWin", "75"},          {"txtBonusExp", "240"},
+                                                         {"txtBonusCoin", "150"}};
+    for (const auto& [name, text] : texts) engine.Find(name, true)->GetComponent<Label>()->SetText(text);
+    for (const char* shown : {"imgStar1", "imgStar2", "imgStar3", "btnCloseFinishPanel", "btnCloseFinishPanelX2"})
+        engine.Find(shown, true)->SetActive(true);
+
+    auto ui = UiRenderer::Create();
+    ASSERT_NE(ui, nullptr);
+    const Vector2 screen{1334, 750};
+    OffscreenTarget target(1334, 750);
+    ASSERT_TRUE(target.isComplete());
+    target.Bind();
+    ui->Begin(screen);
+    ui->DrawBackdrop({0.35f, 0.45f, 0.55f, 1}, {0.5f, 0.5f, 0.45f, 1});
+    ui->DrawCanvases(engine);
+    const RgbaImage image = target.Read();
+    OffscreenTarget::Unbind();
+    if (const char* folder = std::getenv("SQUADFALL_HUD_SCREENSHOTS"))
+        WritePngFile(std::filesystem::path(folder) / "mission_victory.png", image);
+    const float scale = panel->GetComponent<Canvas>()->scaleFactor();
+    const auto rect = [&engine](const std::string& name) {
+        return engine.Find(name, true)->GetComponent<RectTransform>()->rect();
+    };
+    const Color third = PixelAt(image, rect("imgStar3").center(), scale);
+    EXPECT_GT(third.r, 0.8f) << "three stars shine";
+    EXPECT_GT(third.g, 0.5f);
+    // The exp badge is round and blue: its middle differs from the box, its corner does not.
+    const UiRect exp = rect("imgBonusExp");
+    const Color middle = PixelAt(image, exp.center() + Vector2{exp.size().x * 0.3f, 0}, scale);
+    const Color corner = PixelAt(image, {exp.min.x + 2, exp.min.y + 2}, scale);
+    const Color outside = PixelAt(image, {exp.min.x - 6, exp.center().y}, scale);
+    EXPECT_GT(middle.b, middle.r + 0.2f) << "the badge is blue";
+    const auto near = [](Color a, Color b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.15f;
+    };
+    EXPECT_FALSE(near(middle, outside)) << "the badge is drawn";
+    EXPECT_TRUE(near(corner, outside)) << "the badge is no square";
 }
 
 // Draws every canvas of the engine at that screen size and keeps the picture when asked.
@@ -394,7 +445,8 @@ TEST(HudDisplay, DrawnUnderXvfb) {
     const int status = child.Wait();
     const std::string report = ReadWholeFile(output);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 6 tests"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ]"), std::string::npos) << report;
+    EXPECT_EQ(report.find("[  FAILED  ]"), std::string::npos) << report;
 }
 
 }  // namespace sf::test

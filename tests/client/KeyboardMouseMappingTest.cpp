@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/KeyboardMouseMapping.h"
+#include "match/SniperScope.h"
 
 namespace sf::test {
 namespace {
@@ -69,6 +70,26 @@ TEST(KeyboardMouseMapping, KeysBecomeOneFrameOfCommands) {
     EXPECT_EQ(released.move, (Vector2{0, 0}));
     EXPECT_FALSE(released.isFireHeld);
     EXPECT_FALSE(released.isCrouchHeld) << "C again stands up";
+}
+
+TEST(KeyboardMouseMapping, TheLookSettingScalesTheMouseTurn) {
+    // The scale the match hands over from the look setting and the scope:
+    // the default 50 is the plain rate, 100 doubles it, the scope's divisor is three times as slow.
+    const struct {
+        float setting;
+        bool isZoomed;
+        float yawDegrees;  // for 10 pixels to the right
+    } cases[] = {{50, false, 1.5f}, {100, false, 3.0f}, {150, true, 1.5f}, {15, true, 0.15f}};
+    for (const auto& c : cases) {
+        KeyboardMouseMapping mapping;
+        PlayerInput& input = mapping;
+        input.SetLookScale(SniperScope::LookScale(c.setting, c.isZoomed));
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.xrel = 10;
+        mapping.HandleEvent(motion, false);
+        EXPECT_NEAR(mapping.ReadFrame().look.x, c.yawDegrees, 1e-4f) << c.setting << (c.isZoomed ? " zoomed" : "");
+    }
 }
 
 TEST(KeyboardMouseMapping, NumberKeysAndTheWheelWalkTheWeaponSlots) {

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "MatchDevices.h"
 #include "combat/FPSPlayerController.h"
 #include "match/FriendRoomResult.h"
 #include "match/FriendRoomTeam.h"
+#include "match/MatchHud.h"
+#include "session/GameMaster.h"
 
 namespace sf::test {
 namespace {
@@ -152,7 +156,9 @@ TEST(FriendRoomTest, ATeamIsFullWithFiveOtherPlayersOfItsColour) {
 
 // A friend room of devices: the first creates it (the creating device, player 1).
 struct FriendRoom {
-    MatchDevices match{kBattleModeFriendRoom};
+    // With a map id the devices load it and the HUD from data/.
+    explicit FriendRoom(std::string dataMap = {}) : match{kBattleModeFriendRoom, std::move(dataMap)} {}
+    MatchDevices match;
 
     MatchDevice& Join() {
         MatchDevice& device = match.JoinAndLoad();
@@ -269,6 +275,38 @@ TEST(FriendRoomTest, TheCreatorStartsAndEveryDeviceShowsTheSameResult) {
         EXPECT_TRUE(device->controller->Ui().IsActive("TitleALoseL")) << device->name;
     }
     EXPECT_EQ(b.controller->friendResult.localSum, 14);
+}
+
+TEST(FriendRoomTest, TheRestoreHpButtonStartsTheMatchCoolingDown) {
+    FriendRoom room{"Map_04"};
+    // Both carry the first-aid kit before their HUD starts.
+    const auto join = [&room](std::int32_t mode) -> MatchDevice& {
+        MatchDevice& device = room.match.Join();
+        device.Activate();
+        GameMaster::LoadItemInfo();
+        GameMaster::AddItemToListUserItem(2201, 1);
+        GameMaster::SetItemIdRestoreInUser(2201);
+        GameMaster::SetFriendDrovikMode(mode);
+        device.LoadMatchScene();
+        room.match.Step();
+        return device;
+    };
+    MatchDevice& a = join(1);
+    MatchDevice& b = join(2);
+    room.match.Run(0.1f);
+    ASSERT_TRUE(room.Pick(a, 1));
+    ASSERT_TRUE(room.Pick(b, 2));
+    room.match.Run(1.6f);
+    room.Start(a);
+    for (MatchDevice* device : {&a, &b}) {
+        device->Activate();
+        ASSERT_NE(device->controller->LocalPlayer(), nullptr) << device->name;
+        const MatchHud* hud = device->engine.FindObjectOfType<MatchHud>();
+        ASSERT_NE(hud, nullptr) << device->name;
+        const ButtonCooldown& restore = hud->restoreHpButton();
+        ASSERT_GT(restore.CooldownTime(), 0) << device->name << " has no restore item with a cooldown";
+        EXPECT_FALSE(restore.IsReady()) << device->name;
+    }
 }
 
 TEST(FriendRoomTest, ALateJoinerEntersTheRunningMatchOnTheRoomsClock) {

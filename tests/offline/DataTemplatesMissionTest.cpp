@@ -3,6 +3,8 @@
 // the game's component types, as the game builds them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "HubTestSecrets.h"
 #include "OfflineFixture.h"
 #include "app/application/GameComponentTypes.h"
@@ -16,7 +18,10 @@
 #include "offline/OfflineRandom.h"
 #include "platform/character/CharacterController.h"
 #include "platform/content/ObjectFileLoader.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/input/PlayerInput.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -50,6 +55,8 @@ TEST(DataTemplatesMission, Mission101SpawnsThePlayerAndZombiesFromData) {
         ASSERT_FALSE(loader.LoadIntoScene("Maps/Map_Zombie_01").empty());
         engine.StepFrame(kFrame);
         GameMaster::SetCurrMissionid(101);
+        GameMaster::SetSettingSoundEffect(30);
+        GameMaster::SetSettingSoundBackground(40);
         auto* game = engine.CreateGameObject("GameOfflineController").AddComponent<GameOfflineController>();
         engine.RunFor(20, kFrame);
 
@@ -71,18 +78,35 @@ TEST(DataTemplatesMission, Mission101SpawnsThePlayerAndZombiesFromData) {
             EXPECT_EQ(zombie->GetComponents<ZombieController>().size(), 1u);
             EXPECT_EQ(zombie->GetComponentsInChildren<EnemyAttack>(true).size(), 2u);
         }
-        // The match HUD is the mission's UIMain, without what only an online match has.
-        GameObject* hud = engine.Find("UIMain", true);
+        // The stored volumes reach the listener and the music.
+        EXPECT_FLOAT_EQ(AudioListener::volume(), 0.3f);
+        const std::vector<AudioSource*> sources = game->gameObject().GetComponents<AudioSource>();
+        const auto music = std::ranges::find_if(sources, [](const AudioSource* source) { return source->loop; });
+        ASSERT_NE(music, sources.end());
+        EXPECT_FLOAT_EQ((*music)->volume(), 0.4f);
+
+        // The match HUD's playing widgets are the mission's UIMain, without what only an online match has.
+        GameObject* hud = engine.Find(kOfflineHudName, true);
         ASSERT_NE(hud, nullptr);
-        EXPECT_TRUE(hud->activeInHierarchy());
-        for (const char* onlineOnly : {"MiniMapPanel", "btnShowChat", "txtUserCoin", "txtTimeoutCountDown"})
+        GameObject* playing = engine.Find("UIMain", true);
+        ASSERT_NE(playing, nullptr);
+        EXPECT_TRUE(playing->transform().IsChildOf(hud->transform()));
+        EXPECT_TRUE(playing->activeInHierarchy());
+        for (const char* onlineOnly :
+             {"MiniMapPanel", "btnShowChat", "txtUserCoin", "txtTimeoutCountDown", "TxtClockCountDown"})
             EXPECT_FALSE(engine.Find(onlineOnly, true)->activeSelf()) << onlineOnly;
         for (const char* offlineName :
              {"imgBloodSplatter", "imgHitDirection", "PanelSniper", "txtBulletLeft"})
             EXPECT_NE(engine.Find(offlineName, true), nullptr) << offlineName;
         ASSERT_NE(player->hpBar, nullptr);
         EXPECT_EQ(player->hpBar->gameObject().name(), "imgHpBar");
-        EXPECT_TRUE(player->hpBar->gameObject().transform().IsChildOf(hud->transform()));
+        EXPECT_TRUE(player->hpBar->gameObject().transform().IsChildOf(playing->transform()));
+        // The enemy bar plays with the HUD and empties by the kills.
+        GameObject* enemyBar = engine.Find("enemuHpBar", true);
+        ASSERT_NE(enemyBar, nullptr);
+        EXPECT_TRUE(enemyBar->transform().IsChildOf(playing->transform()));
+        EXPECT_TRUE(enemyBar->activeInHierarchy());
+        EXPECT_EQ(engine.Find("OfflineHudParts", true), nullptr) << "only its parts are kept";
         EXPECT_NE(engine.Find("txtBulletLeft", true)->GetComponent<Label>()->text(), "");
         ASSERT_NE(engine.Find("PanelGameClear", true), nullptr) << "the result panel is built too";
         // Without a keyboard and mouse source the HUD's touch controls drive the player,
@@ -102,6 +126,59 @@ TEST(DataTemplatesMission, Mission101SpawnsThePlayerAndZombiesFromData) {
         EXPECT_FALSE(controls->grenadeButton().IsReady()) << "a throw starts the cooldown";
         EXPECT_FALSE(engine.Find("btnGrenade", true)->GetComponent<Button>()->Click())
             << "locked while cooling";
+
+        // Pause, settings, continue: the buttons drive the controller, and what the
+        // settings panel stored applies when it closes.
+        const auto click = [&engine](const char* name) {
+            GameObject* object = engine.Find(name, true);
+            Button* button = object ? object->GetComponent<Button>() : nullptr;
+            return button && button->Click();
+        };
+        ASSERT_TRUE(click("btnPause"));
+        EXPECT_EQ(engine.time().timeScale, 0.0f);
+        EXPECT_FALSE(playing->activeInHierarchy());
+        EXPECT_TRUE(engine.Find("PanelGamePause", true)->activeInHierarchy());
+        ASSERT_TRUE(click("btnOpenSetting"));
+        EXPECT_TRUE(engine.Find("PanelSetting", true)->activeInHierarchy());
+        EXPECT_FALSE(engine.Find("PanelGamePause", true)->activeSelf());
+        GameMaster::SetSettingSoundEffect(80);
+        GameMaster::SetSettingSoundBackground(10);
+        ASSERT_TRUE(click("btnCloseSetting"));
+        EXPECT_FALSE(engine.Find("PanelSetting", true)->activeSelf());
+        EXPECT_TRUE(engine.Find("PanelGamePause", true)->activeInHierarchy());
+        EXPECT_FLOAT_EQ(AudioListener::volume(), 0.8f);
+        EXPECT_FLOAT_EQ((*music)->volume(), 0.1f);
+        ASSERT_TRUE(click("btnContinue"));
+        EXPECT_EQ(engine.time().timeScale, 1.0f);
+        EXPECT_TRUE(playing->activeInHierarchy());
+        EXPECT_FALSE(engine.Find("PanelGamePause", true)->activeSelf());
+
+        // A kill empties the enemy bar by one zombie's share.
+        game->DecreaseEnemyNumber();
+        EXPECT_FLOAT_EQ(enemyBar->GetComponent<Image>()->fillAmount(),
+                        static_cast<float>(game->totalEnemy - 1) / static_cast<float>(game->totalEnemy));
+
+        // The reload-ad panel sits over the HUD, hidden, and its button only closes it.
+        GameObject* reloadAd = engine.Find("PanelReloadAd", true);
+        ASSERT_NE(reloadAd, nullptr);
+        EXPECT_FALSE(reloadAd->activeSelf());
+        EXPECT_TRUE(reloadAd->transform().IsChildOf(hud->transform()));
+        reloadAd->SetActive(true);
+        ASSERT_TRUE(click("btnCloseReloadAd"));
+        EXPECT_FALSE(reloadAd->activeSelf());
+
+        // A keyboard and mouse source gets the look setting as its turn scale.
+        struct LookSource : PlayerInput {
+            PlayerInputFrame ReadFrame() override { return {}; }
+            void SetLookScale(float value) override { scale = value; }
+            float scale = 0;
+        } mouse;
+        GameMaster::SetSettingSensitivity(75);
+        Services::Set<PlayerInput>(&mouse);
+        engine.StepFrame(kFrame);
+        Services::Set<PlayerInput>(nullptr);
+        EXPECT_FLOAT_EQ(mouse.scale, SniperScope::LookScale(75, false));
+
         for (const std::string& error : capture.Errors()) {
             EXPECT_EQ(error.find(".json"), std::string::npos) << error;
             EXPECT_EQ(error.find("template"), std::string::npos) << error;
@@ -109,6 +186,7 @@ TEST(DataTemplatesMission, Mission101SpawnsThePlayerAndZombiesFromData) {
     }
     Services::Set<CombatProfile>(nullptr);
     Services::Set<FirstPersonProfile>(nullptr);
+    AudioListener::SetVolume(1);
 }
 
 }  // namespace

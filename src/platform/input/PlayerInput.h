@@ -31,6 +31,9 @@ public:
     virtual ~PlayerInput() = default;
     // The commands of the current frame; presses are cleared by reading them.
     virtual PlayerInputFrame ReadFrame() = 0;
+    // The player's look setting as a factor on the source's own turn rate (1 is the
+    // default setting); sources whose turns are already scaled keep theirs.
+    virtual void SetLookScale(float) {}
 };
 
 }  // namespace sf
