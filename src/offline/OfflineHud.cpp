@@ -21,10 +21,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "session/GameMaster.h"
-#include "session/Localize.h"
 
 namespace sf {
 namespace {
@@ -61,13 +59,6 @@ void AddOfflineParts(Engine& engine, GameObject& hud) {
         if (GameObject* part = FindUnder(*parts, name)) part->transform().SetParent(&parent->transform(), false);
     }
     engine.Destroy(*parts);
-    const std::pair<const char*, const char*> captions[] = {{"txtReloadAdTitle", "VIDEO_NOT_READY"},
-                                                            {"txtReloadAdMessage", "VIDEO_NOT_READY_MESSAGE"},
-                                                            {"btnCloseReloadAdLabel", "OK"}};
-    for (const auto& [name, key] : captions) {
-        GameObject* object = FindUnder(hud, name);
-        if (Label* label = object ? object->GetComponent<Label>() : nullptr) label->SetText(Localize::translate(key));
-    }
 }
 
 }  // namespace
