@@ -583,8 +583,10 @@ CloudService::Outcome CloudService::Write(std::vector<WriteTarget> targets, cons
         }
         batch.checkedVersion = treeVersion;
         newTokens = batch.tokens;
-        ticket = storage->Enqueue(std::move(batch));
+        ticket = storage->EnqueueQuietly(std::move(batch));
     }
+    // Woken only now, so the committer's wakeup is no system call made under the tree's lock.
+    storage->WakeCommitter();
     if (isSilent) {
         response.status = 204;
     } else {

@@ -183,16 +183,19 @@ bool Storage::LoadTokens(std::vector<StoredToken>& tokens) {
 }
 
 uint64_t Storage::Enqueue(StoredBatch batch) {
-    uint64_t ticket = 0;
-    {
-        std::lock_guard lock(mutex);
-        if (isFailed || isStopping) return 0;
-        pending.push_back(std::move(batch));
-        ticket = ++lastTicket;
-    }
-    queued.notify_one();
+    const uint64_t ticket = EnqueueQuietly(std::move(batch));
+    WakeCommitter();
     return ticket;
 }
+
+uint64_t Storage::EnqueueQuietly(StoredBatch batch) {
+    std::lock_guard lock(mutex);
+    if (isFailed || isStopping) return 0;
+    pending.push_back(std::move(batch));
+    return ++lastTicket;
+}
+
+void Storage::WakeCommitter() { queued.notify_one(); }
 
 WriteOutcome Storage::WaitDurable(uint64_t ticket) {
     if (ticket == 0) return WriteOutcome::Failed;
