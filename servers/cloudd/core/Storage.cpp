@@ -220,6 +220,13 @@ void Storage::RunCommitter() {
     while (true) {
         queued.wait(lock, [&] { return !pending.empty() || isStopping; });
         if (pending.empty()) return;  // stopping with nothing left to write
+        if (pending.size() == 1 && !isStopping) {
+            // A lone batch: let the loops that are in the middle of a write queue theirs
+            // first, so one commit (its log header and pages) carries more of them.
+            lock.unlock();
+            std::this_thread::yield();
+            lock.lock();
+        }
         std::vector<Batch> batches;
         batches.swap(pending);
         const uint64_t upTo = lastTicket;
