@@ -573,11 +573,8 @@ CloudService::Outcome CloudService::Write(std::vector<WriteTarget> targets, cons
                 response.headers[kClaimHeader] =
                     IssueClaim(target.path, target.value.get<int64_t>() - 1, batch.issuedClaims);
             }
-            StoredChange change{target.path, target.value, ShapeOf(tree.Find(target.path)), false};
-            for (size_t level = 0; level < depth && !change.isPrimitiveAbove; ++level) {
-                const Json* above = tree.Find(target.path.Prefix(level));
-                change.isPrimitiveAbove = above != nullptr && !above->is_object();
-            }
+            StoredChange change{target.path, target.value, ShapeOf(tree.Find(target.path)),
+                                tree.HasPrimitiveAbove(target.path)};
             tree.Set(target.path, std::move(target.value));
             batch.changes.push_back(std::move(change));
         }
