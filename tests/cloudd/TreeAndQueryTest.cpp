@@ -163,6 +163,16 @@ TEST_F(TreeAndQueryTest, WritesSurviveReopening) {
     Send("PUT", "/shape/z.json", "1");
     Send("PUT", "/shape/z.json", "null");
     EXPECT_EQ(Get("/shape.json"), R"({"a":{"b":{"c":1}},"p":{"y":3},"q":2})");
+    // A primitive several levels above the written node, or one level above below an
+    // object: its stored row must go, or deleting the new node would bring it back.
+    Send("PUT", "/deeper/k.json", "1");
+    Send("PUT", "/deeper/k/l/m/n.json", R"({"o": 2})");
+    Send("PUT", "/deeper/s.json", R"({"t": "u", "x": 1})");
+    Send("PATCH", "/deeper.json", R"({"s/t/v": 3, "s/w": 4})");
+    EXPECT_EQ(Get("/deeper.json"), R"({"k":{"l":{"m":{"n":{"o":2}}}},"s":{"t":{"v":3},"w":4,"x":1}})");
+    Send("DELETE", "/deeper/k/l.json");
+    Send("DELETE", "/deeper/s/t.json");
+    EXPECT_EQ(Get("/deeper.json"), R"({"s":{"w":4,"x":1}})");
     const std::string before = Get("/.json");
     service.reset();
     service = OpenService(directory.Path(), OpenRules(), &now);

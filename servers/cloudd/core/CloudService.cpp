@@ -252,14 +252,16 @@ CloudService::Outcome CloudService::Dispatch(const CloudRequest& request) {
     if (method != "PUT" && method != "POST" && method != "PATCH") return ErrorResponse(400, "unknown method");
 
     if (method == "PATCH") {
-        const std::optional<Json> body = ParseJson(request.body, error);
+        std::optional<Json> body = ParseJson(request.body, error);
         if (!body) return ErrorResponse(400, error);
         if (!body->is_object()) return ErrorResponse(400, "a partial update takes a JSON object");
+        // The answer echoes the body as sent; its members then move into the writes.
+        std::string answer = DumpJson(*body);
         std::vector<WriteTarget> targets;
-        for (const auto& [key, member] : body->items()) {
-            const std::optional<NodePath> relative = NodePath::Parse(key, error);
+        for (auto member : body->items()) {
+            const std::optional<NodePath> relative = NodePath::Parse(member.key(), error);
             if (!relative || relative->IsRoot()) return ErrorResponse(400, "invalid key in body");
-            Json value = member;
+            Json value = std::move(member.value());
             if (!NormalizeValue(value, error)) return ErrorResponse(400, error);
             std::vector<std::string> segments = path->Segments();
             segments.insert(segments.end(), relative->Segments().begin(), relative->Segments().end());
@@ -276,16 +278,17 @@ CloudService::Outcome CloudService::Dispatch(const CloudRequest& request) {
                 }
             }
         }
-        Json answer = *body;
-        return Write(std::move(targets), requester, DumpJson(answer), query->isSilent, claimText, address);
+        return Write(std::move(targets), requester, std::move(answer), query->isSilent, claimText, address);
     }
 
-    std::optional<Json> value = ParseBody(request.body, error);
+    // Parsed once: a PUT echoes the body as sent, before nulls and lists are normalised away.
+    std::optional<Json> value = ParseJson(request.body, error);
     if (!value) return ErrorResponse(400, error);
+    std::string echoed = method == "PUT" ? DumpJson(*value) : std::string();
+    if (!NormalizeValue(*value, error)) return ErrorResponse(400, error);
     if (method == "PUT") {
         if (!FitsStoredLimits(*path, *value, error, storage->MaxPathBytes())) return ErrorResponse(400, error);
-        std::optional<Json> echoed = ParseJson(request.body, error);
-        return Write({{*path, std::move(*value)}}, requester, DumpJson(*echoed), query->isSilent, claimText,
+        return Write({{*path, std::move(*value)}}, requester, std::move(echoed), query->isSilent, claimText,
                      address);
     }
     if (path->Depth() + 1 > kMaxDepth) return ErrorResponse(400, "path is too deep");
@@ -570,18 +573,17 @@ CloudService::Outcome CloudService::Write(std::vector<WriteTarget> targets, cons
                 response.headers[kClaimHeader] =
                     IssueClaim(target.path, target.value.get<int64_t>() - 1, batch.issuedClaims);
             }
-            StoredChange change{target.path, target.value, ShapeOf(tree.Find(target.path)), false};
-            for (size_t level = 0; level < depth && !change.isPrimitiveAbove; ++level) {
-                const Json* above = tree.Find(target.path.Prefix(level));
-                change.isPrimitiveAbove = above != nullptr && !above->is_object();
-            }
+            StoredChange change{target.path, target.value, ShapeOf(tree.Find(target.path)),
+                                tree.HasPrimitiveAbove(target.path)};
             tree.Set(target.path, std::move(target.value));
             batch.changes.push_back(std::move(change));
         }
         batch.checkedVersion = treeVersion;
         newTokens = batch.tokens;
-        ticket = storage->Enqueue(std::move(batch));
+        ticket = storage->EnqueueQuietly(std::move(batch));
     }
+    // Woken only now, so the committer's wakeup is no system call made under the tree's lock.
+    storage->WakeCommitter();
     if (isSilent) {
         response.status = 204;
     } else {

@@ -86,6 +86,10 @@ public:
     virtual bool Load(JsonTree& tree, LoadedState& state) = 0;
     // Queues a batch for the next group commit; 0 when the store has failed.
     virtual uint64_t Enqueue(StoredBatch batch) = 0;
+    // The same without waking the committer, for callers that hold a lock the committer's
+    // answers wait on; WakeCommitter must follow once that lock is released.
+    virtual uint64_t EnqueueQuietly(StoredBatch batch) { return Enqueue(std::move(batch)); }
+    virtual void WakeCommitter() {}
     // Waits until the ticket's transaction committed or was refused.
     virtual WriteOutcome WaitDurable(uint64_t ticket) = 0;
     // Calls done(the same answer): at once when it is known, otherwise on the committer

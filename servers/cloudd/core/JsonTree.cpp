@@ -100,6 +100,19 @@ const Json* JsonTree::Find(const NodePath& path) const {
     return node->is_null() ? nullptr : node;
 }
 
+bool JsonTree::HasPrimitiveAbove(const NodePath& path) const {
+    // One walk down, where asking Find at every level would walk from the root each time.
+    const Json* node = &root;
+    for (const std::string& segment : path.Segments()) {
+        if (node->is_null()) return false;  // absent: nothing below exists either
+        if (!node->is_object()) return true;
+        const auto found = node->find(segment);
+        if (found == node->end()) return false;
+        node = &*found;
+    }
+    return false;
+}
+
 void JsonTree::Set(const NodePath& path, Json value) {
     const std::vector<std::string>& segments = path.Segments();
     if (value.is_null()) {

@@ -31,6 +31,8 @@ class JsonTree {
 public:
     // Nullptr when the node is absent.
     const Json* Find(const NodePath& path) const;
+    // Whether a value other than an object sits on the way down to path (not at path itself).
+    bool HasPrimitiveAbove(const NodePath& path) const;
 
     // Replaces the node (null deletes it); parents are created as objects and
     // parents left empty vanish.

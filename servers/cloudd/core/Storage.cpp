@@ -183,16 +183,19 @@ bool Storage::LoadTokens(std::vector<StoredToken>& tokens) {
 }
 
 uint64_t Storage::Enqueue(StoredBatch batch) {
-    uint64_t ticket = 0;
-    {
-        std::lock_guard lock(mutex);
-        if (isFailed || isStopping) return 0;
-        pending.push_back(std::move(batch));
-        ticket = ++lastTicket;
-    }
-    queued.notify_one();
+    const uint64_t ticket = EnqueueQuietly(std::move(batch));
+    WakeCommitter();
     return ticket;
 }
+
+uint64_t Storage::EnqueueQuietly(StoredBatch batch) {
+    std::lock_guard lock(mutex);
+    if (isFailed || isStopping) return 0;
+    pending.push_back(std::move(batch));
+    return ++lastTicket;
+}
+
+void Storage::WakeCommitter() { queued.notify_one(); }
 
 WriteOutcome Storage::WaitDurable(uint64_t ticket) {
     if (ticket == 0) return WriteOutcome::Failed;
@@ -217,6 +220,13 @@ void Storage::RunCommitter() {
     while (true) {
         queued.wait(lock, [&] { return !pending.empty() || isStopping; });
         if (pending.empty()) return;  // stopping with nothing left to write
+        if (pending.size() == 1 && !isStopping) {
+            // A lone batch: let the loops that are in the middle of a write queue theirs
+            // first, so one commit (its log header and pages) carries more of them.
+            lock.unlock();
+            std::this_thread::yield();
+            lock.lock();
+        }
         std::vector<Batch> batches;
         batches.swap(pending);
         const uint64_t upTo = lastTicket;

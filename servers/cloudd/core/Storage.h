@@ -49,6 +49,8 @@ public:
     // Claims stay in memory: this store serves one process.
     bool Load(JsonTree& tree, LoadedState& state) override;
     uint64_t Enqueue(StoredBatch batch) override;
+    uint64_t EnqueueQuietly(StoredBatch batch) override;
+    void WakeCommitter() override;
     // Durable once the ticket's transaction committed; Failed when committing failed.
     WriteOutcome WaitDurable(uint64_t ticket) override;
     void WhenDurable(uint64_t ticket, std::function<void(WriteOutcome)> done) override;

@@ -8,6 +8,7 @@
 // found. The stream ends when the peer closes, falls too far behind or the server stops.
 #include "cloudd/front/HttpFront.h"
 
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -30,7 +31,6 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Request = http::request<http::string_body>;
-using Response = http::response<http::string_body>;
 using Parser = http::request_parser<http::string_body>;
 
 // Bytes asked of the socket at once while waiting for a request to start.
@@ -83,16 +83,23 @@ CloudRequest ToCloudRequest(Request& request) {
     return cloudRequest;
 }
 
-Response MakeResponse(CloudResponse answer, unsigned version, bool isKeptAlive) {
-    Response response{static_cast<http::status>(answer.status), version};
-    response.set(http::field::content_type, answer.contentType);
-    for (const auto& [name, value] : answer.headers) response.set(name, value);
-    response.keep_alive(isKeptAlive);
-    if (answer.status != 204) {
-        response.body() = std::move(answer.body);
-        response.prepare_payload();
-    }
-    return response;
+// An answer's status line and headers, written by hand: the same bytes Beast's serializer
+// would write for the response (content type, the answer's own headers, the keep-alive
+// field HTTP/1.0 and 1.1 each need, the length), without building its field list.
+std::string ResponseHead(const CloudResponse& answer, unsigned version, bool isKeptAlive) {
+    const beast::string_view reason = http::obsolete_reason(static_cast<http::status>(answer.status));
+    std::string head;
+    head.reserve(160);
+    head.append("HTTP/").append(1, static_cast<char>('0' + version / 10)).append(".");
+    head.append(1, static_cast<char>('0' + version % 10)).append(" ");
+    head.append(std::to_string(answer.status)).append(" ").append(reason.data(), reason.size());
+    head.append("\r\nContent-Type: ").append(answer.contentType).append("\r\n");
+    for (const auto& [name, value] : answer.headers) head.append(name).append(": ").append(value).append("\r\n");
+    if (version >= 11 && !isKeptAlive) head.append("Connection: close\r\n");
+    if (version < 11 && isKeptAlive) head.append("Connection: keep-alive\r\n");
+    if (answer.status != 204) head.append("Content-Length: ").append(std::to_string(answer.body.size())).append("\r\n");
+    head.append("\r\n");
+    return head;
 }
 
 bool IsExpectingContinue(const Parser& parser) {
@@ -290,9 +297,11 @@ private:
         if (settings.isLoggingRequests) {
             Log(logStart + std::to_string(answer.status) + " " + std::to_string(answer.body.size()));
         }
-        response = MakeResponse(std::move(answer), version, isKept);
+        responseHead = ResponseHead(answer, version, isKept);
+        responseBody = answer.status == 204 ? std::string() : std::move(answer.body);
+        const std::array<asio::const_buffer, 2> buffers{asio::buffer(responseHead), asio::buffer(responseBody)};
         stream.expires_after(settings.bodyTimeout);
-        http::async_write(stream, response,
+        asio::async_write(stream, buffers,
                           [self = shared_from_this(), isKept](beast::error_code error, size_t) {
                               if (error) return self->Close();
                               if (isKept)
@@ -402,7 +411,8 @@ private:
     beast::flat_buffer buffer;
     std::optional<Parser> parser;
     std::optional<http::response<http::empty_body>> continueResponse;
-    Response response;
+    // The answer being written: head and body go out in one gathered write.
+    std::string responseHead, responseBody;
     bool isKeptAlive = true;
     unsigned version = 11;
     std::string logStart;
@@ -479,14 +489,16 @@ std::string AnswerHttpBytes(CloudService& service, std::string_view bytes,
         }
         if (error == http::error::partial_message) break;  // a request cut short is dropped, as on a socket
         if (error) {
-            answers << MakeResponse(ParseErrorAnswer(error), 11, false);
+            const CloudResponse refusal = ParseErrorAnswer(error);
+            answers << ResponseHead(refusal, 11, false) << refusal.body;
             break;
         }
         Request request = current.release();
         const bool isKeptAlive = request.keep_alive();
         const unsigned version = request.version();
         CloudRequest cloudRequest = ToCloudRequest(request);
-        answers << MakeResponse(service.Handle(cloudRequest), version, isKeptAlive);
+        const CloudResponse answer = service.Handle(cloudRequest);
+        answers << ResponseHead(answer, version, isKeptAlive) << (answer.status == 204 ? "" : answer.body);
         if (!isKeptAlive) break;
     }
     return answers.str();
