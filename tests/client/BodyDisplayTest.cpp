@@ -13,17 +13,16 @@
 #include <iostream>
 #include <sstream>
 
-#include "ChildProcess.h"
+#include "FrameDifference.h"
 #include "OffscreenContext.h"
-#include "ReadWholeFile.h"
-#include "TemporaryFolder.h"
+#include "OffscreenSuiteRun.h"
+#include "app/application/GameComponentTypes.h"
 #include "client/OffscreenTarget.h"
 #include "client/PngFile.h"
 #include "client/SceneRenderer.h"
 #include "platform/animation/Animator.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
-#include "app/application/GameComponentTypes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -122,17 +121,7 @@ Tint TintOf(const RgbaImage& image, Region region) {
 }
 
 double ChangedShare(const RgbaImage& a, const RgbaImage& b, Region region) {
-    int changed = 0, count = 0;
-    for (int y = region.top; y < region.bottom; ++y) {
-        for (int x = region.left; x < region.right; ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 4;
-            const int d = std::abs(a.pixels[i] - b.pixels[i]) + std::abs(a.pixels[i + 1] - b.pixels[i + 1]) +
-                          std::abs(a.pixels[i + 2] - b.pixels[i + 2]);
-            if (d > 40) ++changed;
-            ++count;
-        }
-    }
-    return count ? static_cast<double>(changed) / count : 0;
+    return ChangedPixelShare(a, b, region.left, region.top, region.right, region.bottom);
 }
 
 constexpr Region kLeftHalf{0, 0, kWidth / 2, kHeight};
@@ -279,21 +268,13 @@ TEST_F(BodyOffscreen, ARifleShowsAtTheLowerRightOfTheFirstPersonView) {
     EXPECT_LT(upperLeft, 0.02) << "the weapon blocks the view";
 }
 
-bool HasXvfbRun() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
-
 TEST(BodyDisplay, BodiesDrawnUnderXvfb) {
-    if (!HasXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
-    TemporaryFolder folder{"squadfall-bodies"};
-    const std::filesystem::path output = folder.Path() / "out.txt";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const int firstDisplay = 100 + static_cast<int>((::getpid() * 13) % 20000);
-    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(firstDisplay), "-s", "-screen 0 640x480x24",
-                        self, "--gtest_filter=BodyOffscreen.*"},
-                       output, {std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"});
-    ASSERT_TRUE(child.IsStarted());
-    const int status = child.Wait();
-    const std::string report = ReadWholeFile(output);
-    EXPECT_EQ(status, 0) << report;
+    if (!IsXvfbRunInstalled()) GTEST_SKIP() << "xvfb-run is not installed";
+    const OffscreenSuiteRun run = RunOffscreenSuiteUnderXvfb(
+        {.filter = "BodyOffscreen.*", .displaySpread = 13, .screen = "640x480x24"});
+    ASSERT_TRUE(run.isStarted);
+    const std::string& report = run.report;
+    EXPECT_EQ(run.status, 0) << report;
     EXPECT_NE(report.find("[  PASSED  ] " + std::to_string(kChildTests) + " tests"), std::string::npos)
         << report;
     std::istringstream lines(report);

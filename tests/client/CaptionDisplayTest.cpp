@@ -7,10 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "ChildProcess.h"
 #include "HomeOffscreenScene.h"
-#include "ReadWholeFile.h"
-#include "TemporaryFolder.h"
+#include "OffscreenSuiteRun.h"
 
 namespace sf::test {
 namespace {
@@ -76,18 +74,12 @@ TEST_F(CaptionOffscreen, MatchPanelsAndTheMissionBoardInJapaneseThaiAndRussian) 
 
 // Runs the drawing test above in a copy of this binary under xvfb-run.
 TEST(CaptionDisplay, DrawsTheTranslatedPanelsUnderXvfb) {
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    TemporaryFolder folder{"squadfall-caption-display"};
-    const std::filesystem::path output = folder.Path() / "out.txt";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const int first = 100 + static_cast<int>((::getpid() * 17) % 20000);
-    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(first), "-s", "-screen 0 1280x720x24", self,
-                        "--gtest_filter=CaptionOffscreen.*"},
-                       output, {std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"});
-    ASSERT_TRUE(child.IsStarted());
-    const int status = child.Wait();
-    const std::string report = ReadWholeFile(output);
-    EXPECT_EQ(status, 0) << report;
+    if (!IsXvfbRunInstalled()) GTEST_SKIP() << "xvfb-run is not installed";
+    const OffscreenSuiteRun run =
+        RunOffscreenSuiteUnderXvfb({.filter = "CaptionOffscreen.*", .displaySpread = 17});
+    ASSERT_TRUE(run.isStarted);
+    const std::string& report = run.report;
+    EXPECT_EQ(run.status, 0) << report;
     EXPECT_NE(report.find("[  PASSED  ] 1 test"), std::string::npos) << report;
 }
 

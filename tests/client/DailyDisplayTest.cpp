@@ -5,16 +5,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "../daily/DailyHub.h"
-#include "ChildProcess.h"
+#include "CanvasPicture.h"
+#include "HomeUiScene.h"
 #include "OffscreenContext.h"
-#include "ReadWholeFile.h"
-#include "TemporaryFolder.h"
-#include "client/OffscreenTarget.h"
+#include "OffscreenSuiteRun.h"
 #include "client/PngFile.h"
 #include "client/UiRenderer.h"
 #include "home/DailyRewardController.h"
@@ -37,51 +36,27 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
 TEST(DailyDisplay, BoardDrawnUnderXvfb) {
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    TemporaryFolder folder{"squadfall-daily-display"};
-    const std::filesystem::path output = folder.Path() / "out.txt";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const int display = 100 + static_cast<int>((::getpid() * 13) % 20000);
-    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(display), "-s", "-screen 0 1280x720x24", self,
-                        "--gtest_filter=DailyOffscreen.*"},
-                       output, {std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"});
-    ASSERT_TRUE(child.IsStarted());
-    const int status = child.Wait();
-    const std::string report = ReadWholeFile(output);
-    EXPECT_EQ(status, 0) << report;
+    if (!IsXvfbRunInstalled()) GTEST_SKIP() << "xvfb-run is not installed";
+    const OffscreenSuiteRun run =
+        RunOffscreenSuiteUnderXvfb({.filter = "DailyOffscreen.*", .displaySpread = 13});
+    ASSERT_TRUE(run.isStarted);
+    const std::string& report = run.report;
+    EXPECT_EQ(run.status, 0) << report;
     EXPECT_NE(report.find("[  PASSED  ] 3 tests"), std::string::npos) << report;
 }
 
 class DailyOffscreen : public Offscreen {
 protected:
-    static GameObject& MakeCanvas(Engine& engine) {
-        GameObject& canvasObject = engine.CreateGameObject("Canvas");
-        canvasObject.AddComponent<RectTransform>();
-        Canvas* canvas = canvasObject.AddComponent<Canvas>();
-        canvas->SetReferenceResolution({kWidth, kHeight}, 1);
-        canvas->SetScreenSize({kWidth, kHeight});
-        return canvasObject;
-    }
-
     // Draws the engine's canvases (over a dark backdrop when asked), keeps the frame
     // as a picture when SQUADFALL_DAILY_PICTURES names a folder, and returns it.
     static RgbaImage Draw(Engine& engine, bool withBackdrop, const char* pictureName) {
         auto ui = UiRenderer::Create();
         EXPECT_NE(ui, nullptr);
         if (!ui) return {};
-        OffscreenTarget target(kWidth, kHeight);
-        EXPECT_TRUE(target.isComplete());
-        target.Bind();
-        ui->Begin({kWidth, kHeight});
-        if (withBackdrop) ui->DrawBackdrop({0.05f, 0.07f, 0.1f, 1}, {0.02f, 0.03f, 0.05f, 1});
-        ui->DrawCanvases(engine);
-        ui->Flush();
-        const RgbaImage image = target.Read();
-        OffscreenTarget::Unbind();
-        if (const char* folder = std::getenv("SQUADFALL_DAILY_PICTURES")) {
-            WritePngFile(std::filesystem::path(folder) / pictureName, image);
-        }
-        return image;
+        std::optional<Backdrop> backdrop;
+        if (withBackdrop) backdrop = Backdrop{{0.05f, 0.07f, 0.1f, 1}, {0.02f, 0.03f, 0.05f, 1}};
+        return DrawCanvasPicture(*ui, engine, {kWidth, kHeight}, backdrop, "SQUADFALL_DAILY_PICTURES",
+                                 pictureName);
     }
 
     // Draws the board of a day's set in the given language; returns the frame.
@@ -100,13 +75,9 @@ protected:
         GameMaster::ChangeDailyMissionState(1, 3);
         GameMaster::SetDailyMissionActivityPoint(40);
 
-        Engine engine;
-        ComponentRegistry registry;
-        RegisterPlatformComponentTypes(registry);
-        RegisterHomeComponentTypes(registry);
-        ObjectFileLoader loader(engine, registry);
-        GameObject& canvasObject = MakeCanvas(engine);
-        GameObject* root = engine.Instantiate("UI/Daily/DailyMission", {}, {}, &canvasObject.transform());
+        HomeUiScene scene(kWidth, kHeight);
+        Engine& engine = scene.engine;
+        GameObject* root = scene.Add("UI/Daily/DailyMission");
         EXPECT_NE(root, nullptr);
         if (root == nullptr) return {};
         auto* board = root->AddComponent<DailyMissionController>();
@@ -123,13 +94,9 @@ protected:
         DailyHub profile{12};
         GameMaster::SetRewardDay1(1);
         GameMaster::SetRewardDay2(1);
-        Engine engine;
-        ComponentRegistry registry;
-        RegisterPlatformComponentTypes(registry);
-        RegisterHomeComponentTypes(registry);
-        ObjectFileLoader loader(engine, registry);
-        GameObject& canvasObject = MakeCanvas(engine);
-        GameObject* root = engine.Instantiate("UI/Daily/DailyReward", {}, {}, &canvasObject.transform());
+        HomeUiScene scene(kWidth, kHeight);
+        Engine& engine = scene.engine;
+        GameObject* root = scene.Add("UI/Daily/DailyReward");
         EXPECT_NE(root, nullptr);
         if (root == nullptr) return {};
         root->AddComponent<DailyRewardController>()->FillAndShowData(3);

@@ -5,18 +5,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 
-#include "ChildProcess.h"
+#include "CanvasPicture.h"
 #include "OffscreenContext.h"
-#include "ReadWholeFile.h"
-#include "TemporaryFolder.h"
-#include "client/OffscreenTarget.h"
+#include "OffscreenSuiteRun.h"
+#include "app/application/GameComponentTypes.h"
 #include "client/PngFile.h"
 #include "client/UiRenderer.h"
-#include "app/application/GameComponentTypes.h"
 #include "match/FriendRoomPanel.h"
 #include "match/ListFriendToInvite.h"
 #include "platform/content/ComponentRegistry.h"
@@ -50,17 +47,8 @@ protected:
     }
 
     RgbaImage Draw(const std::string& picture) {
-        OffscreenTarget target(1334, 750);
-        EXPECT_TRUE(target.isComplete());
-        target.Bind();
-        ui->Begin({1334, 750});
-        ui->DrawBackdrop({0.35f, 0.45f, 0.55f, 1}, {0.5f, 0.5f, 0.45f, 1});
-        ui->DrawCanvases(engine);
-        RgbaImage image = target.Read();
-        OffscreenTarget::Unbind();
-        if (const char* folder = std::getenv("SQUADFALL_FRIEND_ROOM_SCREENSHOTS"))
-            WritePngFile(std::filesystem::path(folder) / (picture + ".png"), image);
-        return image;
+        return DrawCanvasPicture(*ui, engine, {1334, 750}, kMenuBackdrop, "SQUADFALL_FRIEND_ROOM_SCREENSHOTS",
+                                 picture + ".png");
     }
 
     // The colour of a widget a little inside its left edge, clear of its caption;
@@ -147,16 +135,8 @@ TEST_F(FriendRoomOffscreen, TheInviteListOfAJoinedRoom) {
     home.Find("loading360", true)->SetActive(false);
     home.Find("NoFriend", true)->SetActive(true);
     home.Find("NoFriend", true)->GetComponent<Label>()->SetText("No friends to invite yet");
-    OffscreenTarget target(1334, 750);
-    ASSERT_TRUE(target.isComplete());
-    target.Bind();
-    ui->Begin({1334, 750});
-    ui->DrawBackdrop({0.35f, 0.45f, 0.55f, 1}, {0.5f, 0.5f, 0.45f, 1});
-    ui->DrawCanvases(home);
-    const RgbaImage image = target.Read();
-    OffscreenTarget::Unbind();
-    if (const char* folder = std::getenv("SQUADFALL_FRIEND_ROOM_SCREENSHOTS"))
-        WritePngFile(std::filesystem::path(folder) / "friend_room_invite.png", image);
+    const RgbaImage image = DrawCanvasPicture(*ui, home, {1334, 750}, kMenuBackdrop,
+                                              "SQUADFALL_FRIEND_ROOM_SCREENSHOTS", "friend_room_invite.png");
     const UiRect area = home.Find("btnPlayGame", true)->GetComponent<RectTransform>()->rect();
     const float scale = invite->GetComponent<Canvas>()->scaleFactor();
     const int x = static_cast<int>((area.min.x + 4) * scale);
@@ -169,22 +149,14 @@ TEST_F(FriendRoomOffscreen, TheInviteListOfAJoinedRoom) {
 
 // Runs the drawing above in a copy of this binary under xvfb-run.
 TEST(FriendRoomDisplay, DrawnUnderXvfb) {
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    TemporaryFolder folder{"squadfall-friend-room"};
-    const std::filesystem::path output = folder.Path() / "out.txt";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    static std::atomic<int> runs{0};
-    const int first = 100 + static_cast<int>((::getpid() * 13 + runs++ * 179) % 20000);
-    std::vector<std::string> environment{std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"};
-    if (const char* keep = std::getenv("SQUADFALL_FRIEND_ROOM_SCREENSHOTS"))
-        environment.push_back(std::string("SQUADFALL_FRIEND_ROOM_SCREENSHOTS=") + keep);
-    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(first), "-s", "-screen 0 1280x720x24", self,
-                        "--gtest_filter=FriendRoomOffscreen.*"},
-                       output, environment);
-    ASSERT_TRUE(child.IsStarted());
-    const int status = child.Wait();
-    const std::string report = ReadWholeFile(output);
-    EXPECT_EQ(status, 0) << report;
+    if (!IsXvfbRunInstalled()) GTEST_SKIP() << "xvfb-run is not installed";
+    const OffscreenSuiteRun run =
+        RunOffscreenSuiteUnderXvfb({.filter = "FriendRoomOffscreen.*",
+                                    .displaySpread = 13,
+                                    .environment = PassedOn("SQUADFALL_FRIEND_ROOM_SCREENSHOTS")});
+    ASSERT_TRUE(run.isStarted);
+    const std::string& report = run.report;
+    EXPECT_EQ(run.status, 0) << report;
     EXPECT_NE(report.find("[  PASSED  ] 2 tests"), std::string::npos) << report;
 }
 

@@ -6,8 +6,8 @@
 
 #include <tuple>
 
-#include "ChildProcess.h"
 #include "HomeOffscreenScene.h"
+#include "OffscreenSuiteRun.h"
 #include "ReadWholeFile.h"
 #include "TemporaryFolder.h"
 #include "cloud/CloudClient.h"
@@ -188,18 +188,12 @@ TEST_F(FriendsOffscreen, TheSocialPageAndTheInvitationNotice) {
 
 // Runs the drawing tests above in a copy of this binary under xvfb-run.
 TEST(FriendsDisplay, DrawsTheFriendsAndSocialPagesUnderXvfb) {
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    TemporaryFolder folder{"squadfall-friends-display"};
-    const std::filesystem::path output = folder.Path() / "out.txt";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const int first = 100 + static_cast<int>((::getpid() * 13 + 11) % 20000);
-    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(first), "-s", "-screen 0 1280x720x24", self,
-                        "--gtest_filter=FriendsOffscreen.*"},
-                       output, {std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"});
-    ASSERT_TRUE(child.IsStarted());
-    const int status = child.Wait();
-    const std::string report = ReadWholeFile(output);
-    EXPECT_EQ(status, 0) << report;
+    if (!IsXvfbRunInstalled()) GTEST_SKIP() << "xvfb-run is not installed";
+    const OffscreenSuiteRun run = RunOffscreenSuiteUnderXvfb(
+        {.filter = "FriendsOffscreen.*", .displaySpread = 13, .displayOffset = 11});
+    ASSERT_TRUE(run.isStarted);
+    const std::string& report = run.report;
+    EXPECT_EQ(run.status, 0) << report;
     EXPECT_NE(report.find("[  PASSED  ] 3 tests"), std::string::npos) << report;
 }
 

@@ -7,23 +7,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
-#include "ChildProcess.h"
+#include "CanvasPicture.h"
 #include "OffscreenContext.h"
-#include "ReadWholeFile.h"
-#include "TemporaryFolder.h"
-#include "client/OffscreenTarget.h"
+#include "OffscreenSuiteRun.h"
 #include "client/PngFile.h"
 #include "client/UiRenderer.h"
+#include "match/BloodDirection.h"
 #include "match/ControlLayoutPlacement.h"
 #include "match/MatchHud.h"
 #include "match/MiniMap.h"
-#include "match/BloodDirection.h"
 #include "match/PlayerInfor.h"
 #include "match/PlayersMetList.h"
 #include "match/ResultPresentation.h"
@@ -98,19 +95,9 @@ TEST_F(HudOffscreen, TheHudOfARunningMatch) {
     auto ui = UiRenderer::Create();
     ASSERT_NE(ui, nullptr);
     for (const Vector2 screen : {Vector2{1334, 750}, Vector2{1750, 750}}) {
-        OffscreenTarget target(static_cast<int>(screen.x), static_cast<int>(screen.y));
-        ASSERT_TRUE(target.isComplete());
-        target.Bind();
-        ui->Begin(screen);
-        ui->DrawBackdrop({0.35f, 0.45f, 0.55f, 1}, {0.5f, 0.5f, 0.45f, 1});
-        ui->DrawCanvases(engine);
-        const RgbaImage image = target.Read();
-        OffscreenTarget::Unbind();
-        if (const char* folder = std::getenv("SQUADFALL_HUD_SCREENSHOTS")) {
-            WritePngFile(std::filesystem::path(folder) /
-                             ("hud_" + std::to_string(static_cast<int>(screen.x)) + ".png"),
-                         image);
-        }
+        const RgbaImage image =
+            DrawCanvasPicture(*ui, engine, screen, kMenuBackdrop, "SQUADFALL_HUD_SCREENSHOTS",
+                              "hud_" + std::to_string(static_cast<int>(screen.x)) + ".png");
         const float scale = panel->GetComponent<Canvas>()->scaleFactor();
         // The crosshair strokes are white; the enemy dot red, the team mate green.
         const Color stroke = PixelAt(image, rect("crossHairTop")->rect().center(), scale);
@@ -157,16 +144,8 @@ TEST_F(HudOffscreen, TheVictoryPanelWithTwoStars) {
     auto ui = UiRenderer::Create();
     ASSERT_NE(ui, nullptr);
     const Vector2 screen{1334, 750};
-    OffscreenTarget target(1334, 750);
-    ASSERT_TRUE(target.isComplete());
-    target.Bind();
-    ui->Begin(screen);
-    ui->DrawBackdrop({0.35f, 0.45f, 0.55f, 1}, {0.5f, 0.5f, 0.45f, 1});
-    ui->DrawCanvases(engine);
-    const RgbaImage image = target.Read();
-    OffscreenTarget::Unbind();
-    if (const char* folder = std::getenv("SQUADFALL_HUD_SCREENSHOTS"))
-        WritePngFile(std::filesystem::path(folder) / "result_victory.png", image);
+    const RgbaImage image = DrawCanvasPicture(*ui, engine, screen, kMenuBackdrop, "SQUADFALL_HUD_SCREENSHOTS",
+                                              "result_victory.png");
     const float scale = panel->GetComponent<Canvas>()->scaleFactor();
     const auto centre = [&engine](const std::string& name) {
         return engine.Find(name, true)->GetComponent<RectTransform>()->rect().center();
@@ -234,16 +213,7 @@ RgbaImage DrawUi(Engine& engine, Vector2 screen, const std::string& keepAs) {
     auto ui = UiRenderer::Create();
     EXPECT_NE(ui, nullptr);
     if (!ui) return {};
-    OffscreenTarget target(static_cast<int>(screen.x), static_cast<int>(screen.y));
-    target.Bind();
-    ui->Begin(screen);
-    ui->DrawBackdrop({0.35f, 0.45f, 0.55f, 1}, {0.5f, 0.5f, 0.45f, 1});
-    ui->DrawCanvases(engine);
-    RgbaImage image = target.Read();
-    OffscreenTarget::Unbind();
-    if (const char* folder = std::getenv("SQUADFALL_HUD_SCREENSHOTS"))
-        WritePngFile(std::filesystem::path(folder) / keepAs, image);
-    return image;
+    return DrawCanvasPicture(*ui, engine, screen, kMenuBackdrop, "SQUADFALL_HUD_SCREENSHOTS", keepAs);
 }
 
 TEST_F(HudOffscreen, NamePlatesBloodDirectionAndTheCountdown) {
@@ -429,22 +399,14 @@ TEST_F(HudOffscreen, ThePlayersMetWithTheirFriendButtons) {
 
 // Runs the drawing above in a copy of this binary under xvfb-run.
 TEST(HudDisplay, DrawnUnderXvfb) {
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    TemporaryFolder folder{"squadfall-hud"};
-    const std::filesystem::path output = folder.Path() / "out.txt";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    static std::atomic<int> runs{0};
-    const int first = 100 + static_cast<int>((::getpid() * 11 + runs++ * 173) % 20000);
-    std::vector<std::string> environment{std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"};
-    if (const char* keep = std::getenv("SQUADFALL_HUD_SCREENSHOTS"))
-        environment.push_back(std::string("SQUADFALL_HUD_SCREENSHOTS=") + keep);
-    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(first), "-s", "-screen 0 1280x720x24", self,
-                        "--gtest_filter=HudOffscreen.*:MatchHudOffscreen.*"},
-                       output, environment);
-    ASSERT_TRUE(child.IsStarted());
-    const int status = child.Wait();
-    const std::string report = ReadWholeFile(output);
-    EXPECT_EQ(status, 0) << report;
+    if (!IsXvfbRunInstalled()) GTEST_SKIP() << "xvfb-run is not installed";
+    const OffscreenSuiteRun run =
+        RunOffscreenSuiteUnderXvfb({.filter = "HudOffscreen.*:MatchHudOffscreen.*",
+                                    .displaySpread = 11,
+                                    .environment = PassedOn("SQUADFALL_HUD_SCREENSHOTS")});
+    ASSERT_TRUE(run.isStarted);
+    const std::string& report = run.report;
+    EXPECT_EQ(run.status, 0) << report;
     EXPECT_NE(report.find("[  PASSED  ]"), std::string::npos) << report;
     EXPECT_EQ(report.find("[  FAILED  ]"), std::string::npos) << report;
 }

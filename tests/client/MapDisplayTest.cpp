@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -16,10 +15,8 @@
 #include <memory>
 #include <sstream>
 
-#include "ChildProcess.h"
 #include "OffscreenContext.h"
-#include "ReadWholeFile.h"
-#include "TemporaryFolder.h"
+#include "OffscreenSuiteRun.h"
 #include "client/OffscreenTarget.h"
 #include "client/PngFile.h"
 #include "client/SceneRenderer.h"
@@ -135,22 +132,13 @@ INSTANTIATE_TEST_SUITE_P(Maps, MapOffscreen, ::testing::ValuesIn(kMapIds),
                              return std::string(info.param);
                          });
 
-bool HasXvfbRun() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
-
 TEST(MapDisplay, EveryMapDrawnUnderXvfb) {
-    if (!HasXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
-    TemporaryFolder folder{"squadfall-maps"};
-    const std::filesystem::path output = folder.Path() / "out.txt";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    // Parallel runs search for a free display from different numbers.
-    const int firstDisplay = 100 + static_cast<int>((::getpid() * 11) % 20000);
-    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(firstDisplay), "-s", "-screen 0 640x480x24",
-                        self, "--gtest_filter=Maps/MapOffscreen.*"},
-                       output, {std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"});
-    ASSERT_TRUE(child.IsStarted());
-    const int status = child.Wait();
-    const std::string report = ReadWholeFile(output);
-    EXPECT_EQ(status, 0) << report;
+    if (!IsXvfbRunInstalled()) GTEST_SKIP() << "xvfb-run is not installed";
+    const OffscreenSuiteRun run = RunOffscreenSuiteUnderXvfb(
+        {.filter = "Maps/MapOffscreen.*", .displaySpread = 11, .screen = "640x480x24"});
+    ASSERT_TRUE(run.isStarted);
+    const std::string& report = run.report;
+    EXPECT_EQ(run.status, 0) << report;
     EXPECT_NE(report.find("[  PASSED  ] " + std::to_string(std::size(kMapIds)) + " tests"), std::string::npos)
         << report;
     std::istringstream lines(report);

@@ -14,11 +14,10 @@
 #include <sstream>
 
 #include "../match/MatchDevices.h"
-#include "ChildProcess.h"
+#include "FrameDifference.h"
 #include "OffscreenContext.h"
-#include "ReadWholeFile.h"
+#include "OffscreenSuiteRun.h"
 #include "ScenePicture.h"
-#include "TemporaryFolder.h"
 #include "client/OffscreenTarget.h"
 #include "client/PngFile.h"
 #include "client/SceneRenderer.h"
@@ -62,17 +61,7 @@ protected:
 
 // Share of pixels in the square of `radius` around `center` that differ clearly between two frames.
 double ChangedAround(const RgbaImage& a, const RgbaImage& b, int centerX, int centerY, int radius) {
-    int changed = 0, count = 0;
-    for (int y = std::max(centerY - radius, 0); y < std::min(centerY + radius, kHeight); ++y) {
-        for (int x = std::max(centerX - radius, 0); x < std::min(centerX + radius, kWidth); ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 4;
-            const int d = std::abs(a.pixels[i] - b.pixels[i]) + std::abs(a.pixels[i + 1] - b.pixels[i + 1]) +
-                          std::abs(a.pixels[i + 2] - b.pixels[i + 2]);
-            if (d > 40) ++changed;
-            ++count;
-        }
-    }
-    return count ? static_cast<double>(changed) / count : 0;
+    return ChangedPixelShare(a, b, centerX - radius, centerY - radius, centerX + radius, centerY + radius);
 }
 
 TEST_F(MatchOffscreen, RemoteBodiesStandInTheViewersFrameWhereTheirPlayersAre) {
@@ -143,21 +132,13 @@ TEST_F(MatchOffscreen, RemoteBodiesStandInTheViewersFrameWhereTheirPlayersAre) {
     }
 }
 
-bool HasXvfbRun() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
-
 TEST(MatchDisplay, RemoteBodiesDrawnUnderXvfb) {
-    if (!HasXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
-    TemporaryFolder folder{"squadfall-match-display"};
-    const std::filesystem::path output = folder.Path() / "out.txt";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const int firstDisplay = 100 + static_cast<int>((::getpid() * 17) % 20000);
-    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(firstDisplay), "-s", "-screen 0 640x480x24",
-                        self, "--gtest_filter=MatchOffscreen.*"},
-                       output, {std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"});
-    ASSERT_TRUE(child.IsStarted());
-    const int status = child.Wait();
-    const std::string report = ReadWholeFile(output);
-    EXPECT_EQ(status, 0) << report;
+    if (!IsXvfbRunInstalled()) GTEST_SKIP() << "xvfb-run is not installed";
+    const OffscreenSuiteRun run = RunOffscreenSuiteUnderXvfb(
+        {.filter = "MatchOffscreen.*", .displaySpread = 17, .screen = "640x480x24"});
+    ASSERT_TRUE(run.isStarted);
+    const std::string& report = run.report;
+    EXPECT_EQ(run.status, 0) << report;
     EXPECT_NE(report.find("[  PASSED  ] 1 test"), std::string::npos) << report;
     std::istringstream lines(report);
     for (std::string line; std::getline(lines, line);) {

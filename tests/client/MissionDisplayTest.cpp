@@ -13,11 +13,10 @@
 #include <iostream>
 #include <limits>
 
-#include "ChildProcess.h"
+#include "FrameDifference.h"
 #include "HubTestSecrets.h"
 #include "OffscreenContext.h"
-#include "ReadWholeFile.h"
-#include "TemporaryFolder.h"
+#include "OffscreenSuiteRun.h"
 #include "app/application/GameComponentTypes.h"
 #include "client/OffscreenTarget.h"
 #include "client/PngFile.h"
@@ -63,17 +62,7 @@ RgbaImage DrawFrame(Engine& engine, SceneRenderer& renderer) {
 }
 
 double ChangedShare(const RgbaImage& a, const RgbaImage& b, int left, int top, int right, int bottom) {
-    int changed = 0, count = 0;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 4;
-            const int d = std::abs(a.pixels[i] - b.pixels[i]) + std::abs(a.pixels[i + 1] - b.pixels[i + 1]) +
-                          std::abs(a.pixels[i + 2] - b.pixels[i + 2]);
-            if (d > 40) ++changed;
-            ++count;
-        }
-    }
-    return count ? static_cast<double>(changed) / count : 0;
+    return ChangedPixelShare(a, b, left, top, right, bottom);
 }
 
 TEST_F(MissionOffscreen, TheFirstWaveWalksOnTheZombieMap) {
@@ -152,18 +141,12 @@ TEST_F(MissionOffscreen, TheFirstWaveWalksOnTheZombieMap) {
 
 // Runs the drawing test above in a copy of this binary under xvfb-run.
 TEST(MissionDisplay, DrawsZombiesOnAZombieMapUnderXvfb) {
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    TemporaryFolder folder{"squadfall-mission-display"};
-    const std::filesystem::path output = folder.Path() / "out.txt";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const int first = 100 + static_cast<int>((::getpid() * 17) % 20000);
-    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(first), "-s", "-screen 0 1280x720x24", self,
-                        "--gtest_filter=MissionOffscreen.*"},
-                       output, {std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"});
-    ASSERT_TRUE(child.IsStarted());
-    const int status = child.Wait();
-    const std::string report = ReadWholeFile(output);
-    EXPECT_EQ(status, 0) << report;
+    if (!IsXvfbRunInstalled()) GTEST_SKIP() << "xvfb-run is not installed";
+    const OffscreenSuiteRun run =
+        RunOffscreenSuiteUnderXvfb({.filter = "MissionOffscreen.*", .displaySpread = 17});
+    ASSERT_TRUE(run.isStarted);
+    const std::string& report = run.report;
+    EXPECT_EQ(run.status, 0) << report;
     EXPECT_NE(report.find("[  PASSED  ] 1 test"), std::string::npos) << report;
 }
 

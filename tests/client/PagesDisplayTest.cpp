@@ -5,10 +5,8 @@
 
 #include <tuple>
 
-#include "ChildProcess.h"
 #include "HomeOffscreenScene.h"
-#include "ReadWholeFile.h"
-#include "TemporaryFolder.h"
+#include "OffscreenSuiteRun.h"
 #include "home/HomeBattleUI.h"
 #include "home/HomeSettingUI.h"
 #include "layout_editor/CustomUIControl.h"
@@ -94,18 +92,12 @@ TEST_F(PagesOffscreen, TheLayoutEditorShowsAMovedControl) {
 
 // Runs the drawing tests above in a copy of this binary under xvfb-run.
 TEST(PagesDisplay, DrawsTheHomePagesUnderXvfb) {
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    TemporaryFolder folder{"squadfall-pages-display"};
-    const std::filesystem::path output = folder.Path() / "out.txt";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const int first = 100 + static_cast<int>((::getpid() * 17 + 7) % 20000);
-    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(first), "-s", "-screen 0 1280x720x24", self,
-                        "--gtest_filter=PagesOffscreen.*"},
-                       output, {std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"});
-    ASSERT_TRUE(child.IsStarted());
-    const int status = child.Wait();
-    const std::string report = ReadWholeFile(output);
-    EXPECT_EQ(status, 0) << report;
+    if (!IsXvfbRunInstalled()) GTEST_SKIP() << "xvfb-run is not installed";
+    const OffscreenSuiteRun run =
+        RunOffscreenSuiteUnderXvfb({.filter = "PagesOffscreen.*", .displaySpread = 17, .displayOffset = 7});
+    ASSERT_TRUE(run.isStarted);
+    const std::string& report = run.report;
+    EXPECT_EQ(run.status, 0) << report;
     EXPECT_NE(report.find("[  PASSED  ] 4 tests"), std::string::npos) << report;
 }
 

@@ -14,9 +14,8 @@
 #include <set>
 #include <sstream>
 
-#include "ChildProcess.h"
 #include "OffscreenContext.h"
-#include "ReadWholeFile.h"
+#include "OffscreenSuiteRun.h"
 #include "TemporaryFolder.h"
 #include "client/OffscreenTarget.h"
 #include "client/ScenePictureRenderer.h"
@@ -287,21 +286,13 @@ TEST_F(PictureOffscreen, SpritesAreDrawnTintedAndCutByTheirFill) {
     EXPECT_LT(flat.r, 20);
 }
 
-bool HasXvfbRun() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
-
 TEST(PictureDisplay, PicturesDrawnUnderXvfb) {
-    if (!HasXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
-    TemporaryFolder folder{"squadfall-pictures"};
-    const std::filesystem::path output = folder.Path() / "out.txt";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const int firstDisplay = 100 + static_cast<int>((::getpid() * 13) % 20000);
-    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(firstDisplay), "-s", "-screen 0 640x480x24",
-                        self, "--gtest_filter=PictureOffscreen.*"},
-                       output, {std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"});
-    ASSERT_TRUE(child.IsStarted());
-    const int status = child.Wait();
-    const std::string report = ReadWholeFile(output);
-    EXPECT_EQ(status, 0) << report;
+    if (!IsXvfbRunInstalled()) GTEST_SKIP() << "xvfb-run is not installed";
+    const OffscreenSuiteRun run = RunOffscreenSuiteUnderXvfb(
+        {.filter = "PictureOffscreen.*", .displaySpread = 13, .screen = "640x480x24"});
+    ASSERT_TRUE(run.isStarted);
+    const std::string& report = run.report;
+    EXPECT_EQ(run.status, 0) << report;
     EXPECT_NE(report.find("[  PASSED  ] 5 tests"), std::string::npos) << report;
     std::istringstream lines(report);
     for (std::string line; std::getline(lines, line);) {

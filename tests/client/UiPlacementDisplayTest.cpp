@@ -9,11 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "ChildProcess.h"
+#include "CanvasPicture.h"
+#include "HomeUiScene.h"
 #include "OffscreenContext.h"
-#include "ReadWholeFile.h"
-#include "TemporaryFolder.h"
-#include "client/OffscreenTarget.h"
+#include "OffscreenSuiteRun.h"
 #include "client/PngFile.h"
 #include "client/UiRenderer.h"
 #include "home/HomeScene.h"
@@ -33,18 +32,12 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
 TEST(UiPlacementDisplay, TurnedAndClippedWidgetsDrawnUnderXvfb) {
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    TemporaryFolder folder{"squadfall-ui-placement-display"};
-    const std::filesystem::path output = folder.Path() / "out.txt";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const int display = 100 + static_cast<int>((::getpid() * 17) % 20000);
-    ChildProcess child({"xvfb-run", "-a", "-n", std::to_string(display), "-s", "-screen 0 1280x720x24", self,
-                        "--gtest_filter=UiPlacementOffscreen.*"},
-                       output, {std::string(kChildVariable) + "=1", "LIBGL_ALWAYS_SOFTWARE=1"});
-    ASSERT_TRUE(child.IsStarted());
-    const int status = child.Wait();
-    const std::string report = ReadWholeFile(output);
-    EXPECT_EQ(status, 0) << report;
+    if (!IsXvfbRunInstalled()) GTEST_SKIP() << "xvfb-run is not installed";
+    const OffscreenSuiteRun run =
+        RunOffscreenSuiteUnderXvfb({.filter = "UiPlacementOffscreen.*", .displaySpread = 17});
+    ASSERT_TRUE(run.isStarted);
+    const std::string& report = run.report;
+    EXPECT_EQ(run.status, 0) << report;
     EXPECT_EQ(report.find("[  FAILED  ]"), std::string::npos) << report;
     EXPECT_EQ(report.find("[  SKIPPED ]"), std::string::npos) << report;
 }
@@ -55,32 +48,14 @@ struct Rgb {
 
 class UiPlacementOffscreen : public Offscreen {
 protected:
-    static GameObject& MakeCanvas(Engine& engine) {
-        GameObject& canvasObject = engine.CreateGameObject("Canvas");
-        canvasObject.AddComponent<RectTransform>();
-        Canvas* canvas = canvasObject.AddComponent<Canvas>();
-        canvas->SetReferenceResolution({kWidth, kHeight}, 1);
-        canvas->SetScreenSize({kWidth, kHeight});
-        return canvasObject;
-    }
+    static GameObject& MakeCanvas(Engine& engine) { return MakeScreenCanvas(engine, kWidth, kHeight); }
 
     static RgbaImage Draw(Engine& engine, const char* pictureName) {
         auto ui = UiRenderer::Create();
         EXPECT_NE(ui, nullptr);
         if (!ui) return {};
-        OffscreenTarget target(kWidth, kHeight);
-        EXPECT_TRUE(target.isComplete());
-        target.Bind();
-        ui->Begin({kWidth, kHeight});
-        ui->DrawBackdrop({0, 0, 0, 1}, {0, 0, 0, 1});
-        ui->DrawCanvases(engine);
-        ui->Flush();
-        const RgbaImage image = target.Read();
-        OffscreenTarget::Unbind();
-        if (const char* folder = std::getenv("SQUADFALL_UI_PICTURES")) {
-            WritePngFile(std::filesystem::path(folder) / pictureName, image);
-        }
-        return image;
+        return DrawCanvasPicture(*ui, engine, {kWidth, kHeight}, Backdrop{{0, 0, 0, 1}, {0, 0, 0, 1}},
+                                 "SQUADFALL_UI_PICTURES", pictureName);
     }
 
     // The colour at a canvas point (y up; canvas units are pixels here).
@@ -97,13 +72,9 @@ protected:
 };
 
 TEST_F(UiPlacementOffscreen, TheRewardWheelTurnsAboutItsPivot) {
-    Engine engine;
-    ComponentRegistry registry;
-    RegisterPlatformComponentTypes(registry);
-    RegisterHomeComponentTypes(registry);
-    ObjectFileLoader loader(engine, registry);
-    GameObject& canvasObject = MakeCanvas(engine);
-    GameObject* root = engine.Instantiate("UI/Daily/DailyMission", {}, {}, &canvasObject.transform());
+    HomeUiScene scene(kWidth, kHeight);
+    Engine& engine = scene.engine;
+    GameObject* root = scene.Add("UI/Daily/DailyMission");
     ASSERT_NE(root, nullptr);
     GameObject* slot = engine.Find("PanelLuckySlot", true);
     GameObject* wheel = engine.Find("rectSpiner", true);

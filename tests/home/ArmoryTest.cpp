@@ -2,14 +2,13 @@
 // each surviving a relaunch; a purchase short of coins changes nothing; a process
 // killed in the middle of purchases leaves coins and items in step.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <tuple>
 
 #include "HomeFixture.h"
+#include "KilledWriter.h"
 #include "home/PlayerAtHome.h"
 #include "home/PreviewRotation.h"
 
@@ -253,23 +252,9 @@ TEST_F(ArmoryTest, AKilledPurchaseLeavesCoinsAndItemsInStep) {
         GameMaster::Prefs()->SetValues(
             {{"list_user_item", std::string(kStarterList)}, {"user_coin", std::int32_t{1000000}}});
     }
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        BuyUntilKilled(file, deviceId, pipeFds[1]);
-    }
-    ::close(pipeFds[1]);
-    int purchases = 0;
-    char tick;
-    while (purchases < 200 && ::read(pipeFds[0], &tick, 1) == 1) ++purchases;
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::close(pipeFds[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    const KilledWriterRun run =
+        KillWriterAfter(200, [&](int reportFd) { BuyUntilKilled(file, deviceId, reportFd); });
+    ASSERT_TRUE(run.isKilled) << run.error;
 
     SqlitePreferenceStore store(file);
     GameMaster hub(

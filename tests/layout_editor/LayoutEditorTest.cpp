@@ -2,10 +2,9 @@
 // rounding halves to even, anchors taken from fire2's side, the presets and reset,
 // closing that asks only when a position differs from the stored one, and a save
 // interrupted by a killed process leaving the old or the new layout whole.
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "KilledWriter.h"
 #include "LayoutEditorFixture.h"
 
 namespace sf::test {
@@ -137,23 +136,10 @@ TEST_F(LayoutEditorTest, ASaveKilledMidwayLeavesTheOldOrTheNewLayoutWhole) {
     const ControlLayout& left = LeftHandedLayout();
     const auto file = folder.Path() / "killed.db";
     for (const int saves : {1, 37, 150}) {
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            SaveUntilKilled(file, deviceId, pipeFds[1], right, left);
-        }
-        ::close(pipeFds[1]);
-        int seen = 0;
-        char tick;
-        while (seen < saves && ::read(pipeFds[0], &tick, 1) == 1) ++seen;
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ::close(pipeFds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        const KilledWriterRun run = KillWriterAfter(
+            saves, [&](int reportFd) { SaveUntilKilled(file, deviceId, reportFd, right, left); });
+        ASSERT_TRUE(run.isKilled) << run.error;
+        const int seen = run.steps;
 
         SqlitePreferenceStore reopened(file);
         GameMaster reader(reopened, GameMasterServices{deviceId, HubTestSecrets(), [] { return kNow; }, 4});

@@ -175,6 +175,13 @@ struct FriendRoom {
         creator.controller->OnClickStartFriendDrovik();
         match.Run(0.2f);
     }
+    // The creator on team 1 and a joiner on team 2, then the creator starts the match.
+    bool PickApartAndStart(MatchDevice& creator, MatchDevice& joiner) {
+        if (!Pick(creator, 1) || !Pick(joiner, 2)) return false;
+        match.Run(0.2f);
+        Start(creator);
+        return true;
+    }
     static std::vector<std::string> Names(const FriendRoomTeam& team) {
         std::vector<std::string> names;
         for (const auto& [id, name] : team.listPlayerInfo()) names.push_back(name);
@@ -313,10 +320,7 @@ TEST(FriendRoomTest, ALateJoinerEntersTheRunningMatchOnTheRoomsClock) {
     FriendRoom room;
     MatchDevice& a = room.Join();
     MatchDevice& b = room.Join();
-    ASSERT_TRUE(room.Pick(a, 1));
-    ASSERT_TRUE(room.Pick(b, 2));
-    room.match.Run(0.2f);
-    room.Start(a);
+    ASSERT_TRUE(room.PickApartAndStart(a, b));
     room.match.Run(23.0f, 0.05f);
     // The creator's death takes its buffered calls off the room, the start among them.
     a.Activate();
@@ -347,10 +351,7 @@ TEST(FriendRoomTest, AJoinerAfterTheCreatorLeftEntersTheRunningMatch) {
     FriendRoom room;
     MatchDevice& a = room.Join();
     MatchDevice& b = room.Join();
-    ASSERT_TRUE(room.Pick(a, 1));
-    ASSERT_TRUE(room.Pick(b, 2));
-    room.match.Run(0.2f);
-    room.Start(a);
+    ASSERT_TRUE(room.PickApartAndStart(a, b));
     room.match.Run(12.0f, 0.05f);
     a.Activate();
     a.room.LeaveRoom();  // its stored start call goes with it

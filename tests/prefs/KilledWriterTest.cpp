@@ -1,12 +1,11 @@
 // A process killed with SIGKILL in the middle of checked writes: after reopening
 // the file every key reads a value that was once written, never the default.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "KilledWriter.h"
 #include "TemporaryFolder.h"
 #include "TestSecrets.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
@@ -48,25 +47,11 @@ TEST(KilledWriter, EveryKeyReadsAnOldOrNewValue) {
         }
     }
 
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        WriteForever(file, pipeFds[1]);
-    }
-    ::close(pipeFds[1]);
     // Let the child finish some rounds, then kill it while it is writing the next.
-    int rounds = 0;
-    char tick;
-    while (rounds < kRoundsBeforeKill && ::read(pipeFds[0], &tick, 1) == 1) ++rounds;
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    while (::read(pipeFds[0], &tick, 1) == 1) ++rounds;  // rounds reported before the kill landed
-    ::close(pipeFds[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    const test::KilledWriterRun run =
+        test::KillWriterAfter(kRoundsBeforeKill, [&](int reportFd) { WriteForever(file, reportFd); });
+    ASSERT_TRUE(run.isKilled) << run.error;
+    const int rounds = run.steps;
     ASSERT_GE(rounds, kRoundsBeforeKill);
 
     SqlitePreferenceStore store(file);

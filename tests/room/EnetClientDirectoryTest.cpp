@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "EnetTestPlayer.h"
 #include "RedisServerProcess.h"
 #include "RoomTestSupport.h"
 #include "platform/room/EnetRoomClient.h"
@@ -57,11 +58,7 @@ private:
     std::shared_ptr<RedisRoomDirectory> shared;
 };
 
-struct Player {
-    std::unique_ptr<EnetRoomClient> client;
-    RecordingListener listener;
-    CallLog calls;
-};
+using Player = test::EnetTestPlayer;
 
 TEST(EnetClientDirectoryTest, RoomsOfAnotherProcessAreJoinedAndRejoinedThroughTheProcessTheClientKnows) {
     test::RedisServerProcess redis;
@@ -71,14 +68,7 @@ TEST(EnetClientDirectoryTest, RoomsOfAnotherProcessAreJoinedAndRejoinedThroughTh
     TestMainThread main;
     std::vector<std::unique_ptr<Player>> players;
     const auto addPlayer = [&](const SharingRoomd& roomd) {
-        auto player = std::make_unique<Player>();
-        player->client = std::make_unique<EnetRoomClient>(roomd.Address(), main.Poster());
-        player->client->AddListener(&player->listener);
-        player->client->RegisterView(kSceneView, player->calls.Handlers());
-        player->client->Connect("1.0", true);
-        EXPECT_TRUE(main.RunUntil([&] { return player->client->State() == RoomClientState::InLobby; }));
-        players.push_back(std::move(player));
-        return players.back().get();
+        return &test::AddEnetPlayerInLobby(players, roomd.Address(), main, kSceneView);
     };
     const RoomOptions options{true, true, 10, 20, {"M", "B"}};
     Player& host = *addPlayer(a);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "EnetTestPlayer.h"
 #include "RoomTestSupport.h"
 #include "platform/room/EnetRoomClient.h"
 #include "roomd/front/EnetRoomFront.h"
@@ -51,21 +52,10 @@ private:
 
 class EnetClientTest : public ::testing::Test {
 protected:
-    struct Player {
-        std::unique_ptr<EnetRoomClient> client;
-        RecordingListener listener;
-        CallLog calls;
-    };
+    using Player = test::EnetTestPlayer;
 
     Player& AddPlayerInLobby() {
-        auto player = std::make_unique<Player>();
-        player->client = std::make_unique<EnetRoomClient>(roomd.Address(), main.Poster());
-        player->client->AddListener(&player->listener);
-        player->client->RegisterView(kSceneView, player->calls.Handlers());
-        player->client->Connect("1.0", true);
-        EXPECT_TRUE(main.RunUntil([&] { return player->client->State() == RoomClientState::InLobby; }));
-        players.push_back(std::move(player));
-        return *players.back();
+        return test::AddEnetPlayerInLobby(players, roomd.Address(), main, kSceneView);
     }
 
     bool IsSettled(const Player& player) const {
@@ -167,22 +157,9 @@ TEST(EnetClientLoopsTest, RoomsOnAnotherLoopAreCreatedFoundJoinedAndRejoinedThro
     loops.Run();
     TestMainThread main;
     const RoomServerAddress lobby{"127.0.0.1", loops.Port(0), 5000, 10000};
-    struct Player {
-        std::unique_ptr<EnetRoomClient> client;
-        RecordingListener listener;
-        CallLog calls;
-    };
+    using Player = test::EnetTestPlayer;
     std::vector<std::unique_ptr<Player>> players;
-    const auto addPlayer = [&] {
-        auto player = std::make_unique<Player>();
-        player->client = std::make_unique<EnetRoomClient>(lobby, main.Poster());
-        player->client->AddListener(&player->listener);
-        player->client->RegisterView(kSceneView, player->calls.Handlers());
-        player->client->Connect("1.0", true);
-        EXPECT_TRUE(main.RunUntil([&] { return player->client->State() == RoomClientState::InLobby; }));
-        players.push_back(std::move(player));
-        return players.back().get();
-    };
+    const auto addPlayer = [&] { return &test::AddEnetPlayerInLobby(players, lobby, main, kSceneView); };
     const RoomOptions options{true, true, 10, 20, {"M", "B"}};
     Player& first = *addPlayer();
     first.client->CreateRoom("first", options, {{"M", "Map_08"}, {"B", 1}});
