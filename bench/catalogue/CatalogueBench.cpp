@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "session/Inventory.h"
 #include "session/ItemDataReader.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf::cloudd {
 namespace {

@@ -15,7 +15,7 @@
 #include "combat/InProcessCombatNetwork.h"
 #include "combat/ShotEffects.h"
 #include "combat/TPSPlayerController.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/physics/Collider.h"

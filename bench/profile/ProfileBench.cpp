@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "session/CheckedPrefs.h"
 #include "session/GameMaster.h"

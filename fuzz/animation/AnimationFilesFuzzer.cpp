@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/animation/AnimationFiles.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace {
 

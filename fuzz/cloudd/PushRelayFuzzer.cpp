@@ -20,7 +20,7 @@
 #include "support/StreamPayload.h"
 #include "cloudd/core/CloudService.h"
 #include "cloudd/core/JsonBody.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/notifications/PushStream.h"
 
 namespace {

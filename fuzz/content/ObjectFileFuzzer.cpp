@@ -11,7 +11,7 @@
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/content/ObjectTreeBuilder.h"
 #include "platform/content/PlatformComponentTypes.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {

@@ -12,7 +12,7 @@
 #include "client/FrameRenderer.h"
 #include "client/InputBridge.h"
 #include "client/PngFile.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/graphics/GraphicsSettings.h"

@@ -2,7 +2,7 @@
 
 #include <hb-ft.h>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/animation/Animator.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/graphics/GraphicsSettings.h"
 

@@ -14,7 +14,7 @@
 #include "client/SceneRenderer.h"
 #include "client/UiAutoLayout.h"
 #include "client/UiRenderer.h"
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 

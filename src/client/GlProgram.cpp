@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

@@ -1,7 +1,7 @@
 #include "client/GlyphAtlas.h"
 
 #include "client/FontLibrary.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

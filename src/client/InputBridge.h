@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "client/KeyboardMouseMapping.h"
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Services.h"
 #include "platform/input/PointerLock.h"
 #include "platform/ui/PointerInput.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/FrameRenderer.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/ViewPlanes.h"
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/ui/Color.h"
 
 namespace sf {

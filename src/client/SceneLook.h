@@ -3,7 +3,7 @@
 // has none, with its sun direction normalised and its fog range made usable.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/ui/Color.h"
 
 namespace sf {

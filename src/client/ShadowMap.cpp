@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "client/Matrix4.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"

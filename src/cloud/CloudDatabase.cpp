@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/http/Url.h"
 
 namespace sf {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

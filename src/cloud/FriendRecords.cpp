@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

@@ -6,7 +6,7 @@
 #include "cloud/CloudClient.h"
 
 #include <nlohmann/json.hpp>
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Services.h"
 #include "platform/notifications/Notifications.h"
 #include "session/GameMaster.h"

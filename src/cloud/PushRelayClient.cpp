@@ -5,7 +5,7 @@
 
 #include "cloud/CloudPaths.h"
 #include "platform/http/Url.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "cloud/CloudJson.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/GameMaster.h"
 
 namespace sf {

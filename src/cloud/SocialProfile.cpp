@@ -1,6 +1,6 @@
 #include "cloud/SocialProfile.h"
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/GameMaster.h"
 
 namespace sf {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/http/HttpClient.h"
 #include "session/GameMaster.h"
 

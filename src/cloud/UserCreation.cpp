@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "cloud/UserProfileInfo.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/http/Url.h"
 #include "session/GameMaster.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/GameMaster.h"
 #include "session/ProfileKeys.h"
 

@@ -5,7 +5,7 @@
 #include "combat/CombatMatch.h"
 #include "combat/CombatNetwork.h"
 #include "combat/PeerFaults.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Services.h"
 
 namespace sf {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 #include "platform/room/RoomTypes.h"
 

@@ -9,7 +9,7 @@
 //                           and draws the wound blood the shooter's device drew)
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 
 namespace sf {

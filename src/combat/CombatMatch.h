@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 

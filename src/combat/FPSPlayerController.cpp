@@ -9,7 +9,7 @@
 #include "combat/WeaponBehaviour.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/character/CharacterController.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/PhysicsScene.h"
 #include "platform/room/RoomTransformView.h"

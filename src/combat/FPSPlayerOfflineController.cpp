@@ -7,7 +7,7 @@
 #include "combat/FirearmBehaviour.h"
 #include "combat/FirstPersonMatch.h"
 #include "combat/FirstPersonOfflineMatch.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
 #include "platform/ui/Image.h"

@@ -14,7 +14,7 @@
 #include "combat/SurfaceTag.h"
 #include "combat/TPSPlayerController.h"
 #include "platform/animation/Animation.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/physics/PhysicsScene.h"

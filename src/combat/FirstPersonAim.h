@@ -3,7 +3,7 @@
 // it online; the offline player provides it offline.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 

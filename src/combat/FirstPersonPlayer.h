@@ -13,7 +13,7 @@
 
 #include "combat/FirstPersonAim.h"
 #include "combat/PlayerLoadout.h"
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Routine.h"
 #include "platform/room/RoomTypes.h"
 

@@ -11,7 +11,7 @@
 #include "combat/FirstPersonProfile.h"
 #include "combat/WeaponBehaviour.h"
 #include "platform/character/CharacterController.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 

@@ -3,7 +3,7 @@
 // two. It holds its body weakly: a body that is destroyed simply stops it.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ObjectRef.h"
 

@@ -10,7 +10,7 @@
 #include "combat/ShotEffects.h"
 #include "combat/SurfaceTag.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/physics/Collider.h"

@@ -5,7 +5,7 @@
 #include "combat/GrenadeController.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Rigidbody.h"
 

@@ -1,6 +1,6 @@
 #include "combat/InProcessCombatNetwork.h"
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

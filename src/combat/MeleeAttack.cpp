@@ -6,7 +6,7 @@
 #include "combat/OfflineTarget.h"
 #include "combat/ShotEffects.h"
 #include "combat/SurfaceTag.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
 #include "platform/physics/Collider.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "combat/FirstPersonProfile.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

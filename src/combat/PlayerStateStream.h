@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "roomd/wire/Value.h"
 
 namespace sf {

@@ -5,7 +5,7 @@
 #include "combat/CombatProfile.h"
 #include "combat/CombatRandom.h"
 #include "platform/animation/Animator.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/physics/Rigidbody.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "combat/EffectTemplates.h"
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 

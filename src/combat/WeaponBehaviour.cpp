@@ -5,7 +5,7 @@
 
 #include "combat/CombatMatch.h"
 #include "combat/CombatProfile.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 

@@ -1,6 +1,6 @@
 #include "effects/CursorLockHide.h"
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"

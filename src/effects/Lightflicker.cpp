@@ -4,7 +4,7 @@
 #include <random>
 
 #include "effects/PerlinNoise.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/graphics/Light.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 
 namespace sf {

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/ui/RectTransform.h"
 
 namespace sf {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 

@@ -4,7 +4,7 @@
 
 #include "cloud/FriendMessages.h"
 #include "match/AvatarImage.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"

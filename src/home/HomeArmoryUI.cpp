@@ -2,7 +2,7 @@
 
 #include "home/CloseUpPlacement.h"
 #include "home/HomeController.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/graphics/Camera.h"

@@ -19,7 +19,7 @@
 #include "platform/ads/Ads.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"

@@ -7,7 +7,7 @@
 
 #include "home/HomeController.h"
 #include "match/JoinRoomManager.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"

@@ -5,7 +5,7 @@
 #include "home/CharacterIcon.h"
 #include "home/PlayerNames.h"
 #include "match/AvatarImage.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"

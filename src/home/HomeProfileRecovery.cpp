@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "home/CharacterIcon.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"

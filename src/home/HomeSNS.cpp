@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "home/FriendInfo.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"

@@ -17,7 +17,7 @@
 #include "match/ListFriendToInvite.h"
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/animation/Animator.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "session/GameMaster.h"

@@ -6,7 +6,7 @@
 // at `speed` degrees per second, reversing at its two yaw limits.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 #include "platform/ui/PointerEvents.h"
 

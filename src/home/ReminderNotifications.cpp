@@ -1,6 +1,6 @@
 #include "home/ReminderNotifications.h"
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/notifications/Notifications.h"
 #include "session/GameMaster.h"
 #include "session/Localize.h"

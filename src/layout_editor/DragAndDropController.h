@@ -5,7 +5,7 @@
 // are neither limited to the screen nor snapped.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ObjectRef.h"
 #include "platform/ui/PointerEvents.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/Url.h"
 

@@ -3,7 +3,7 @@
 // x) in degrees plus the camera's yaw, brought into [0, 360).
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf::DeathVoice {
 

@@ -6,7 +6,7 @@
 // arrival exactly once.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 

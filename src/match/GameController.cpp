@@ -14,7 +14,7 @@
 #include "match/MatchRules.h"
 #include "match/ReconnectController.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/graphics/Camera.h"

@@ -8,7 +8,7 @@
 #include "match/BattleMaps.h"
 #include "match/GameController.h"
 #include "match/RichText.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "session/GameMaster.h"

@@ -12,7 +12,7 @@
 #include "match/GameController.h"
 #include "match/MatchRules.h"
 #include "match/RichText.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/physics/Collider.h"

@@ -2,7 +2,7 @@
 
 #include "match/BattleMaps.h"
 #include "match/RoomInviteList.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
 #include "platform/ui/Label.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "match/FlyingCoin.h"
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 
 namespace sf {

@@ -1,6 +1,6 @@
 #include "match/LoadingInGameScene.h"
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"

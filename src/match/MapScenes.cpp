@@ -7,7 +7,7 @@
 #include "match/BattleMaps.h"
 #include "match/MatchScene.h"
 #include "platform/content/ObjectFileLoader.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {

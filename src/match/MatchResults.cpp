@@ -8,7 +8,7 @@
 #include "match/PlayersMetList.h"
 #include "match/ReconnectController.h"
 #include "match/ResultPresentation.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
 #include "platform/ui/Button.h"

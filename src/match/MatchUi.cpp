@@ -1,6 +1,6 @@
 #include "match/MatchUi.h"
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Label.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 
 namespace sf {

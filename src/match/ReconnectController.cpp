@@ -10,7 +10,7 @@
 #include "match/GameController.h"
 #include "match/MatchHud.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/graphics/Camera.h"

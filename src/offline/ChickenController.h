@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 
 namespace sf {

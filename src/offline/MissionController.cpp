@@ -9,7 +9,7 @@
 #include "offline/MissionBoardRows.h"
 #include "offline/MissionInfo.h"
 #include "offline/MissionItemController.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/TextResources.h"
 
 namespace sf {

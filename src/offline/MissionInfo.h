@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 

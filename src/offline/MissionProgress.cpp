@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "offline/MissionInfo.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

@@ -10,7 +10,7 @@
 #include "offline/OfflineRandom.h"
 #include "offline/SteerPathFollowCompac.h"
 #include "platform/animation/Animator.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "combat/OfflineTarget.h"
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ObjectRef.h"
 #include "platform/navigation/NavMeshPath.h"

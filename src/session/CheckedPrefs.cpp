@@ -11,7 +11,7 @@
 #include <charconv>
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/prefs/Md5.h"
 
 namespace sf {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/DailyMissionTable.h"
 #include "session/GameMaster.h"
 

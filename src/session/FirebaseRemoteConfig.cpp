@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/ItemDataReader.h"
 #include "session/ProfileKeys.h"
 

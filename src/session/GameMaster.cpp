@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/graphics/GraphicsSettings.h"
 #include "session/LevelInfoTable.h"
 #include "session/Localize.h"

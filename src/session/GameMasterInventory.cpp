@@ -2,7 +2,7 @@
 // operations (see GameMaster.h): thin forwards to the types that hold the rules.
 #include "platform/ads/Ads.h"
 #include "platform/analytics/Analytics.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/leaderboard/Leaderboard.h"

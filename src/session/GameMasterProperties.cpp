@@ -2,7 +2,7 @@
 // through to the checked store (see GameMaster.h).
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/graphics/GraphicsSettings.h"
 #include "session/GameMaster.h"
 

@@ -9,7 +9,7 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"

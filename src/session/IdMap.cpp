@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

@@ -1,6 +1,6 @@
 #include "session/InterstitialAds.h"
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

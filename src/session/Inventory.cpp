@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/ProfileKeys.h"
 
 namespace sf {

@@ -26,7 +26,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/ItemDataReader.h"
 
 namespace sf {

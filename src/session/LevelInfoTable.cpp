@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/TextResources.h"
 #include "session/LevelInfoReader.h"
 

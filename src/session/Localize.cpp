@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/ProfileKeys.h"
 
 namespace sf {

@@ -8,7 +8,7 @@
 #include "platform/ads/LocalAds.h"
 #include "platform/ads/LocalAdsSettings.h"
 #include "platform/analytics/FileAnalytics.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/LocalDevice.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"

@@ -3,7 +3,7 @@
 #include "MainThreadQueue.h"
 #include "platform/ads/HeadlessAdPresenter.h"
 #include "platform/ads/LocalAds.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

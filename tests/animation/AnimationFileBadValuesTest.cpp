@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/animation/AnimationFiles.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

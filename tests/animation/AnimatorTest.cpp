@@ -4,7 +4,7 @@
 
 #include "platform/animation/Animation.h"
 #include "platform/animation/Animator.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/audio/SoundRecipeReader.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf::test {
 namespace {

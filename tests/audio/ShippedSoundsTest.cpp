@@ -14,7 +14,7 @@
 #include "TemporaryFolder.h"
 #include "platform/audio/SoundLibrary.h"
 #include "platform/audio/SoundRecipeReader.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf::test {
 namespace {

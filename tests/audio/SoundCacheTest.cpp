@@ -9,7 +9,7 @@
 #include "platform/audio/SoundLibrary.h"
 #include "platform/audio/SoundRecipeReader.h"
 #include "platform/audio/WaveFile.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/ItemDataReader.h"
 #include "session/LevelInfoReader.h"
 #include "session/LevelInfoTable.h"

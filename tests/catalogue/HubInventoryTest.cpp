@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ProfileTestSupport.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/GameMaster.h"
 #include "session/LevelInfoReader.h"
 #include "session/LevelInfoTable.h"

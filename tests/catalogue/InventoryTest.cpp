@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ProfileTestSupport.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/Inventory.h"
 #include "session/ItemDataReader.h"
 #include "session/ProfileKeys.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ProfileTestSupport.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/ProfileKeys.h"
 #include "session/Progression.h"
 

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/ItemDataReader.h"
 #include "session/LevelInfoReader.h"
 #include "session/LevelInfoTable.h"

@@ -20,7 +20,7 @@
 #include "client/OffscreenTarget.h"
 #include "client/ScenePictureRenderer.h"
 #include "client/UiRenderer.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/pictures/PictureRecipeReader.h"

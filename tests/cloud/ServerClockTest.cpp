@@ -2,7 +2,7 @@
 
 #include "CloudTestSupport.h"
 #include "cloud/ServerClock.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "InProcessCloud.h"
 #include "cloud/SocialProfile.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Services.h"
 
 namespace sf {

@@ -2,7 +2,7 @@
 
 #include "InProcessCloud.h"
 #include "cloud/UserProfileInfo.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

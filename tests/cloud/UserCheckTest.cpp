@@ -4,7 +4,7 @@
 
 #include "CloudTestSupport.h"
 #include "cloud/UserCheck.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

@@ -4,7 +4,7 @@
 #include "InProcessCloud.h"
 #include "cloud/UserCreation.h"
 #include "cloud/UserProfileInfo.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include "CloudTestSupport.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf::cloudd::test {
 namespace {

@@ -17,7 +17,7 @@
 #include "PostgresCluster.h"
 #include "cloudd/core/PostgresStore.h"
 #include "httplib.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf::cloudd::test {
 namespace {

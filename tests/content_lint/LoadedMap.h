@@ -10,8 +10,8 @@
 
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
-#include "platform/core/Log.h"
-#include "platform/core/Math.h"
+#include "base/Log.h"
+#include "base/Math.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {

@@ -7,7 +7,7 @@
 #include "combat/FirstPersonProfile.h"
 #include "platform/engine/Services.h"
 #include "session/ItemDataReader.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/graphics/MeshRenderer.h"

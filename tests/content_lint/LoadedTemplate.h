@@ -11,7 +11,7 @@
 
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/physics/PhysicsScene.h"
 
 namespace sf::test {

@@ -10,7 +10,7 @@
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/content/PlatformComponentTypes.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

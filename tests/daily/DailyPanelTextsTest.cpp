@@ -12,7 +12,7 @@
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/content/PlatformComponentTypes.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Label.h"
 #include "session/DailyMissionTable.h"

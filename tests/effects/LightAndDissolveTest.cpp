@@ -10,7 +10,7 @@
 #include "effects/DissolveControl.h"
 #include "effects/Lightflicker.h"
 #include "effects/PerlinNoise.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TemporaryFolder.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {

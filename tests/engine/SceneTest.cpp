@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EventLog.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {

@@ -28,7 +28,7 @@
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/content/PlatformComponentTypes.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/InProcessDevice.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"

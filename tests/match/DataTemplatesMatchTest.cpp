@@ -9,7 +9,7 @@
 #include "combat/TPSPlayerController.h"
 #include "combat/TPSWeaponBehaviour.h"
 #include "platform/character/CharacterController.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/Collider.h"

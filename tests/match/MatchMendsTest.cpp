@@ -17,7 +17,7 @@
 #include "match/MatchCalls.h"
 #include "match/RichText.h"
 #include "platform/animation/Animator.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "NavigationFixture.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Services.h"
 #include "platform/navigation/DetourNavigation.h"
 #include "platform/navigation/NavMeshBaker.h"

@@ -20,7 +20,7 @@
 #include "platform/content/ObjectFileLoader.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/input/PlayerInput.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/ui/Button.h"

@@ -19,7 +19,7 @@
 #include "offline/OfflineRandom.h"
 #include "platform/analytics/RecordingAnalytics.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

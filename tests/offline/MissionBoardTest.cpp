@@ -13,7 +13,7 @@
 #include "match/MapScenes.h"
 #include "offline/MissionController.h"
 #include "offline/MissionItemController.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"

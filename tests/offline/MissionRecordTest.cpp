@@ -4,7 +4,7 @@
 
 #include "offline/MissionInfo.h"
 #include "offline/MissionProgress.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

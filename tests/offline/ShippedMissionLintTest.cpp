@@ -13,7 +13,7 @@
 #include "offline/MissionBoardRows.h"
 #include "offline/MissionInfo.h"
 #include "offline/MissionProgress.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/navigation/Navigation.h"
 
 namespace sf::test {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <limits>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace sf {

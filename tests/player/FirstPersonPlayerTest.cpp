@@ -11,7 +11,7 @@
 #include "combat/FPSPlayerOfflineController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/character/CharacterController.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/room/RoomTransformView.h"
 #include "platform/ui/Image.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 class Engine;

@@ -7,7 +7,7 @@
 
 #include "TemporaryFolder.h"
 #include "TestSecrets.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "session/CheckedPrefs.h"

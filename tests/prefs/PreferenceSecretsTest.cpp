@@ -2,7 +2,7 @@
 // never reach the log, whatever is wrong with them.
 #include <gtest/gtest.h>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/CheckedPrefs.h"
 #include "session/PreferenceSecrets.h"
 

@@ -5,7 +5,7 @@
 
 #include "TemporaryFolder.h"
 #include "platform/analytics/FileAnalytics.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "TemporaryFolder.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/BrowserAddress.h"
 #include "platform/device/DeviceIdentifier.h"
 #include "platform/device/LocalDevice.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "MainThreadQueue.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/http/InProcessHttpClient.h"
 #include "platform/http/Url.h"

@@ -4,7 +4,7 @@
 
 #include "MainThreadQueue.h"
 #include "TemporaryFolder.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/readiness/LocalPlatformReadiness.h"
 
 namespace sf {

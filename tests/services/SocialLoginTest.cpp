@@ -5,7 +5,7 @@
 
 #include "MainThreadQueue.h"
 #include "TemporaryFolder.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/social/LocalSocialLogin.h"
 
 namespace sf {

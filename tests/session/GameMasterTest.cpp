@@ -7,7 +7,7 @@
 
 #include "../prefs/TestSecrets.h"
 #include "RecordingStore.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/GameMaster.h"
 #include "session/LevelInfoTable.h"
 #include "session/Localize.h"

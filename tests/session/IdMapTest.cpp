@@ -2,7 +2,7 @@
 // decimal numbers skipped rather than trusted.
 #include <gtest/gtest.h>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/IdMap.h"
 
 namespace sf {

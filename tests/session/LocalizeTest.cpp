@@ -7,7 +7,7 @@
 #include <map>
 
 #include "TemporaryFolder.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "session/Localize.h"
 #include "session/SystemLanguage.h"

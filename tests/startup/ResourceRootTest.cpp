@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "TemporaryFolder.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/settings/DeploymentSettings.h"

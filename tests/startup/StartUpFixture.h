@@ -17,7 +17,7 @@
 #include "cloud/CloudClient.h"
 #include "cloudd/core/CloudService.h"
 #include "platform/analytics/RecordingAnalytics.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/InProcessDevice.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/InProcessDevice.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf::cloudd {
 

@@ -53,7 +53,7 @@
 #include "cloudd/core/JsonBody.h"
 #include "cloudd/core/PostgresStore.h"
 #include "cloudd/core/Storage.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf::cloudd {
 namespace {

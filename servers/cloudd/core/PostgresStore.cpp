@@ -7,7 +7,7 @@
 #include <pqxx/pqxx>
 
 #include "cloudd/core/JsonBody.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf::cloudd {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf::cloudd {
 

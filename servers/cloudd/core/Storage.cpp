@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <iterator>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf::cloudd {
 

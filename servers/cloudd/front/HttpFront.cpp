@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf::cloudd {
 namespace {

@@ -28,7 +28,7 @@
 #include "cloudd/core/CloudService.h"
 #include "cloudd/core/PostgresStore.h"
 #include "cloudd/front/HttpFront.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace {
 

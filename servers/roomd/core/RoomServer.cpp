@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

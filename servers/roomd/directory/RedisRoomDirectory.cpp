@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "roomd/directory/DirectoryRecord.h"
 
 namespace sf {

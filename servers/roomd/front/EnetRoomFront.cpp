@@ -9,7 +9,7 @@
 #include <limits>
 #include <thread>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "roomd/core/RoomServer.h"
 #include "roomd/directory/RedisRoomDirectory.h"
 #include "roomd/front/RoomLoops.h"

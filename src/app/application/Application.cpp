@@ -17,7 +17,7 @@
 #include "offline/MissionScene.h"
 #include "offline/bots/MissionBot.h"
 #include "platform/content/ObjectFileLoader.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/navigation/NavMeshCache.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

@@ -3,7 +3,7 @@
 #include "combat/FPSPlayerOfflineController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/character/CharacterController.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/graphics/Camera.h"
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "platform/room/EnetRoomClient.h"

@@ -11,7 +11,7 @@
 #include "match/BattleMaps.h"
 #include "match/GameController.h"
 #include "match/JoinRoomManager.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"

@@ -4,7 +4,7 @@
 
 #include "match/BattleMaps.h"
 #include "match/GameController.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "session/GameMaster.h"
 
 namespace sf {

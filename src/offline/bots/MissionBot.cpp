@@ -9,7 +9,7 @@
 #include "offline/MissionController.h"
 #include "offline/MissionProgress.h"
 #include "offline/ZombieController.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"

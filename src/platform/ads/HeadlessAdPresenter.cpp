@@ -1,6 +1,6 @@
 #include "platform/ads/HeadlessAdPresenter.h"
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

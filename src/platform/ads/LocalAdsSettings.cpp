@@ -3,7 +3,7 @@
 #include <functional>
 #include <limits>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

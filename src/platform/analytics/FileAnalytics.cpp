@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 

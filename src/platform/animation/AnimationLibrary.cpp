@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/TextResources.h"
 
 namespace sf {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/animation/AnimationLibrary.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/AudioListener.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {

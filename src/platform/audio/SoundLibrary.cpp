@@ -15,7 +15,7 @@
 
 #include "platform/audio/SoundRecipeReader.h"
 #include "platform/audio/WaveFile.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

@@ -58,7 +58,7 @@
 
 #include "platform/audio/RecipeFields.h"
 #include "platform/audio/VoiceSource.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

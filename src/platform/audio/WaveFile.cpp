@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

@@ -7,7 +7,7 @@
 // foot; the controller adds the capsule Collider and a kinematic Rigidbody.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/PhysicsQueries.h"

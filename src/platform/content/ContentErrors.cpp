@@ -1,6 +1,6 @@
 #include "platform/content/ContentErrors.h"
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

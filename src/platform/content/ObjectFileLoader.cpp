@@ -7,7 +7,7 @@
 #include "platform/content/FamilyPath.h"
 #include "platform/content/FieldValueReader.h"
 #include "platform/content/ObjectTreeBuilder.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {

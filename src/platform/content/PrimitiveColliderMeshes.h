@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/graphics/PrimitiveMesh.h"
 #include "platform/physics/CollisionShape.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/http/Url.h"
 
 extern char** environ;

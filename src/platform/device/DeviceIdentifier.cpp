@@ -10,7 +10,7 @@
 #include <fstream>
 #include <random>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/device/InProcessDevice.h"
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/BrowserAddress.h"
 
 namespace sf {

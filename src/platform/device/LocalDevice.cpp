@@ -1,6 +1,6 @@
 #include "platform/device/LocalDevice.h"
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/BrowserAddress.h"
 #include "platform/device/DeviceIdentifier.h"
 #include "platform/http/HttpClient.h"

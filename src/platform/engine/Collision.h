@@ -2,7 +2,7 @@
 // for each side of a contact; it is only valid during the callback.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 

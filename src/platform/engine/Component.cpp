@@ -1,6 +1,6 @@
 #include "platform/engine/Component.h"
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 
 namespace sf {

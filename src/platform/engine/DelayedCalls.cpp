@@ -4,7 +4,7 @@
 #include <cmath>
 #include <exception>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Time.h"
 
 namespace sf {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/DelayedCalls.h"
 #include "platform/engine/GameObject.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Collision.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ObjectRef.h"

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

@@ -15,7 +15,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

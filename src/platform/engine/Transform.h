@@ -1,14 +1,14 @@
 // Position, rotation and scale of a GameObject, relative to its parent, and the
 // parent/child hierarchy. World values are computed from the chain of parents on
 // request, so they are always current. Rotations are unit quaternions; the
-// conventions are those of platform/core/Math.h (y up, z forward, degrees).
+// conventions are those of base/Math.h (y up, z forward, degrees).
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 

@@ -5,7 +5,7 @@
 // local units, so the transform's scale applies (unlike colliders).
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 #include "platform/graphics/PrimitiveMesh.h"
 #include "platform/ui/Color.h"

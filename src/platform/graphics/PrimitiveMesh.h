@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 

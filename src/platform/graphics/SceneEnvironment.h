@@ -3,7 +3,7 @@
 // one the client draws its default daylight.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 #include "platform/ui/Color.h"
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/http/Url.h"
 #include "platform/leaderboard/LeaderboardIdentity.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/AtomicFile.h"
 #include "platform/navigation/NavMeshBaker.h"
 #include "platform/navigation/NavMeshFile.h"

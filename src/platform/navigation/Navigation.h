@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/navigation/NavMeshPath.h"
 
 namespace sf {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/AtomicFile.h"
 #include "platform/device/DeviceIdentifier.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/PhysicsScene.h"
 #include "platform/physics/Rigidbody.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

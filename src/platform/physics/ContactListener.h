@@ -4,7 +4,7 @@
 // end silently (its owner is gone), a disabled or moved-away one gets Exit.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/physics/PhysicsQueries.h"
 
 namespace sf {

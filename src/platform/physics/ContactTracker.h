@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/physics/BodyDescription.h"
 
 namespace sf {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/physics/BodyDescription.h"
 #include "platform/physics/PhysicsLayers.h"
 

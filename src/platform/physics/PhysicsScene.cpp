@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 
 namespace sf {

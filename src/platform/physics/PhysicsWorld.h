@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/physics/BodyDescription.h"
 #include "platform/physics/CollisionMatrix.h"
 #include "platform/physics/CollisionShape.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsScene.h"

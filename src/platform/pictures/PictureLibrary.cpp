@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/pictures/PictureCacheFile.h"
 #include "platform/pictures/PictureRecipeReader.h"
 #include "platform/pictures/RuntimePictures.h"

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

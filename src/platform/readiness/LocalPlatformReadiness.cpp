@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/http/Url.h"
 
 namespace sf {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/http/Url.h"
 
 namespace sf {

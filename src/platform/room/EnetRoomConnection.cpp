@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "roomd/wire/WireCodec.h"
 
 namespace sf {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/room/RoomConnection.h"
 #include "platform/room/RoomService.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/room/RoomServiceListener.h"
 #include "platform/room/RoomTypes.h"
 

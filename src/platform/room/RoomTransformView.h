@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 #include "roomd/wire/Value.h"
 

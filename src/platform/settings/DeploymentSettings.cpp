@@ -8,7 +8,7 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/AtomicFile.h"
 #include "platform/device/BrowserAddress.h"
 

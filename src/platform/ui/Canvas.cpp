@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/device/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"

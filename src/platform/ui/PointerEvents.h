@@ -5,7 +5,7 @@
 // are in canvas units. A component that wants them also derives from PointerHandler.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 namespace sf {
 

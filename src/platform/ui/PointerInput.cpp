@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Selectable.h"

@@ -13,7 +13,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/ObjectRef.h"
 
 namespace sf {

@@ -1,6 +1,6 @@
 #include "platform/ui/RectTransform.h"
 
-#include "platform/core/Log.h"
+#include "base/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Canvas.h"
 

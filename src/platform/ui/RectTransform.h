@@ -6,7 +6,7 @@
 // same parent/child hierarchy, so activating and finding work as for any object.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 
 namespace sf {

@@ -6,7 +6,7 @@
 // destroying the object ends its tweens without onComplete.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "base/Math.h"
 #include "platform/engine/Component.h"
 #include "platform/ui/UiEvent.h"
 

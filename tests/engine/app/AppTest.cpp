@@ -8,7 +8,7 @@
 #include "app/application/AppOptions.h"
 #include "app/application/Application.h"
 #include "app/application/FrameLoop.h"
-#include "platform/core/Log.h"
+#include "base/Log.h"
 
 namespace sf {
 namespace {

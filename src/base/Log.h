@@ -1,4 +1,4 @@
-// The engine log: every line any part of the game writes goes through here, to
+// The log: every line any part of the game or a server writes goes through here, to
 // every attached sink (the log file, the terminal with --log, a test's capture).
 // Thread-safe; sinks are called under one lock, in the order lines arrive.
 #pragma once

@@ -1,4 +1,4 @@
-#include "platform/core/Math.h"
+#include "base/Math.h"
 
 #include <gtest/gtest.h>
 
