@@ -229,14 +229,7 @@ void FriendEntry::OnClickPlay() {
         if (openBattlePage) openBattlePage();
         return;
     }
-    if (join.action != InvitationJoin::Action::Join) return;
-    GameMaster::SetBattleMode(join.battleMode);
-    GameMaster::SetMapId(join.map);
-    if (join.isFriendRoom) {
-        GameMaster::SetRoomKey(join.room);
-        GameMaster::SetFriendDrovikMode(2);
-    }
-    if (joinToRoom) joinToRoom(join.isDirectToRoom, join.map, join.room);
+    if (join.action == InvitationJoin::Action::Join) StartInvitationJoin(join, joinToRoom);
 }
 
 void FriendEntry::OnClickRemoveMessage() {

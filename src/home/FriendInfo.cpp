@@ -4,6 +4,7 @@
 
 #include "cloud/FriendMessages.h"
 #include "platform/device/BrowserAddress.h"
+#include "session/GameMaster.h"
 
 namespace sf {
 
@@ -75,6 +76,17 @@ InvitationJoin DecideInvitationJoin(InvitationSource source, std::int32_t type, 
             if (isNotice && mode != 0) join.action = InvitationJoin::Action::Nothing;
             return join;
     }
+}
+
+void StartInvitationJoin(const InvitationJoin& join,
+                         const std::function<void(bool, const std::string&, const std::string&)>& joinToRoom) {
+    GameMaster::SetBattleMode(join.battleMode);
+    GameMaster::SetMapId(join.map);
+    if (join.isFriendRoom) {
+        GameMaster::SetRoomKey(join.room);
+        GameMaster::SetFriendDrovikMode(2);
+    }
+    if (joinToRoom) joinToRoom(join.isDirectToRoom, join.map, join.room);
 }
 
 std::string FormatOne(std::string format, std::string_view value) {

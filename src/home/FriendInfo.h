@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ enum class InvitationSource { Message, Notice };
 InvitationJoin DecideInvitationJoin(InvitationSource source, std::int32_t type, std::int32_t mode,
                                     const std::string& map, const std::string& room,
                                     std::optional<std::int64_t> ageSeconds);
+
+// Carries out a Join decision: the battle mode, the map and (for a friend room) the
+// key and the joining side go to the hub, then `joinToRoom(isDirectToRoom, map, room)`.
+void StartInvitationJoin(const InvitationJoin& join,
+                         const std::function<void(bool, const std::string&, const std::string&)>& joinToRoom);
 
 // The first "{0}" of a translated format text replaced by `value`.
 std::string FormatOne(std::string format, std::string_view value);

@@ -122,13 +122,7 @@ void PanelNotificationHome::OnClickPlay() {
     if (join.action == InvitationJoin::Action::OpenBattlePage) {
         if (HomeController* home = HomeController::staticScript) home->ShowBattleUIFromMessage();
     } else if (join.action == InvitationJoin::Action::Join) {
-        GameMaster::SetBattleMode(join.battleMode);
-        GameMaster::SetMapId(join.map);
-        if (join.isFriendRoom) {
-            GameMaster::SetRoomKey(join.room);
-            GameMaster::SetFriendDrovikMode(2);
-        }
-        if (joinToRoom) joinToRoom(join.isDirectToRoom, join.map, join.room);
+        StartInvitationJoin(join, joinToRoom);
     }
     gameObject().SetActive(false);
 }

@@ -36,6 +36,13 @@ namespace sf {
 
 namespace {
 
+// A button of the match UI runs `action` when clicked; a missing one is left unbound.
+void BindButton(MatchUi& ui, const std::string& name, std::function<void()> action) {
+    GameObject* object = ui.Find(name);
+    Button* button = object ? object->GetComponent<Button>() : nullptr;
+    if (button) button->onClick.AddListener(std::move(action));
+}
+
 // Layer 10: the world's solids, which hide a plate behind them.
 constexpr LayerMask kWorldSolidsMask = 1u << 10;
 
@@ -178,33 +185,28 @@ void MatchHud::BindTouchControls() {
     GameController* controller = GameController::staticScript;
     if (!controller) return;
     MatchUi& ui = controller->Ui();
-    const auto tap = [&ui](const std::string& name, std::function<void()> action) {
-        GameObject* object = ui.Find(name);
-        Button* button = object ? object->GetComponent<Button>() : nullptr;
-        if (button) button->onClick.AddListener(std::move(action));
-    };
-    tap("btnReload", [this] { touch.OnClickReload(); });
-    tap("btnJump", [this] { touch.OnClickJumpUp(); });
-    tap("btnGrenade", [this] {
+    BindButton(ui, "btnReload", [this] { touch.OnClickReload(); });
+    BindButton(ui, "btnJump", [this] { touch.OnClickJumpUp(); });
+    BindButton(ui, "btnGrenade", [this] {
         if (!grenadeCooldown.IsReady()) return;
         touch.OnClickUseGrenade();
         grenadeCooldown.Start();
         ShowCooldown(grenadeCooldown, "btnGrenade", "imgGrenadeCooldownBG");
     });
-    tap("btnRestoreHp", [this] { useRestoreHp(); });
-    tap("btnSniperZoom", [this] { ChangeToSniperZoom(); });
-    tap("btnSniperZoomClose", [this] { ChangeToSniperZoom(); });
-    tap("btnDownMove", [this, &ui] {
+    BindButton(ui, "btnRestoreHp", [this] { useRestoreHp(); });
+    BindButton(ui, "btnSniperZoom", [this] { ChangeToSniperZoom(); });
+    BindButton(ui, "btnSniperZoomClose", [this] { ChangeToSniperZoom(); });
+    BindButton(ui, "btnDownMove", [this, &ui] {
         touch.OnClickChangeMoveDownState();
         ui.SetActive("btnDownMove", false);
         ui.SetActive("btnUpMove", true);
     });
-    tap("btnUpMove", [this, &ui] {
+    BindButton(ui, "btnUpMove", [this, &ui] {
         touch.OnClickChangeMoveUpState();
         ui.SetActive("btnDownMove", true);
         ui.SetActive("btnUpMove", false);
     });
-    tap("btnResecureBulletBox", [this] { OnClickResecureBulletBox(); });
+    BindButton(ui, "btnResecureBulletBox", [this] { OnClickResecureBulletBox(); });
     // The fire buttons are held, not tapped.
     for (const char* name : {"BtnFire", "BtnFire2"}) {
         GameObject* object = ui.Find(name);
@@ -459,26 +461,21 @@ void MatchHud::BindSettingButtons() {
     GameController* controller = GameController::staticScript;
     if (!controller) return;
     MatchUi& ui = controller->Ui();
-    const auto tap = [&ui](const std::string& name, std::function<void()> action) {
-        GameObject* object = ui.Find(name);
-        Button* button = object ? object->GetComponent<Button>() : nullptr;
-        if (button) button->onClick.AddListener(std::move(action));
-    };
-    tap("btnStartBattle", [] {
+    BindButton(ui, "btnStartBattle", [] {
         GameMaster::PlaySoundClick();
         if (GameController* live = GameController::staticScript) live->OnClickStartBattle();
     });
-    tap("btnPause", [] {
+    BindButton(ui, "btnPause", [] {
         if (GameController* live = GameController::staticScript) live->OnClickPauseGame();
     });
-    tap("btnContinue", [] {
+    BindButton(ui, "btnContinue", [] {
         if (GameController* live = GameController::staticScript) live->OnClickContinues();
     });
-    tap("btnExitGame", [] {
+    BindButton(ui, "btnExitGame", [] {
         if (GameController* live = GameController::staticScript) live->OnClickExit();
     });
-    tap("btnOpenSetting", [this] { OnClickOpenSetting(); });
-    tap("btnCloseSetting", [this] { OnClickHideSetting(); });
+    BindButton(ui, "btnOpenSetting", [this] { OnClickOpenSetting(); });
+    BindButton(ui, "btnCloseSetting", [this] { OnClickHideSetting(); });
 }
 
 void MatchHud::OnClickOpenSetting() {
