@@ -42,7 +42,22 @@
 namespace sf::test {
 namespace {
 
-class HudOffscreen : public Offscreen {};
+// An engine that builds the HUD's object files with the platform's component types.
+class HudOffscreen : public Offscreen {
+protected:
+    HudOffscreen() { RegisterPlatformComponentTypes(registry); }
+
+    // A panel file instantiated at the test's own screen size (not the device's); null when it cannot be built.
+    GameObject* Panel(const char* path) {
+        GameObject* panel = engine.Instantiate(path, {}, Quaternion::Identity());
+        if (panel) panel->GetComponent<Canvas>()->followsDeviceScreen = false;
+        return panel;
+    }
+
+    Engine engine;
+    ComponentRegistry registry;
+    ObjectFileLoader loader{engine, registry};
+};
 
 // The stored layout of a fresh install.
 ControlLayout DefaultLayout() {
@@ -60,14 +75,9 @@ Color PixelAt(const RgbaImage& image, Vector2 canvasPoint, float scale) {
 }
 
 TEST_F(HudOffscreen, TheHudOfARunningMatch) {
-    Engine engine;
-    ComponentRegistry registry;
-    RegisterPlatformComponentTypes(registry);
-    ObjectFileLoader loader(engine, registry);
-    GameObject* panel = engine.Instantiate(MatchHud::kPanelTemplate, {}, Quaternion::Identity());
+    GameObject* panel = Panel(MatchHud::kPanelTemplate);
     ASSERT_NE(panel, nullptr);
-    panel->GetComponent<Canvas>()->followsDeviceScreen = false;
-    const auto rect = [&engine](const std::string& name) {
+    const auto rect = [this](const std::string& name) {
         GameObject* object = engine.Find(name, true);
         return object ? object->GetComponent<RectTransform>() : nullptr;
     };
@@ -117,15 +127,10 @@ TEST_F(HudOffscreen, TheHudOfARunningMatch) {
 }
 
 TEST_F(HudOffscreen, TheVictoryPanelWithTwoStars) {
-    Engine engine;
-    ComponentRegistry registry;
-    RegisterPlatformComponentTypes(registry);
-    ObjectFileLoader loader(engine, registry);
-    GameObject* panel = engine.Instantiate(MatchHud::kResultTemplate, {}, Quaternion::Identity());
+    GameObject* panel = Panel(MatchHud::kResultTemplate);
     ASSERT_NE(panel, nullptr);
-    panel->GetComponent<Canvas>()->followsDeviceScreen = false;
     engine.Find("PanelVictory", true)->SetActive(true);
-    const auto label = [&engine](const std::string& name, const std::string& text) {
+    const auto label = [this](const std::string& name, const std::string& text) {
         engine.Find(name, true)->GetComponent<Label>()->SetText(text);
     };
     label("txtEnemyKilledWin", "6");
@@ -147,7 +152,7 @@ TEST_F(HudOffscreen, TheVictoryPanelWithTwoStars) {
     const RgbaImage image = DrawCanvasPicture(*ui, engine, screen, kMenuBackdrop, "SQUADFALL_HUD_SCREENSHOTS",
                                               "result_victory.png");
     const float scale = panel->GetComponent<Canvas>()->scaleFactor();
-    const auto centre = [&engine](const std::string& name) {
+    const auto centre = [this](const std::string& name) {
         return engine.Find(name, true)->GetComponent<RectTransform>()->rect().center();
     };
     const Color first = PixelAt(image, centre("imgStar1"), scale);
@@ -160,13 +165,8 @@ TEST_F(HudOffscreen, TheVictoryPanelWithTwoStars) {
 }
 
 TEST_F(HudOffscreen, TheMissionVictoryPanelWithItsRewards) {
-    Engine engine;
-    ComponentRegistry registry;
-    RegisterPlatformComponentTypes(registry);
-    ObjectFileLoader loader(engine, registry);
-    GameObject* panel = engine.Instantiate(GameOfflineController::kResultTemplate, {}, Quaternion::Identity());
+    GameObject* panel = Panel(GameOfflineController::kResultTemplate);
     ASSERT_NE(panel, nullptr);
-    panel->GetComponent<Canvas>()->followsDeviceScreen = false;
     engine.Find("PanelGameClear", true)->SetActive(true);
     const std::pair<const char*, const char*> texts[] = {{"txtNumberEnemyKilled", "30"}, {"txtNumberHeadShot", "11"},
                                                          {"txtHPWin", "75"},          {"txtBonusExp", "240"},
@@ -189,7 +189,7 @@ TEST_F(HudOffscreen, TheMissionVictoryPanelWithItsRewards) {
     if (const char* folder = std::getenv("SQUADFALL_HUD_SCREENSHOTS"))
         WritePngFile(std::filesystem::path(folder) / "mission_victory.png", image);
     const float scale = panel->GetComponent<Canvas>()->scaleFactor();
-    const auto rect = [&engine](const std::string& name) {
+    const auto rect = [this](const std::string& name) {
         return engine.Find(name, true)->GetComponent<RectTransform>()->rect();
     };
     const Color third = PixelAt(image, rect("imgStar3").center(), scale);
@@ -217,17 +217,12 @@ RgbaImage DrawUi(Engine& engine, Vector2 screen, const std::string& keepAs) {
 }
 
 TEST_F(HudOffscreen, NamePlatesBloodDirectionAndTheCountdown) {
-    Engine engine;
-    ComponentRegistry registry;
-    RegisterPlatformComponentTypes(registry);
-    ObjectFileLoader loader(engine, registry);
-    GameObject* panel = engine.Instantiate(MatchHud::kPanelTemplate, {}, Quaternion::Identity());
+    GameObject* panel = Panel(MatchHud::kPanelTemplate);
     ASSERT_NE(panel, nullptr);
     Canvas* canvas = panel->GetComponent<Canvas>();
-    canvas->followsDeviceScreen = false;
     const Vector2 screen{1334, 750};
     canvas->SetScreenSize(screen);
-    ApplyControlLayout(DefaultLayout(), OnlineControlWidgets(), [&engine](const std::string& name) {
+    ApplyControlLayout(DefaultLayout(), OnlineControlWidgets(), [this](const std::string& name) {
         GameObject* object = engine.Find(name, true);
         return object ? object->GetComponent<RectTransform>() : nullptr;
     });
@@ -305,15 +300,9 @@ TEST_F(HudOffscreen, NamePlatesBloodDirectionAndTheCountdown) {
 }
 
 TEST_F(HudOffscreen, TheSettingsPanelAndTheFreeTrialOffer) {
-    Engine engine;
-    ComponentRegistry registry;
-    RegisterPlatformComponentTypes(registry);
-    ObjectFileLoader loader(engine, registry);
-    GameObject* hud = engine.Instantiate(MatchHud::kPanelTemplate, {}, Quaternion::Identity());
-    GameObject* results = engine.Instantiate(MatchHud::kResultTemplate, {}, Quaternion::Identity());
+    GameObject* hud = Panel(MatchHud::kPanelTemplate);
+    GameObject* results = Panel(MatchHud::kResultTemplate);
     ASSERT_TRUE(hud && results);
-    hud->GetComponent<Canvas>()->followsDeviceScreen = false;
-    results->GetComponent<Canvas>()->followsDeviceScreen = false;
     engine.Find("PanelSetting", true)->SetActive(true);
     engine.Find("sliderSoundEffect", true)->GetComponent<Slider>()->SetValueWithoutNotify(70);
     engine.Find("sliderSensitivity", true)->GetComponent<Slider>()->SetValueWithoutNotify(50);
@@ -356,15 +345,10 @@ struct ShownRecords : PlayersMetSocial {
 };
 
 TEST_F(HudOffscreen, ThePlayersMetWithTheirFriendButtons) {
-    Engine engine;
-    ComponentRegistry registry;
-    RegisterPlatformComponentTypes(registry);
-    ObjectFileLoader loader(engine, registry);
     ShownRecords records;
     const ScopedService<PlayersMetSocial> registration(&records);
-    GameObject* panel = engine.Instantiate(MatchHud::kResultTemplate, {}, Quaternion::Identity());
+    GameObject* panel = Panel(MatchHud::kResultTemplate);
     ASSERT_NE(panel, nullptr);
-    panel->GetComponent<Canvas>()->followsDeviceScreen = false;
     GameObject* friends = engine.Find("PanelFriendInRoom", true);
     friends->SetActive(true);
     auto* list = friends->AddComponent<PlayersMetList>();
