@@ -1,19 +1,14 @@
 // The command line of a friend-room bot: what is accepted, and what is refused with a reason.
 #include <gtest/gtest.h>
 
+#include "CommandLineCases.h"
 #include "app/application/AppOptions.h"
 
 namespace sf::test {
 namespace {
 
-const char* NoEnvironment(const char*) { return nullptr; }
-
 TEST(FriendRoomBotOptionsTest, KeysAndRoomOptionsAreCheckedBeforeTheRun) {
-    struct Case {
-        std::vector<std::string> arguments;
-        bool isAccepted;
-    };
-    const Case cases[] = {
+    ExpectCommandLines({
         {{"--bot", "--room-key", "482913"}, true},
         {{"--bot", "--room-key", "100000", "--room-create", "--room-start-at", "4", "--team", "2",
           "--leave-after", "12.5"},
@@ -30,18 +25,7 @@ TEST(FriendRoomBotOptionsTest, KeysAndRoomOptionsAreCheckedBeforeTheRun) {
         {{"--bot", "--room-key", "482913", "--room-start-at", "0"}, false},
         {{"--bot", "--room-key", "482913", "--room-start-at", "12"}, false},
         {{"--bot", "--room-key", "482913", "--leave-after", "-1"}, false},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.end(), {"--data-dir", "/tmp/x"});
-        const AppOptionsResult result = ParseAppOptions(arguments, NoEnvironment);
-        std::string line;
-        for (const std::string& argument : c.arguments) line += argument + " ";
-        EXPECT_EQ(result.options.has_value(), c.isAccepted) << line << result.error;
-        if (!c.isAccepted) {
-            EXPECT_FALSE(result.error.empty()) << line;
-        }
-    }
+    });
     const AppOptionsResult full =
         ParseAppOptions({"--bot", "--room-key", "482913", "--room-create", "--room-start-at", "3", "--team",
                          "2", "--leave-after", "12", "--data-dir", "/tmp/x"},

@@ -5,6 +5,7 @@
 
 #include "ReadWholeFile.h"
 #include "TemporaryFolder.h"
+#include "CommandLineCases.h"
 #include "app/application/AppOptions.h"
 #include "app/application/Application.h"
 #include "app/application/FrameLoop.h"
@@ -13,7 +14,7 @@
 namespace sf {
 namespace {
 
-const char* NoEnvironment(const char*) { return nullptr; }
+using test::NoEnvironment;
 
 TEST(AppOptionsTest, ParsesTheCommandLineAndRefusesBadInput) {
     const auto parsed =
