@@ -1,5 +1,8 @@
 #include "offline/bots/MissionBot.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 
 #include "combat/FPSPlayerOfflineController.h"
@@ -24,14 +27,15 @@ namespace sf {
 namespace {
 
 constexpr Vector3 kChest{0, 1.2f, 0};
+// Where the bot looks for a zombie, best mark first: the chest (wider than the head, so
+// fewer shots miss), then the hips and the knees for one that is rising from the ground
+// or whose chest is hidden behind a low wall.
+constexpr std::array<Vector3, 3> kAimHeights{kChest, Vector3{0, 0.7f, 0}, Vector3{0, 0.3f, 0}};
 
 bool IsAlive(const ZombieController& zombie) {
     return zombie.Hp() > 0 && zombie.state != ZombieController::kStateDead &&
            zombie.gameObject().activeInHierarchy();
 }
-
-// The chest: a wider mark than the head, so fewer shots miss.
-Vector3 AimPoint(const GameObject& zombie) { return zombie.transform().position() + kChest; }
 
 bool CanSee(Vector3 eye, const ZombieController& zombie, Vector3 point) {
     const PhysicsScene* physics = PhysicsScene::Find(zombie.engine());
@@ -42,6 +46,17 @@ bool CanSee(Vector3 eye, const ZombieController& zombie, Vector3 point) {
     const auto hit = physics->Raycast(eye, toPoint * (1 / distance), distance + 0.5f, kShotLayerMask,
                                       QueryTriggers::Collide);
     return hit && hit->gameObject && hit->gameObject->GetComponentInParent<ZombieController>() == &zombie;
+}
+
+// The stick that walks the body straight away from `threat`, at full speed.
+Vector2 StickAwayFrom(const Transform& body, Vector3 threat) {
+    Vector3 away = body.position() - threat;
+    away.y = 0;
+    if (away.Magnitude() < 1e-3f) return {0, -1};
+    away = away.Normalized();
+    const Vector2 stick{Dot(away, body.right()), Dot(away, body.forward())};
+    const float length = std::max(std::abs(stick.x), std::abs(stick.y));
+    return length > 1e-3f ? stick * (1 / length) : Vector2{0, -1};
 }
 
 }  // namespace
@@ -183,11 +198,14 @@ void MissionBot::Drive(GameOfflineController& controller, FPSPlayerOfflineContro
             nearest = zombie;
             nearestDistance = distance;
         }
-        const Vector3 point = AimPoint(*zombie);
-        if (distance < visibleDistance && CanSee(eye, *script, point)) {
+        if (distance >= visibleDistance) continue;
+        for (const Vector3 height : kAimHeights) {
+            const Vector3 point = zombie->transform().position() + height;
+            if (!CanSee(eye, *script, point)) continue;
             visible = zombie;
             visibleDistance = distance;
             visiblePoint = point;
+            break;
         }
     }
 
@@ -199,6 +217,12 @@ void MissionBot::Drive(GameOfflineController& controller, FPSPlayerOfflineContro
         const std::optional<float> offBy = input.Aim(eye, forward, now, seconds);
         const WeaponBehaviour* weapon = body.GetScriptCurrWeapon();
         isFiring = offBy && *offBy < kFireAngleDegrees && weapon && weapon->BulletLeft() > 0;
+    } else if (nearest && nearestDistance < kKeepAwayDistance) {
+        // Turns to the unseen one at its chest, so it is in sight once backed away from.
+        const auto [id, isNew] = targetIds.try_emplace(nearest, nextTargetId);
+        if (isNew) ++nextTargetId;
+        input.SeeTarget(id->second, nearest->transform().position() + kChest, now);
+        input.Aim(eye, forward, now, seconds);
     } else {
         input.LoseTarget();
     }
@@ -215,9 +239,11 @@ void MissionBot::Drive(GameOfflineController& controller, FPSPlayerOfflineContro
     }
     if (isDry && box) {
         stick = legs.StickToward(body.transform(), body.playerCamera, *box, seconds, input);
-    } else if (visible && visibleDistance < kKeepAwayDistance) {
-        // Backs off from a zombie that closes in, still shooting.
-        stick = {0, -1};
+    } else if (nearest && nearestDistance < kKeepAwayDistance) {
+        // Backs off from a zombie that closes in, still shooting; also from one it cannot
+        // see (one pressed against the camera hides from the sight line), which would
+        // otherwise be walked into.
+        stick = StickAwayFrom(body.transform(), nearest->transform().position());
     } else if (const GameObject* hunted = visible && visibleDistance > kShootingDistance ? visible : nearest;
                hunted && (!visible || visibleDistance > kShootingDistance)) {
         // Walks up to the zombies rather than waiting for them, shooting as it goes.
