@@ -29,7 +29,7 @@ std::string MissionNumberText(std::int32_t missionId) {
 
 }  // namespace
 
-void MissionItemController::Awake() {
+void MissionItemController::FindParts() {
     // Parts not set on the row are its children of the usual names.
     Transform& row = transform();
     if (!button) button = GetComponentInChildren<Button>(true);
@@ -39,11 +39,17 @@ void MissionItemController::Awake() {
     for (int i = 0; i < 6; ++i) {
         if (!*places[i]) *places[i] = Child(row, names[i]);
     }
+}
+
+void MissionItemController::Awake() {
+    FindParts();
     if (button) button->onClick.AddListener([this] { OnClickPlayMission(); });
 }
 
 void MissionItemController::FillInfo(std::int32_t unlockId, std::int32_t score, const std::string& mapId) {
     (void)mapId;
+    // The board draws every map's rows when it starts, before a hidden map's rows have woken.
+    FindParts();
     if (missionName) missionName->SetText(MissionNumberText(missionId));
     isLocked = unlockId < missionId;
     if (isLocked) {

@@ -35,6 +35,8 @@ public:
     void Awake() override;
 
 private:
+    void FindParts();
+
     bool isLocked = true;
 };
 
