@@ -35,6 +35,7 @@ void KeyboardMouseMapping::HandleEvent(const SDL_Event& event, bool isOverWidget
             if (key == SDLK_c) isCrouching = !isCrouching;
             if (key == SDLK_r) pending.isReloadPressed = true;
             if (key == SDLK_g || key == SDLK_5) pending.isGrenadePressed = true;
+            if (key == SDLK_ESCAPE) pending.isPausePressed = true;
             if (key >= SDLK_1 && key <= SDLK_4) {
                 currentSlot = SlotOfNumberKey(static_cast<int>(key - SDLK_0));
                 pending.switchSlot = currentSlot;

@@ -222,8 +222,10 @@ void FirstPersonPlayer::ReadInput() {
     // The player's own source first, else the one the running client registered.
     PlayerInput* source =
         input ? input : (Services::Has<PlayerInput>() ? Services::Get<PlayerInput>() : nullptr);
-    if (!source) return;
+    // A paused world takes no commands, and its pointer is free for the pause panel.
+    if (!source || Body().engine().time().timeScale == 0) return;
     const PlayerInputFrame frame = source->ReadFrame();
+    if (frame.isPausePressed) isPauseAsked = true;
     Fields fields = MovementFields();
     if (fields.state == kDead) {
         // A dead player takes no more commands and stops where it fell.

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "combat/FirstPersonAim.h"
 #include "combat/PlayerLoadout.h"
@@ -72,6 +73,8 @@ public:
     std::int32_t GetCurrWeapon() const { return currWeapon; }
     // The item ids the weapons were built from.
     const PlayerLoadout& Loadout() const { return loadout; }
+    // True once after the input asked for a pause; the match decides whether it can.
+    bool TakePauseRequest() { return std::exchange(isPauseAsked, false); }
 
     // Commands.
     void HandleJoystick(Vector2 v);
@@ -149,6 +152,7 @@ private:
     bool wasFireHeld = false;
     bool wasCrouchHeld = false;
     bool wasMoving = false;
+    bool isPauseAsked = false;
 };
 
 }  // namespace sf

@@ -5,6 +5,7 @@
 
 #include "combat/FPSPlayerOfflineController.h"
 #include "combat/ShotEffects.h"
+#include "combat/WeaponBehaviour.h"
 #include "effects/MoveCoin.h"
 #include "match/ResultPresentation.h"
 #include "offline/MissionProgress.h"
@@ -166,6 +167,8 @@ void GameOfflineController::PlacePlayer() {
 void GameOfflineController::Update() {
     const float deltaTime = engine().time().deltaTime;
     if (gameStatus != kStatusPlaying) return;
+    if (FPSPlayerOfflineController* body = PlayerBody(); body && body->TakePauseRequest()) OnClickPause();
+    ShowBulletLeft();
     timeToCheckEnemyNumber -= deltaTime;
     if (timeToCheckEnemyNumber < 0 && !isAddingEnemy) {
         timeToCheckEnemyNumber = kWaveCheckSeconds;
@@ -590,7 +593,21 @@ void GameOfflineController::OnClickExit() {
 
 void GameOfflineController::UpdateBulletLeft(std::int32_t type, std::int32_t left, std::int32_t capacity) {
     bulletLeft[BulletSlot(type)] = {left, capacity};
-    SetText("txtBulletLeft", std::to_string(left) + "/" + std::to_string(capacity));
+    ShowBulletLeft();
+}
+
+void GameOfflineController::ShowBulletLeft() {
+    // One counter on screen: the weapon in hand's (each weapon reports its own counts).
+    const FPSPlayerOfflineController* body = PlayerBody();
+    const WeaponBehaviour* weapon = body ? body->GetScriptCurrWeapon() : nullptr;
+    const std::int32_t type = weapon ? weapon->weaponType : 1;
+    const bool isCounted = type == 1 || type == 2 || type == 4;
+    const BulletCount count = bulletLeft[BulletSlot(type)];
+    const std::string text = isCounted ? std::to_string(count.left) + "/" + std::to_string(count.capacity) : "";
+    if (shownBulletLeft && text == *shownBulletLeft) return;
+    shownBulletLeft = text;
+    SetObjectActive("txtBulletLeft", isCounted);  // a melee weapon has no counter
+    if (isCounted) SetText("txtBulletLeft", text);
 }
 
 BulletCount GameOfflineController::GetBulletLeft(std::int32_t type) const {

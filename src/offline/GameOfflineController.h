@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -111,6 +112,8 @@ public:
     void IncreateNumberEnemyKilled() override {}
     void IncreateNumberHeadShot() override {}
     void UpdateBulletLeft(std::int32_t type, std::int32_t left, std::int32_t capacity) override;
+    // The counter of the weapon in hand, refreshed when it or its counts change.
+    void ShowBulletLeft();
     ShotEffects& Effects() override;
 
     // FirstPersonMatch.
@@ -170,6 +173,7 @@ private:
     AudioSource* soundSource = nullptr;  // effects, one shot each
     AudioSource* musicSource = nullptr;  // the mission's music, looping
     std::array<BulletCount, 5> bulletLeft{};
+    std::optional<std::string> shownBulletLeft;
     bool isBulletInit = false;
     bool isMissionLoaded = false;
     bool isRequestDoubleReward = false;

@@ -30,7 +30,7 @@ SDL_Event Wheel(int steps) {
 
 TEST(KeyboardMouseMapping, KeysBecomeOneFrameOfCommands) {
     KeyboardMouseMapping mapping;
-    for (const SDL_Keycode key : {SDLK_w, SDLK_d, SDLK_SPACE, SDLK_c, SDLK_r, SDLK_2, SDLK_g})
+    for (const SDL_Keycode key : {SDLK_w, SDLK_d, SDLK_SPACE, SDLK_c, SDLK_r, SDLK_2, SDLK_g, SDLK_ESCAPE})
         mapping.HandleEvent(Key(key, true), false);
     mapping.HandleEvent(Button(SDL_BUTTON_LEFT, true), false);
     mapping.HandleEvent(Button(SDL_BUTTON_RIGHT, true), false);
@@ -52,11 +52,13 @@ TEST(KeyboardMouseMapping, KeysBecomeOneFrameOfCommands) {
     EXPECT_TRUE(frame.isCrouchHeld);
     EXPECT_TRUE(frame.isReloadPressed);
     EXPECT_TRUE(frame.isGrenadePressed);
+    EXPECT_TRUE(frame.isPausePressed);
     EXPECT_EQ(frame.switchSlot, 2);
 
     // Presses are edges; held controls stay until released.
     const PlayerInputFrame next = mapping.ReadFrame();
-    EXPECT_FALSE(next.isJumpPressed || next.isReloadPressed || next.isZoomPressed || next.isGrenadePressed);
+    EXPECT_FALSE(next.isJumpPressed || next.isReloadPressed || next.isZoomPressed || next.isGrenadePressed ||
+                 next.isPausePressed);
     EXPECT_EQ(next.switchSlot, PlayerInputFrame::kNoSlot);
     EXPECT_EQ(next.look, (Vector2{0, 0}));
     EXPECT_TRUE(next.isFireHeld);

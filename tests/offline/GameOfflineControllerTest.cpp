@@ -1,7 +1,7 @@
 // The offline match controller on a manual clock with a live hub: waves up to
 // MaxZombieOnMap, ammunition boxes, clear and loss with stars, rewards,
 // unlocking and the best-score list, the victory presentation and its coins,
-// pause, and the failures a broken mission
+// pause (also from the input's pause command), the ammo counter, and the failures a broken mission
 // file or scene must survive.
 #include <gtest/gtest.h>
 
@@ -13,12 +13,14 @@
 #include "OfflineFixture.h"
 #include "TemporaryFolder.h"
 #include "combat/FPSPlayerOfflineController.h"
+#include "combat/WeaponBehaviour.h"
 #include "effects/MoveCoin.h"
 #include "match/ResultPresentation.h"
 #include "offline/GameOfflineController.h"
 #include "offline/OfflineRandom.h"
 #include "platform/analytics/RecordingAnalytics.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/input/ScriptedPlayerInput.h"
 #include "base/Log.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/ui/Button.h"
@@ -374,6 +376,47 @@ TEST_F(GameOfflineControllerTest, AmmunitionBoxesOneAtATimeAndNothingWhilePaused
     game.DecreaseRestoreBulletNumber();
     EXPECT_GE(game.timeToAddRestoreItem, 40);
     EXPECT_LE(game.timeToAddRestoreItem, 60);
+}
+
+// Escape on the desktop (the input's pause command) pauses the mission, and a
+// paused body takes no commands; the one ammo counter shows the weapon in hand,
+// whichever weapon reported last, and none for a melee weapon.
+TEST_F(GameOfflineControllerTest, ThePauseCommandPausesAndTheCounterShowsTheWeaponInHand) {
+    WriteMission(101, Mission(101, 5, 4, SpawnList(4), 102));
+    Label& counter = *engine.CreateGameObject("txtBulletLeft").AddComponent<Label>("5/20");
+    GameOfflineController& game = Play(101);
+    FPSPlayerOfflineController* body = game.PlayerBody();
+    ASSERT_NE(body, nullptr);
+    ScriptedPlayerInput input;
+    body->input = &input;
+    GameObject& arms = engine.CreateGameObject("arms");
+    WeaponBehaviour* rifle = arms.AddComponent<WeaponBehaviour>(1101, 1);
+    WeaponBehaviour* knife = arms.AddComponent<WeaponBehaviour>(3101, 3);
+
+    body->scriptCurrWeapon = rifle;
+    game.UpdateBulletLeft(1, 30, 120);
+    game.UpdateBulletLeft(2, 5, 20);
+    engine.StepFrame(kFrame);
+    EXPECT_EQ(counter.text(), "30/120");
+    body->scriptCurrWeapon = knife;
+    engine.StepFrame(kFrame);
+    EXPECT_FALSE(counter.gameObject().activeSelf());
+    body->scriptCurrWeapon = rifle;
+    engine.StepFrame(kFrame);
+    EXPECT_TRUE(counter.gameObject().activeSelf());
+    EXPECT_EQ(counter.text(), "30/120");
+
+    input.PressPause();
+    engine.RunFor(0.1f, kFrame);
+    ASSERT_TRUE(game.isPaused);
+    const Quaternion facing = body->transform().rotation();
+    input.Look({90, 0});
+    engine.RunFor(0.5f, kFrame);
+    EXPECT_EQ(body->transform().rotation(), facing) << "a paused body does not turn";
+    game.OnClickContinue();
+    engine.RunFor(0.1f, kFrame);
+    EXPECT_FALSE(game.isPaused);
+    EXPECT_NE(body->transform().rotation(), facing) << "the turn is taken once play goes on";
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ struct PlayerInputFrame {
     bool isReloadPressed = false;
     bool isZoomPressed = false;
     bool isGrenadePressed = false;
+    // The pause command (Escape on the desktop, the back key on a phone); a match
+    // that cannot pause ignores it.
+    bool isPausePressed = false;
     // The weapon slot asked for this frame (1 to 4), or kNoSlot.
     static constexpr std::int32_t kNoSlot = -1;
     std::int32_t switchSlot = kNoSlot;

@@ -24,6 +24,7 @@ PlayerInputFrame ScriptedPlayerInput::ReadFrame() {
     pending.isReloadPressed = false;
     pending.isZoomPressed = false;
     pending.isGrenadePressed = false;
+    pending.isPausePressed = false;
     pending.switchSlot = PlayerInputFrame::kNoSlot;
     return frame;
 }

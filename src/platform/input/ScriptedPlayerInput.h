@@ -19,6 +19,7 @@ public:
     void PressReload() { pending.isReloadPressed = true; }
     void PressZoom() { pending.isZoomPressed = true; }
     void PressGrenade() { pending.isGrenadePressed = true; }
+    void PressPause() { pending.isPausePressed = true; }
     void SelectSlot(std::int32_t slot) { pending.switchSlot = slot; }
     // Lets go of everything.
     void Release() { pending = {}; }
