@@ -58,6 +58,10 @@ bool InputBridge::PollEvents(SDL_Window* window, Vector2 drawableSize) {
         if (event.type == SDL_QUIT) isOpen = false;
         HandleEvent(event, pixelsPerPoint, drawableSize);
     }
+    // Escape frees the pointer only for as long as the scene wants it: once nothing
+    // drives a body (a pause panel, a result, a menu), the next driven body takes it
+    // at once, without a click that could be a shot.
+    if (!WantsPointer()) isPointerFreed = false;
     // A driven body looks with the whole mouse, as does a scene that asks for the
     // pointer lock; menus keep their pointer.
     const bool wantsCapture = WantsPointerCaptured();
