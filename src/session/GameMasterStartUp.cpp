@@ -239,6 +239,8 @@ void GameMasterStartUp::ReceiveUserCreation(UserCreationResult result) {
 }
 
 void GameMasterStartUp::ShowSelectGender() {
+    // The server has answered: no status line stays over the choice.
+    ShowStatusLine({});
     SetActive(PanelSelectGender, true);
     if (!settings.isHeadless) return;
     Invoke("SelectGenderHeadless", kHeadlessGenderDelay, [this] {

@@ -74,6 +74,7 @@ TEST_F(StartUpTest, ASilentCloudShowsTheErrorPanelAfterThirtyAndAHalfSecondsAndA
     EXPECT_GT(RunUntil([&] { return IsShown("PanelSelectGender"); }, 10), 0)
         << "the late answer (no user yet) goes on to create one";
     EXPECT_FALSE(IsShown("LoadDataError")) << "no Skip beside the creation";
+    EXPECT_FALSE(IsShown("txtConnectServer")) << "connected: the status line makes way for the choice";
     EXPECT_GT(RunUntil([&] { return log.Contains("LoadDataToHome ----->>>>"); }, 10), 0);
     EXPECT_FALSE(Pref("user_id").empty());
     EXPECT_EQ(CountUserCreations(), 1u);
