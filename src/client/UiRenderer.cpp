@@ -457,7 +457,7 @@ void UiRenderer::DrawObject(const GameObject& object, float scale) {
 }
 
 void UiRenderer::DrawCanvases(const Engine& engine) {
-    for (Canvas* canvas : engine.FindObjectsOfType<Canvas>()) {
+    for (Canvas* canvas : CanvasesInDrawOrder(engine)) {
         // A canvas inside another one is drawn with its parent's tree.
         bool isNested = false;
         for (const Transform* at = canvas->transform().parent(); at && !isNested; at = at->parent())

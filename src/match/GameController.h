@@ -153,6 +153,8 @@ public:
     bool IsBulletInit() const override { return isBulletInit; }
     void SetIsBulletInit(bool isInit) override { isBulletInit = isInit; }
     BulletCount GetBulletLeft(std::int32_t type) const override;
+    // The weapons of this kind have reported their counts in this match.
+    bool HasBulletLeft(std::int32_t type) const { return bulletLeft.count(type) > 0; }
     void HideSniperMode() override;
     void ShowSniperMode() override;
     void HideCrossHair() override;

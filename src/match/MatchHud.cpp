@@ -356,6 +356,8 @@ void MatchHud::UpdateChat(GameController& controller) {
 
 void MatchHud::UpdateAmmo(GameController& controller) {
     for (const std::int32_t type : {1, 2, 4}) {
+        // An unreported rifle reads 0/0, which would offer the emergency box at the start.
+        if (!controller.HasBulletLeft(type)) continue;
         const BulletCount count = controller.GetBulletLeft(type);
         const std::pair<std::int32_t, std::int32_t> shown{count.left, count.capacity};
         const auto found = shownAmmo.find(type);

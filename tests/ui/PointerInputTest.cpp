@@ -125,5 +125,36 @@ TEST_F(PointerInputTest, MouseClicksReachButtons) {
     EXPECT_EQ(input.currentSelection(), &object);
 }
 
+// An overlay canvas made before the HUD but ordered above it draws last and takes the press.
+TEST_F(PointerInputTest, AHigherOrderedCanvasIsOnTopWhateverItsCreationOrder) {
+    const auto addButton = [&](GameObject& canvas, int& clicks) {
+        GameObject& object = engine.CreateGameObject("btn");
+        object.transform().SetParent(&canvas.transform());
+        object.AddComponent<RectTransform>()->SetSizeDelta({100, 50});  // centred on (640, 360)
+        object.AddComponent<Button>()->onClick.AddListener([&clicks] { ++clicks; });
+    };
+    GameObject& overlay = engine.CreateGameObject("Overlay");
+    overlay.AddComponent<Canvas>()->sortingOrder = 1;
+    overlay.AddComponent<RectTransform>();
+    GameObject& hud = engine.CreateGameObject("Hud");
+    hud.AddComponent<Canvas>();
+    hud.AddComponent<RectTransform>();
+    int overlayClicks = 0;
+    int hudClicks = 0;
+    addButton(overlay, overlayClicks);
+    addButton(hud, hudClicks);
+
+    const std::vector<Canvas*> order = CanvasesInDrawOrder(engine);
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(&order[1]->gameObject(), &hud) << "equal orders keep their creation order";
+    EXPECT_EQ(&order[2]->gameObject(), &overlay);
+    input.MouseMove({640, 360});
+    input.MouseButton(0, true);
+    input.MouseButton(0, false);
+    engine.StepFrame(0.02f);
+    EXPECT_EQ(overlayClicks, 1);
+    EXPECT_EQ(hudClicks, 0);
+}
+
 }  // namespace
 }  // namespace sf

@@ -22,7 +22,8 @@
 //                 "applyRootMotion" bool, "speed" float.
 // Animation       "clipSet" resource path (a clip set under data/Animation).
 // RectTransform   "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta" vec2s.
-// Canvas          "referenceResolution" vec2, "matchWidthOrHeight", "dragThreshold" floats.
+// Canvas          "referenceResolution" vec2, "matchWidthOrHeight", "dragThreshold" floats, "sortingOrder"
+//                 int (higher draws on top and takes presses first).
 // Label           "text" string, "color" color, "fontSize" float, "alignment" enum left|center|right.
 // Image           "sprite" string, "color" color, "fillAmount" float, "fillMethod" enum
 //                 horizontal|vertical|radial360, "raycastTarget" bool.

@@ -42,6 +42,7 @@ struct CanvasSettings {
     Vector2 referenceResolution{1280, 720};
     float matchWidthOrHeight = 0.5f;
     float dragThreshold = 10;
+    std::int32_t sortingOrder = 0;
 };
 
 }  // namespace
@@ -64,13 +65,15 @@ void RegisterUiComponentTypes(ComponentRegistry& registry) {
         if (built) {
             built->SetReferenceResolution(settings.referenceResolution, settings.matchWidthOrHeight);
             built->dragThreshold = settings.dragThreshold;
+            built->sortingOrder = settings.sortingOrder;
         }
         return built;
     };
     registry.RegisterStaged<Canvas, CanvasSettings>("Canvas", std::move(canvas))
         .Vec2("referenceResolution", &CanvasSettings::referenceResolution)
         .Float("matchWidthOrHeight", &CanvasSettings::matchWidthOrHeight)
-        .Float("dragThreshold", &CanvasSettings::dragThreshold);
+        .Float("dragThreshold", &CanvasSettings::dragThreshold)
+        .Int("sortingOrder", &CanvasSettings::sortingOrder);
 
     registry.Register<Label>("Label")
         .String("text", [](Label& label, const std::string& text) { label.SetText(text); })

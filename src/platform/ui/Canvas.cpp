@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "platform/device/Device.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
 #include "platform/ui/Image.h"
@@ -172,5 +173,12 @@ void Canvas::Tap(Vector2 screenPosition, int pointerId) {
 void Canvas::OnDisable() { CancelPresses(); }
 
 void Canvas::CancelPresses() { presses.clear(); }
+
+std::vector<Canvas*> CanvasesInDrawOrder(const Engine& engine) {
+    std::vector<Canvas*> canvases = engine.FindObjectsOfType<Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return canvases;
+}
 
 }  // namespace sf

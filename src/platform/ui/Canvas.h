@@ -5,10 +5,13 @@
 // event of that pointer goes to the same widget. Several pointers at once are
 // kept apart by id, as touches are. While followsDeviceScreen is set (the
 // default) it takes the screen size from the Device service, when one is
-// registered, as it wakes and at every frame.
+// registered, as it wakes and at every frame. Canvases draw, and take presses
+// from the top down, in the order of CanvasesInDrawOrder.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/ObjectRef.h"
@@ -31,6 +34,8 @@ public:
     // Canvas units a pointer must travel before it drags rather than clicks.
     float dragThreshold = 10;
     bool followsDeviceScreen = true;
+    // Canvases of a higher order draw over lower ones (an overlay panel over the HUD).
+    std::int32_t sortingOrder = 0;
 
     // Pointer input, in screen pixels (y up). PointerDown returns the widget that
     // took the press, or null when nothing under it handles pointers.
@@ -63,5 +68,10 @@ private:
     Vector2 screenSizeValue{1280, 720};
     std::map<int, Press> presses;
 };
+
+class Engine;
+
+// The scene's canvases bottom first: by sortingOrder, then in creation order.
+std::vector<Canvas*> CanvasesInDrawOrder(const Engine& engine);
 
 }  // namespace sf

@@ -128,7 +128,7 @@ void PointerInput::Publish() {
 void PointerInput::RouteDown(int pointerId, Vector2 position) {
     canvasOfPointer.erase(pointerId);
     selection.Reset();
-    const std::vector<Canvas*> canvases = engine.FindObjectsOfType<Canvas>();
+    const std::vector<Canvas*> canvases = CanvasesInDrawOrder(engine);
     for (auto at = canvases.rbegin(); at != canvases.rend(); ++at) {
         GameObject* target = (*at)->PointerDown(pointerId, position);
         if (!target) continue;
