@@ -10,6 +10,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextInput.h"
@@ -447,7 +448,9 @@ void UiRenderer::DrawObject(const GameObject& object, float scale) {
         if (!object.GetComponent<Canvas>()) DrawWidgets(object, pixels, scale);
     }
     const ScrollList* list = object.GetComponent<ScrollList>();
-    const bool clips = rect && list && list->isActiveAndEnabled();
+    const RectMask* mask = object.GetComponent<RectMask>();
+    const bool clips =
+        rect && ((list && list->isActiveAndEnabled()) || (mask && mask->isActiveAndEnabled()));
     if (clips) SetClip(&pixels);
     const Transform& transform = object.transform();
     for (std::size_t i = 0; i < transform.childCount(); ++i)

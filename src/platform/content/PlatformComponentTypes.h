@@ -24,6 +24,7 @@
 // RectTransform   "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta" vec2s.
 // Canvas          "referenceResolution" vec2, "matchWidthOrHeight", "dragThreshold" floats, "sortingOrder"
 //                 int (higher draws on top and takes presses first).
+// RectMask        no fields: the children draw only inside the widget's rectangle.
 // Label           "text" string, "color" color, "fontSize" float, "alignment" enum left|center|right.
 // Image           "sprite" string, "color" color, "fillAmount" float, "fillMethod" enum
 //                 horizontal|vertical|radial360, "raycastTarget" bool.

@@ -7,6 +7,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextInput.h"
@@ -89,6 +90,8 @@ void RegisterUiComponentTypes(ComponentRegistry& registry) {
         .Bool("raycastTarget", &Image::raycastTarget);
 
     registry.Register<Button>("Button").Bool("interactable", &Button::interactable);
+
+    registry.Register<RectMask>("RectMask");
 
     registry.Register<ToggleGroup>("ToggleGroup").Bool("allowSwitchOff", &ToggleGroup::allowSwitchOff);
 
