@@ -86,13 +86,25 @@ void FriendRecords::GetObject(std::string url, CloudObjectCallback callback) {
     });
 }
 
+void FriendRecords::GetList(std::string url, CloudObjectCallback callback) {
+    database.GetHttpRequest(std::move(url), [callback = std::move(callback)](const CloudAnswer& answer) {
+        if (!callback) return;
+        // cloudd answers null for a list nobody wrote or whose last entry was deleted.
+        if (answer && IsNoData(*answer)) {
+            callback(CloudJson::object());
+            return;
+        }
+        callback(answer ? ParseCloudObject(*answer) : std::nullopt);
+    });
+}
+
 void FriendRecords::GetListFriend(CloudObjectCallback callback) {
     const std::string me = Me("GetListFriend");
     if (me.empty()) {
         if (callback) callback(std::nullopt);
         return;
     }
-    GetObject(database.paths().FriendList(me), std::move(callback));
+    GetList(database.paths().FriendList(me), std::move(callback));
 }
 
 void FriendRecords::GetListFriendRequest(CloudObjectCallback callback) {
@@ -101,7 +113,7 @@ void FriendRecords::GetListFriendRequest(CloudObjectCallback callback) {
         if (callback) callback(std::nullopt);
         return;
     }
-    GetObject(database.paths().FriendRequestList(me), std::move(callback));
+    GetList(database.paths().FriendRequestList(me), std::move(callback));
 }
 
 void FriendRecords::GetListFriendRequested(CloudObjectCallback callback) {
@@ -110,7 +122,7 @@ void FriendRecords::GetListFriendRequested(CloudObjectCallback callback) {
         if (callback) callback(std::nullopt);
         return;
     }
-    GetObject(database.paths().UserRequestedList(me), std::move(callback));
+    GetList(database.paths().UserRequestedList(me), std::move(callback));
 }
 
 void FriendRecords::FindUserByIdFromDB(const std::string& userId, CloudObjectCallback callback) {

@@ -3,7 +3,8 @@
 // "friend_requests/to/from" and "user_requesteds/from/to" (one pending request seen
 // from each side). The database lets a user write a friendship into another user's
 // list only while that user's request is pending, so accepting sends its two DELETEs
-// only after both PUTs are answered. Lists hand a map or nothing. Main thread only.
+// only after both PUTs are answered. The three id lists hand a map (empty when the
+// list holds no entry) or nothing when the read failed. Main thread only.
 #pragma once
 
 #include <functional>
@@ -50,6 +51,8 @@ public:
 
 private:
     void GetObject(std::string url, CloudObjectCallback callback);
+    // As GetObject, but an answer with no entries is an empty map, not nothing.
+    void GetList(std::string url, CloudObjectCallback callback);
     std::string Me(const char* operation) const;
 
     CloudDatabase& database;

@@ -134,20 +134,18 @@ void HomeFriendUI::OnHide() {
 }
 
 void HomeFriendUI::RefreshMaps() {
-    GameMaster::GetListFriend([self = ref()](const std::optional<nlohmann::ordered_json>& answer) {
-        auto* page = static_cast<HomeFriendUI*>(self.Get());
-        const std::vector<std::string> ids = IdsOf(answer);
-        if (page == nullptr || ids.empty()) return;
-        page->listFriendOfUser.clear();
-        for (const std::string& id : ids) page->listFriendOfUser.emplace(id, true);
-    });
-    GameMaster::GetListFriendRequested([self = ref()](const std::optional<nlohmann::ordered_json>& answer) {
-        auto* page = static_cast<HomeFriendUI*>(self.Get());
-        const std::vector<std::string> ids = IdsOf(answer);
-        if (page == nullptr || ids.empty()) return;
-        page->listFriendRequested.clear();
-        for (const std::string& id : ids) page->listFriendRequested.emplace(id, true);
-    });
+    // A failed read keeps what the page knew; an answer without entries means the
+    // last friend or request is gone, so the map empties.
+    const auto refill = [self = ref()](std::map<std::string, bool> HomeFriendUI::*map) {
+        return [self, map](const std::optional<nlohmann::ordered_json>& answer) {
+            auto* page = static_cast<HomeFriendUI*>(self.Get());
+            if (page == nullptr || !answer || !answer->is_object()) return;
+            (page->*map).clear();
+            for (const std::string& id : IdsOf(answer)) (page->*map).emplace(id, true);
+        };
+    };
+    GameMaster::GetListFriend(refill(&HomeFriendUI::listFriendOfUser));
+    GameMaster::GetListFriendRequested(refill(&HomeFriendUI::listFriendRequested));
 }
 
 void HomeFriendUI::ClearUnreadCount() {

@@ -11,15 +11,15 @@ namespace sf {
 namespace {
 
 constexpr std::array<BattleMapInfo, 9> kMaps = {{
-    {"Map_08", "MAP_ROME", 1, 17},
-    {"Map_04", "MAP_FACTORY", 2, 19},
-    {"Map_11", "MAP_DESERT", 3, 26},
-    {"Map_21", "MAP_OIL_RIG", 4, 28},
-    {"Map_15", "MAP_MIDDLE_EAST", 5, 29},
-    {"Map_16", "MAP_WILD_WEST", 6, 30},
-    {"Map_20", "MAP_LOST_TEMPLE", 7, 27},
-    {"Map_50", nullptr, 0, 0},
-    {"Map_06", "MAP_ITALY", 0, 18},
+    {"Map_08", "MAP_ROME", 1},
+    {"Map_04", "MAP_FACTORY", 2},
+    {"Map_11", "MAP_DESERT", 3},
+    {"Map_21", "MAP_OIL_RIG", 4},
+    {"Map_15", "MAP_MIDDLE_EAST", 5},
+    {"Map_16", "MAP_WILD_WEST", 6},
+    {"Map_20", "MAP_LOST_TEMPLE", 7},
+    {"Map_50", nullptr, 0},
+    {"Map_06", "MAP_ITALY", 0},
 }};
 
 constexpr std::array<const char*, 7> kRandomPool = {"Map_08", "Map_04", "Map_11", "Map_21",

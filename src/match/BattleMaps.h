@@ -24,7 +24,6 @@ struct BattleMapInfo {
     const char* mapId;
     const char* displayKey;       // localisation key; null for the deathmatch map
     std::int32_t selectionIndex;  // 0: not on the battle selection buttons
-    std::int32_t dailyMission;    // finished at match end (0: none)
 };
 
 // Room custom properties.

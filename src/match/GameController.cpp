@@ -5,12 +5,12 @@
 
 #include "combat/FPSPlayerController.h"
 #include "combat/FollowEnemy.h"
+#include "combat/PlayerLoadout.h"
 #include "combat/TPSPlayerController.h"
 #include "match/BattleMaps.h"
 #include "match/BloodDirection.h"
 #include "match/DeathVoice.h"
 #include "match/KillFeedback.h"
-#include "match/MatchMissionEvents.h"
 #include "match/MatchRules.h"
 #include "match/ReconnectController.h"
 #include "platform/audio/AudioSource.h"
@@ -19,6 +19,7 @@
 #include "platform/engine/Services.h"
 #include "platform/graphics/Camera.h"
 #include "platform/ui/Image.h"
+#include "session/DailyMissionEvents.h"
 #include "session/GameMaster.h"
 
 namespace sf {
@@ -177,7 +178,7 @@ void GameController::StartMatchForMode() {
             SelectTeam();
             ui->SetActive("PanelStartBattle", false);
             StartPlaying();
-            AddMission(24, 1);
+            DailyMissionEvents::DeathmatchStarted();
             break;
         case kBattleModeFriendRoom:
             EnterFriendRoom();
@@ -386,14 +387,6 @@ void GameController::ReleaseFreeTrialRifle(bool copyIntoMatchRifle) {
     if (copyIntoMatchRifle) GameMaster::SetItemIdRifleInUserTmp(GameMaster::ItemIdRifleInUser());
 }
 
-void GameController::AddMission(std::int32_t missionId, std::int32_t amount) {
-    if (amount == 0) return;
-    if (Services::Has<MatchMissionEvents>())
-        Services::Get<MatchMissionEvents>()->AddMissionProgress(missionId, amount);
-    else
-        GameMaster::ChangeDailyMissionValue(missionId, amount);
-}
-
 void GameController::EndOfMatch() {
     if (gameStatus == kStatusFinished) return;
     gameStatus = kStatusFinished;
@@ -410,25 +403,21 @@ void GameController::EndOfMatch() {
     const RoomService* room = Room();
     const RoomInfo* info = room ? room->CurrentRoom() : nullptr;
     const std::string mapId = info ? info->Property(kRoomPropertyMap).AsText() : GameMaster::MapId();
-    for (const auto& [mission, amount] :
-         MatchRules::EndOfMatchMissions(mapId, numberEnemyKilled, numberHeadShot))
-        AddMission(mission, amount);
+    const std::int32_t mode = BattleMode();
+    const bool isWon = MatchRules::IsVictory(numberEnemyKilled, numberDeath, GameMaster::UserLevel());
+    DailyMissionEvents::OnlineMatchEnded({mapId, mode, isWon, numberEnemyKilled, numberHeadShot});
     isPlayerActive = false;
     ReleaseFreeTrialRifle(true);
     ++numberBattleCount;
 
-    const std::int32_t mode = BattleMode();
     if (mode == kBattleModeFriendRoom) {
         if (RoomService* service = Room(); service && service->IsMasterClient())
             service->SendRemoteCall(matchViewId, kFinishGameFriendCall, ReceiverGroup::AllBuffered, {});
         return;
     }
     GameMaster::SetMatchCounter(GameMaster::MatchCounter() + 1);
-    const bool isWon = MatchRules::IsVictory(numberEnemyKilled, numberDeath, GameMaster::UserLevel());
     if (respawnRoutine.isValid()) StopCoroutine(respawnRoutine);
     if (isWon) {
-        AddMission(4, 1);
-        AddMission(5, 1);
         if (GameMaster::HaveShowReviewRate() == 0)
             GameMaster::SetNumberCheckReviewRate(GameMaster::NumberCheckReviewRate() + 1);
         if (mode == kBattleModeTeam) GameMaster::SetTeamDrovikWinCount(GameMaster::TeamDrovikWinCount() + 1);
@@ -553,9 +542,8 @@ void GameController::IncreateNumberEnemyKilled() {
     ui->SetText("txtEnemyKilled", std::to_string(numberEnemyKilled));
     if (RoomService* room = Room())
         room->SetLocalPlayerProperties({{kPlayerPropertyKills, Value(numberEnemyKilled)}});
-    if (const FPSPlayerController* body = LocalPlayer())
-        AddMission(MatchRules::KillMission(body->GetCurrWeapon()), 1);
-    if (isKillByGrenade) AddMission(21, 1);
+    if (const FPSPlayerController* body = LocalPlayer()) DailyMissionEvents::OnlineKill(body->GetCurrWeapon());
+    if (isKillByGrenade) DailyMissionEvents::OnlineKill(PlayerLoadout::kGrenadeSlot);
 }
 
 void GameController::IncreateNumberHeadShot() { ++numberHeadShot; }

@@ -186,7 +186,6 @@ private:
     void EndOfMatch();
     void EndLocalPlayer();
     void ReleaseFreeTrialRifle(bool copyIntoMatchRifle);
-    void AddMission(std::int32_t missionId, std::int32_t amount);
     void RegisterMatchView();
     void DestroyRemoteBody(std::int32_t viewId);
     void StopFollowingKiller();

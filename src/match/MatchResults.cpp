@@ -13,6 +13,7 @@
 #include "platform/engine/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "session/DailyMissionEvents.h"
 #include "session/GameMaster.h"
 #include "session/Localize.h"
 
@@ -20,8 +21,6 @@ namespace sf {
 
 namespace {
 
-// Daily missions counted when the players met include a friend.
-constexpr std::int32_t kPlayedWithFriendMissions[] = {15, 16};
 constexpr float kCoinSecondsSingle = 0.02f;
 
 Ads* RewardedAds() { return Services::Has<Ads>() ? Services::Get<Ads>() : nullptr; }
@@ -336,9 +335,7 @@ void MatchResults::ShowListFriendInRoom() {
         PlayersMet::Relations(controller->listFriendIdInRoom, GameMaster::UserId(), friendsOfUser, requestsSent);
     const bool metFriend = std::any_of(entries.begin(), entries.end(),
                                        [](const PlayersMet::Entry& entry) { return entry.relation == PlayersMet::kFriend; });
-    if (metFriend) {
-        for (const std::int32_t mission : kPlayedWithFriendMissions) GameMaster::ChangeDailyMissionValue(mission, 1);
-    }
+    if (metFriend) DailyMissionEvents::PlayedWithFriend();
     ui.SetActive("PanelFriendInRoom", true);
     if (GameObject* panel = ui.Find("PanelFriendInRoom")) {
         PlayersMetList* list = panel->GetComponent<PlayersMetList>();

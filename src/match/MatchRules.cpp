@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "match/BattleMaps.h"
-
 namespace sf::MatchRules {
 
 std::int32_t ChooseTeam(int othersBlue, int othersRed, int drawFrom0To9) {
@@ -37,33 +35,6 @@ std::optional<std::int32_t> CharacterIndex(std::int32_t skinId) {
 
 bool IsVictory(std::int32_t kills, std::int32_t deaths, std::int32_t userLevel) {
     return kills >= deaths || userLevel == 1;
-}
-
-std::int32_t MapMission(std::string_view mapId) {
-    const BattleMapInfo* map = BattleMaps::Find(mapId);
-    return map ? map->dailyMission : 0;
-}
-
-std::vector<std::pair<std::int32_t, std::int32_t>> EndOfMatchMissions(std::string_view mapId,
-                                                                      std::int32_t kills,
-                                                                      std::int32_t headShots) {
-    std::vector<std::pair<std::int32_t, std::int32_t>> missions{
-        {2, 1}, {3, 1}, {6, kills}, {7, headShots}, {8, headShots}};
-    if (const std::int32_t mission = MapMission(mapId); mission > 0) missions.emplace_back(mission, 1);
-    return missions;
-}
-
-std::int32_t KillMission(std::int32_t slot) {
-    switch (slot) {
-        case 4:
-            return 20;
-        case 3:
-            return 22;
-        case 2:
-            return 23;
-        default:
-            return 0;
-    }
 }
 
 std::string WeaponText(std::int32_t rifle, std::int32_t shortGun, std::int32_t melee, std::int32_t sniper) {

@@ -1,15 +1,11 @@
 // The plain rules of an online match, apart from the controller that applies
 // them: the automatic team choice, the clock texts, the skin-to-body mapping,
-// the victory rule, the daily missions a match end advances and the weapon
-// text a spawn announces.
+// the victory rule and the weapon text a spawn announces.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 namespace sf {
 
@@ -31,15 +27,6 @@ std::optional<std::int32_t> CharacterIndex(std::int32_t skinId);
 
 // Won when the kills are at least the deaths, or always at level 1.
 bool IsVictory(std::int32_t kills, std::int32_t deaths, std::int32_t userLevel);
-
-// The daily mission a match end on the map advances, 0 for none.
-std::int32_t MapMission(std::string_view mapId);
-// The daily missions (id, amount) every match end advances in order.
-std::vector<std::pair<std::int32_t, std::int32_t>> EndOfMatchMissions(std::string_view mapId,
-                                                                      std::int32_t kills,
-                                                                      std::int32_t headShots);
-// The daily mission a kill with the weapon in `slot` advances, 0 for none.
-std::int32_t KillMission(std::int32_t slot);
 
 // "rifle;shotgun;melee;sniper".
 std::string WeaponText(std::int32_t rifle, std::int32_t shortGun, std::int32_t melee, std::int32_t sniper);

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/engine/Services.h"
+#include "session/DailyMissionProgress.h"
 #include "session/GameMaster.h"
 
 namespace sf {
@@ -21,7 +23,10 @@ constexpr std::array<std::pair<std::string_view, std::int32_t>, 8> kMapMissions 
 }};
 
 void Raise(std::int32_t missionId, std::int32_t by = 1) {
-    GameMaster::ChangeDailyMissionValue(missionId, by);
+    if (Services::Has<DailyMissionProgress>())
+        Services::Get<DailyMissionProgress>()->AddMissionProgress(missionId, by);
+    else
+        GameMaster::ChangeDailyMissionValue(missionId, by);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The one door through which the game's events raise the day's missions: one
 // static call per kind of event, made by the online and offline match controllers,
 // the home pages and the friends pages. Each call only raises missions of the
-// day's set that are still below their target (through the hub).
+// day's set that are still below their target (through the hub, or through the
+// registered DailyMissionProgress while there is one).
 #pragma once
 
 #include <cstdint>

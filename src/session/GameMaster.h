@@ -364,7 +364,8 @@ public:
     static void DeleteAccount(std::function<void(bool isDeleted)> onDone);
 
     // Friends, requests, messages and pushes (cloud/FriendRecords, FriendMessages and
-    // PushRelayClient). Lists hand a JSON object, or nothing on any failure.
+    // PushRelayClient). Lists hand a JSON object, or nothing on any failure; the
+    // friend, request and requested lists hand an empty object when they hold no entry.
     using CloudObjectAnswer = std::function<void(const std::optional<nlohmann::ordered_json>&)>;
     // `onDone(isStored)` once the request (or the friendship both ways) is written, or failed.
     static void SendFriendRequest(const std::string& friendId, std::function<void(bool)> onDone = {});

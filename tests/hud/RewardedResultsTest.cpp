@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "session/DailyMissionProgress.h"
 #include "session/GameMaster.h"
 
 namespace sf::test {
@@ -194,6 +195,11 @@ TEST(RewardedResultsTest, WithoutAVideoTheDefeatButtonsOpenTheReloadPanelAndPayN
 }
 
 TEST(RewardedResultsTest, AfterTheCloseThePlayersMetAreListedWithTheirRelationAndOneRequestGoesOut) {
+    struct Recorder : DailyMissionProgress {
+        void AddMissionProgress(std::int32_t id, std::int32_t amount) override { added.emplace_back(id, amount); }
+        std::vector<std::pair<std::int32_t, std::int32_t>> added;
+    } missions;
+    ScopedService<DailyMissionProgress> service(&missions);
     // The user's lists are read when the result component starts.
     ResultScene scene([](FakeSocial& social) {
         social.records["2001"] = {.avatar = "https://pictures.test/ok.png", .name = "Friendly", .level = 7};
@@ -256,6 +262,9 @@ TEST(RewardedResultsTest, AfterTheCloseThePlayersMetAreListedWithTheirRelationAn
     stranger->OnClickRequest();
     EXPECT_EQ(scene.social.sent, std::vector<std::string>{"2003"});
     EXPECT_EQ(stranger->relation, PlayersMet::kRequested);
+    using Missions = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    EXPECT_EQ(missions.added, (Missions{{2, 1}, {3, 1}, {19, 1}, {15, 1}, {16, 1}, {11, 1}}))
+        << "lost on Map_04 without kills, a friend among the players met, one request sent";
 }
 
 TEST(RewardedResultsTest, TheThirdMatchOffersAnUnownedRifleThatAWatchedVideoLendsForTheNextLife) {

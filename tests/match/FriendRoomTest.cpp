@@ -217,6 +217,10 @@ TEST(FriendRoomTest, TheCreatorStartsAndEveryDeviceShowsTheSameResult) {
     MatchDevice& a = room.Join();
     MatchDevice& b = room.Join();
     MatchDevice& c = room.Join();
+    for (MatchDevice* device : {&a, &b, &c}) {
+        device->Activate();
+        OpenEveryMission();
+    }
     room.match.Run(0.1f);
     for (MatchDevice* device : {&a, &b, &c})
         EXPECT_TRUE(device->controller->Ui().IsActive("PanelSelectTeam"));
@@ -269,6 +273,8 @@ TEST(FriendRoomTest, TheCreatorStartsAndEveryDeviceShowsTheSameResult) {
         EXPECT_EQ(controller.Ui().IsActive("TitleALoseR"), !isTeam1) << device->name;
         EXPECT_FALSE(controller.Ui().IsActive("TitleASpawL")) << device->name;
         EXPECT_EQ(GameMaster::FriendDrovikWinCount(), isTeam1 ? 1 : 0) << device->name;
+        EXPECT_EQ(RaisedMissions(), (std::map<std::int32_t, std::int64_t>{{2, 1}, {3, 1}, {17, 1}}))
+            << device->name << ": a friend room win counts as a match, not as a won battle";
     }
     EXPECT_EQ(a.controller->Ui().Text("txtPlayerScoreTeamB1"), "12");
     EXPECT_EQ(b.controller->Ui().Text("txtPlayerNameTeamB2"), "Player3");

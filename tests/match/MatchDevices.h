@@ -8,7 +8,9 @@
 // before a device runs, its services are the registered ones.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +101,11 @@ struct Spy {
 // controller drives; where the real HUD is loaded they would hide the real
 // ones, so a HUD test renames them out of the way before the first frame.
 void DropHudStandIns(Engine& engine);
+
+// The active device's day holds every mission kind in progress, far below its target.
+void OpenEveryMission();
+// The active device's mission progress that is not 0, by mission id.
+std::map<std::int32_t, std::int64_t> RaisedMissions();
 
 class MatchDevices {
 public:

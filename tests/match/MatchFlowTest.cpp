@@ -8,10 +8,10 @@
 #include "combat/FPSPlayerController.h"
 #include "combat/FollowEnemy.h"
 #include "combat/TPSPlayerController.h"
-#include "match/MatchMissionEvents.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
+#include "session/DailyMissionProgress.h"
 
 namespace sf::test {
 namespace {
@@ -272,13 +272,13 @@ TEST_F(MatchFlowTest, TheStreamDrivesTheRemoteBodysAnimator) {
 }
 
 TEST_F(MatchFlowTest, MeleeAndGrenadeKillsAdvanceTheirMissions) {
-    struct Recorder : MatchMissionEvents {
+    struct Recorder : DailyMissionProgress {
         void AddMissionProgress(std::int32_t id, std::int32_t amount) override {
             added.emplace_back(id, amount);
         }
         std::vector<std::pair<std::int32_t, std::int32_t>> added;
     } missions;
-    ScopedService<MatchMissionEvents> service(&missions);
+    ScopedService<DailyMissionProgress> service(&missions);
     MatchDevice& a = match.JoinAndLoad();
     MatchDevice& b = match.JoinAndLoad();
     match.StartAll();
@@ -308,6 +308,44 @@ TEST_F(MatchFlowTest, MeleeAndGrenadeKillsAdvanceTheirMissions) {
     match.Run(0.1f);
     EXPECT_EQ(std::find(missions.added.begin(), missions.added.end(), std::pair{21, 1}), missions.added.end())
         << "5 s after the throw";
+}
+
+TEST_F(MatchFlowTest, AMatchEndRaisesEachPlayersMissionsByItsOwnResult) {
+    MatchDevice& a = match.JoinAndLoad();
+    MatchDevice& b = match.JoinAndLoad();
+    for (MatchDevice* device : {&a, &b}) {
+        device->Activate();
+        OpenEveryMission();
+    }
+    match.StartAll();
+    a.Activate();
+    a.controller->LocalPlayer()->UseWeapon(3);
+    a.controller->IncreateNumberHeadShot();
+    match.Run(0.5f);
+    Hit(a, b.controller->playerId, 500);
+    match.Run(216.0f, 0.1f);
+    using Missions = std::map<std::int32_t, std::int64_t>;
+    a.Activate();
+    ASSERT_EQ(a.controller->gameStatus, GameController::kStatusFinished);
+    EXPECT_EQ(RaisedMissions(), (Missions{{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {17, 1}, {22, 1}}))
+        << "won on Map_08 with one melee kill and a head shot";
+    b.Activate();
+    EXPECT_EQ(RaisedMissions(), (Missions{{2, 1}, {3, 1}, {17, 1}})) << "lost: no kill, one death";
+}
+
+TEST(MatchMissionTest, ADeathmatchRaisesItsMissionWhenItStartsAndNoMapMissionWhenItEnds) {
+    MatchDevices match{kBattleModeDeathmatch};
+    MatchDevice& a = match.Join();
+    OpenEveryMission();
+    a.LoadMatchScene();
+    match.Run(0.1f);
+    a.Activate();
+    using Missions = std::map<std::int32_t, std::int64_t>;
+    EXPECT_EQ(RaisedMissions(), (Missions{{24, 1}}));
+    match.Run(216.0f, 0.1f);
+    a.Activate();
+    ASSERT_EQ(a.controller->gameStatus, GameController::kStatusFinished);
+    EXPECT_EQ(RaisedMissions(), (Missions{{2, 1}, {3, 1}, {4, 1}, {5, 1}, {24, 1}}));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The plain rules of a match as tables: team choice, clock texts, skin mapping,
-// victory, the missions of a match end and of a kill, the spawn's weapon text,
-// and what a peer's chat line may hold.
+// victory, the spawn's weapon text, and what a peer's chat line may hold.
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "match/MatchRules.h"
 #include "match/RichText.h"
@@ -60,16 +61,7 @@ TEST(MatchRulesTest, VictoryNeedsKillsAtLeastDeathsExceptAtLevelOne) {
             << c.kills << "/" << c.deaths << " at level " << c.level;
 }
 
-TEST(MatchRulesTest, MissionsOfAMatchEndAndOfAKill) {
-    using Missions = std::vector<std::pair<std::int32_t, std::int32_t>>;
-    EXPECT_EQ(MatchRules::EndOfMatchMissions("Map_04", 5, 2),
-              (Missions{{2, 1}, {3, 1}, {6, 5}, {7, 2}, {8, 2}, {19, 1}}));
-    EXPECT_EQ(MatchRules::EndOfMatchMissions("Map_50", 0, 0),
-              (Missions{{2, 1}, {3, 1}, {6, 0}, {7, 0}, {8, 0}}));
-    EXPECT_EQ(MatchRules::MapMission("Map_06"), 18);
-    EXPECT_EQ(MatchRules::MapMission("Map_99"), 0);
-    const std::pair<std::int32_t, std::int32_t> kills[] = {{1, 0}, {2, 23}, {3, 22}, {4, 20}, {0, 0}};
-    for (const auto& [slot, mission] : kills) EXPECT_EQ(MatchRules::KillMission(slot), mission) << slot;
+TEST(MatchRulesTest, TheWeaponTextListsTheSlotsInOrder) {
     EXPECT_EQ(MatchRules::WeaponText(1105, 1201, 1301, 1401), "1105;1201;1301;1401");
 }
 

@@ -323,6 +323,42 @@ TEST_F(FriendPageTest, ThreePlayersFindBefriendAskInviteAndRemove) {
     EXPECT_FALSE(ChildShown(*EntryOf(Panel::Find, cid().id), "btnSendRequest"));
 }
 
+TEST_F(FriendPageTest, ShowingThePageKeepsItsMapsWhenTheReadFailsAndEmptiesThemWhenTheListsAre) {
+    Launch();
+    const std::string ann = GameMaster::UserId();
+    Befriend(bob());
+    std::optional<bool> sent;
+    GameMaster::SendFriendRequest(cid().id, [&](bool isStored) { sent = isStored; });
+    ASSERT_TRUE(Pump([&] { return sent.has_value(); }));
+    ASSERT_TRUE(ListUntil([&](auto done) { GameMaster::GetListFriendRequested(done); },
+                          [&](const auto& list) { return list && list->contains(cid().id); }));
+    ASSERT_TRUE(ClickButton(*engine, "btnFriend"));
+    ASSERT_TRUE(Pump([&] {
+        return page().listFriendOfUser.contains(bob().id) && page().listFriendRequested.contains(cid().id);
+    }));
+    ASSERT_TRUE(ClickButton(*engine, "btnCloseFriend"));
+
+    // Without a cloud client every read fails at once: what the page knew stays.
+    Services::Set<CloudClient>(nullptr);
+    ASSERT_TRUE(ClickButton(*engine, "btnFriend"));
+    Services::Set<CloudClient>(client.get());
+    EXPECT_EQ(page().listFriendOfUser, (std::map<std::string, bool>{{bob().id, true}}));
+    EXPECT_EQ(page().listFriendRequested, (std::map<std::string, bool>{{cid().id, true}}));
+    ASSERT_TRUE(ClickButton(*engine, "btnCloseFriend"));
+
+    // Bob ends the friendship and Cid turns the request down: both lists are gone from the cloud.
+    bob().friends->RemoveFriend(ann);
+    cid().friends->RejectFriendRequest(ann);
+    const auto isEmptyList = [](const std::optional<CloudJson>& list) { return list && list->empty(); };
+    ASSERT_TRUE(ListUntil([&](auto done) { GameMaster::GetListFriend(done); }, isEmptyList))
+        << "an absent list reads as an empty map, not as a failure";
+    ASSERT_TRUE(ListUntil([&](auto done) { GameMaster::GetListFriendRequested(done); }, isEmptyList));
+    ASSERT_TRUE(ClickButton(*engine, "btnFriend"));
+    EXPECT_TRUE(Pump([&] { return page().listFriendOfUser.empty() && page().listFriendRequested.empty(); },
+                     std::chrono::seconds(5)))
+        << page().listFriendOfUser.size() << " friends, " << page().listFriendRequested.size() << " requested";
+}
+
 TEST_F(FriendPageTest, MessagesShowTheNewestFirstWithTheirStampsAndJoinByTheirAge) {
     Launch();
     const std::string ann = GameMaster::UserId();
