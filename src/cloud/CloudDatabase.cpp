@@ -62,8 +62,8 @@ void CloudDatabase::Send(HttpRequest request, HttpCallback callback) {
     }
     const bool isWrite = request.method != HttpMethod::Get;
     writeOrder.Add(std::move(*path), isWrite,
-                   [this, request = std::move(request), callback = std::move(callback)](
-                       CloudWriteOrder::Ticket ticket) mutable {
+                   [this, request = std::move(request),
+                    callback = std::move(callback)](CloudWriteOrder::Ticket ticket) mutable {
                        Transmit(std::move(request), std::move(callback), ticket);
                    });
 }
@@ -73,9 +73,8 @@ void CloudDatabase::Transmit(HttpRequest request, HttpCallback callback, CloudWr
     const std::string sentToken = sentUrl != request.url ? authToken : std::string();
     request.url = sentUrl;
     http.Send(
-        std::move(request),
-        Guarded([this, alive = std::weak_ptr<int>(lifetime), sentToken, ticket,
-                 callback = std::move(callback)](const HttpResponse& response) {
+        std::move(request), Guarded([this, alive = std::weak_ptr<int>(lifetime), sentToken, ticket,
+                                     callback = std::move(callback)](const HttpResponse& response) {
             // The database answers 401 to a token it does not know (its data was reset,
             // or the account is gone). Keeping it would refuse every later request,
             // the user check and a new creation included, so it is dropped, unless a

@@ -29,7 +29,8 @@ TEST(CloudWriteOrderPaths, NodesOverlapWhenOneIsTheOtherOrEnclosesIt) {
         {"friends/1/2", "friends/2/1", false},
         {"users/7", "friends/7", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsSameOrNestedPath(c.a, c.b), c.isOverlapping) << c.a << " / " << c.b;
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSameOrNestedPath(c.a, c.b), c.isOverlapping) << c.a << " / " << c.b;
 }
 
 TEST(CloudWriteOrderQueue, ARequestWaitsForEveryEarlierOverlappingWriteOnly) {
@@ -57,7 +58,8 @@ TEST(CloudWriteOrderQueue, ARequestWaitsForEveryEarlierOverlappingWriteOnly) {
     EXPECT_EQ(started.back(), "login");
     order.Finish(tickets["login"]);
     // Nothing waits for a read.
-    EXPECT_EQ(started, (std::vector<std::string>{"sync", "friend", "block read", "login", "profile read", "rename"}));
+    EXPECT_EQ(started,
+              (std::vector<std::string>{"sync", "friend", "block read", "login", "profile read", "rename"}));
     order.Finish(tickets["rename"]);
     EXPECT_EQ(started.back(), "stamp");
     order.Finish(tickets["stamp"]);
@@ -70,7 +72,8 @@ TEST(CloudWriteOrderQueue, ARequestWaitsForEveryEarlierOverlappingWriteOnly) {
 // those in flight at once the newest reaches the server first.
 class OvertakingNetwork : public HttpClient {
 public:
-    OvertakingNetwork(HttpHandler handler, PostToMainThread post) : server(std::move(handler), std::move(post)) {}
+    OvertakingNetwork(HttpHandler handler, PostToMainThread post)
+        : server(std::move(handler), std::move(post)) {}
 
     void Send(HttpRequest request, HttpCallback callback) override {
         inFlight.push_back({std::move(request), std::move(callback)});
@@ -78,7 +81,8 @@ public:
     std::vector<std::string> InFlightAddresses() const {
         std::vector<std::string> addresses;
         for (const auto& [request, callback] : inFlight)
-            addresses.push_back(std::string(HttpMethodName(request.method)) + " " + AddressForLog(request.url));
+            addresses.push_back(std::string(HttpMethodName(request.method)) + " " +
+                                AddressForLog(request.url));
         return addresses;
     }
     // Delivers what is in flight now, newest first, and runs the answers.
@@ -121,17 +125,19 @@ struct CloudWriteOrderTest : ::testing::Test {
     test::MainThreadQueue queue;
     OvertakingNetwork network{test::CloudHandler(*service), queue.Poster()};
     test::TestHub hub{"device-A"};
-    CloudClient cloud{network,
-                      {kInProcessRoot, kInProcessRoot + "getCurrTime", "device-A", [this] { return hub.now; }, 5},
-                      queue.Poster(),
-                      nullptr};
+    CloudClient cloud{
+        network,
+        {kInProcessRoot, kInProcessRoot + "getCurrTime", "device-A", [this] { return hub.now; }, 5},
+        queue.Poster(),
+        nullptr};
     std::string userId;
 };
 
 TEST_F(CloudWriteOrderTest, ARenameIssuedAfterTheDailySyncIsTheNameThatStays) {
     // The home's daily sync carries the whole profile, the old name included; the
     // player renames before its answer is back.
-    const CloudJson sync = {{"level", 4}, {"name", GameMaster::UserName()}, {"name_search", "player"}, {"coin", 350}};
+    const CloudJson sync = {
+        {"level", 4}, {"name", GameMaster::UserName()}, {"name_search", "player"}, {"coin", 350}};
     cloud.userRecords().UpdateUserData(userId, sync);
     cloud.userRecords().UpdateLastLogin(userId);
     cloud.userRecords().UpdateUserData(userId, {{"name", "Quiet Lynx"}, {"name_search", "quiet lynx"}});
@@ -150,7 +156,8 @@ TEST_F(CloudWriteOrderTest, AReadSeesEarlierWritesAndUnrelatedRequestsAreNotHeld
     cloud.friendRecords().SendFriendRequest("4242");
     cloud.database().GetHttpRequest(cloud.database().paths().BlackListEntry(userId), nullptr);
     std::optional<CloudJson> read;
-    cloud.userRecords().GetUserInfoFromDB(userId, [&](const auto& record, const std::string&) { read = record; });
+    cloud.userRecords().GetUserInfoFromDB(userId,
+                                          [&](const auto& record, const std::string&) { read = record; });
     const std::vector<std::string> inFlight = network.InFlightAddresses();
     EXPECT_EQ(inFlight,
               (std::vector<std::string>{"POST " + kInProcessRoot + "users/" + userId + ".json",
