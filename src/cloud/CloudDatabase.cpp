@@ -45,13 +45,36 @@ HttpCallback CloudDatabase::Guarded(HttpCallback callback) const {
         };
 }
 
+std::optional<std::string> CloudDatabase::NodePath(std::string_view url) const {
+    const std::string& root = pathCatalogue.databaseURL();
+    if (root.empty() || !url.starts_with(root)) return std::nullopt;
+    std::string_view path = url.substr(root.size());
+    path = path.substr(0, path.find_first_of("?#"));
+    if (path.ends_with(".json")) path.remove_suffix(5);
+    return std::string(path);
+}
+
 void CloudDatabase::Send(HttpRequest request, HttpCallback callback) {
+    std::optional<std::string> path = NodePath(request.url);
+    if (!path) {
+        Transmit(std::move(request), std::move(callback), 0);
+        return;
+    }
+    const bool isWrite = request.method != HttpMethod::Get;
+    writeOrder.Add(std::move(*path), isWrite,
+                   [this, request = std::move(request),
+                    callback = std::move(callback)](CloudWriteOrder::Ticket ticket) mutable {
+                       Transmit(std::move(request), std::move(callback), ticket);
+                   });
+}
+
+void CloudDatabase::Transmit(HttpRequest request, HttpCallback callback, CloudWriteOrder::Ticket ticket) {
     const std::string sentUrl = WithAuth(request.url);
     const std::string sentToken = sentUrl != request.url ? authToken : std::string();
     request.url = sentUrl;
     http.Send(
-        std::move(request),
-        Guarded([this, sentToken, callback = std::move(callback)](const HttpResponse& response) {
+        std::move(request), Guarded([this, alive = std::weak_ptr<int>(lifetime), sentToken, ticket,
+                                     callback = std::move(callback)](const HttpResponse& response) {
             // The database answers 401 to a token it does not know (its data was reset,
             // or the account is gone). Keeping it would refuse every later request,
             // the user check and a new creation included, so it is dropped, unless a
@@ -62,6 +85,9 @@ void CloudDatabase::Send(HttpRequest request, HttpCallback callback) {
                 ClearAuthToken();
             }
             if (callback) callback(response);
+            // After the callback, so a token it takes in goes on the writes held back;
+            // the callback may have ended this object.
+            if (ticket != 0 && !alive.expired()) writeOrder.Finish(ticket);
         }));
 }
 

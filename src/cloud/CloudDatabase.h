@@ -5,7 +5,9 @@
 // the token comes from the "X-Cloud-Token" answer header, is kept in the checked
 // profile store and is never written to the log; a token the database answers
 // 401 to is dropped, so the device can look itself up or start over. Answers
-// arriving after this object is gone are dropped. Main thread only.
+// arriving after this object is gone are dropped. Writes to the database keep the
+// order they were issued in, and a read sees the writes issued before it (see
+// CloudWriteOrder). Main thread only.
 #pragma once
 
 #include <functional>
@@ -15,6 +17,7 @@
 
 #include "cloud/CloudJson.h"
 #include "cloud/CloudPaths.h"
+#include "cloud/CloudWriteOrder.h"
 #include "platform/http/HttpClient.h"
 #include "session/CheckedPrefs.h"
 #include "session/ProfileKeys.h"
@@ -53,7 +56,8 @@ public:
     void UpdateNode(std::string updateUrl, const CloudJson& children);
 
     // The raw form for routines that branch on the status or read headers; the
-    // callback runs only while this object lives.
+    // callback runs only while this object lives. A request may wait for an earlier
+    // write to the same or a nested node; the token goes on when it is sent.
     void Send(HttpRequest request, HttpCallback callback);
 
     bool HasAuthToken() const { return !authToken.empty(); }
@@ -63,6 +67,11 @@ public:
     void ClearAuthToken();
 
 private:
+    // The node a database address names ("users/7" for ".../users/7.json?..."),
+    // or nothing for an address outside the database.
+    std::optional<std::string> NodePath(std::string_view url) const;
+    // `ticket` 0: a read, or a request outside the database.
+    void Transmit(HttpRequest request, HttpCallback callback, CloudWriteOrder::Ticket ticket);
     std::string WithAuth(std::string url) const;
     HttpCallback Guarded(HttpCallback callback) const;
 
@@ -70,6 +79,7 @@ private:
     const CloudPaths pathCatalogue;
     CheckedPrefs* const tokenStore;
     std::string authToken;
+    CloudWriteOrder writeOrder;
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
 
