@@ -9,6 +9,7 @@
 #include <set>
 
 #include "DailyHub.h"
+#include "DailyMissionProgressFixture.h"
 #include "session/DailyMissionEvents.h"
 #include "session/DailyMissionSet.h"
 #include "session/DailyMissionTable.h"
@@ -146,27 +147,6 @@ TEST_F(DailyMissionDayTest, ANewCorrectedDayMakesOneStoredSetAndAClockSetBackKee
     EXPECT_EQ(GameMaster::ListDailyMissionTarget(), second);
 }
 
-// Puts every kind in the set with a large target, so each event's reach shows.
-void FillEveryKind(std::int64_t target) {
-    IdMap state, value, targets;
-    for (std::int32_t id = 1; id <= 30; ++id) {
-        state.Set(id, 1);
-        value.Set(id, 0);
-        targets.Set(id, target);
-    }
-    GameMaster::SetListDailyMissionState(state);
-    GameMaster::SetListDailyMissionValue(value);
-    GameMaster::SetListDailyMissionTarget(targets);
-}
-
-std::map<std::int32_t, std::int64_t> Raised() {
-    std::map<std::int32_t, std::int64_t> raised;
-    for (const auto& [id, value] : GameMaster::ListDailyMissionValue()) {
-        if (value != 0) raised[id] = value;
-    }
-    return raised;
-}
-
 TEST_F(DailyMissionDayTest, EachEventRaisesItsMissions) {
     struct Row {
         const char* event;
@@ -211,9 +191,9 @@ TEST_F(DailyMissionDayTest, EachEventRaisesItsMissions) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.event);
-        FillEveryKind(100);
+        test::OpenEveryMission();
         row.raise();
-        EXPECT_EQ(Raised(), row.expected);
+        EXPECT_EQ(test::RaisedMissions(), row.expected);
     }
 }
 

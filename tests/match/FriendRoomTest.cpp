@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "DailyMissionProgressFixture.h"
 #include "MatchDevices.h"
 #include "combat/FPSPlayerController.h"
 #include "match/FriendRoomResult.h"

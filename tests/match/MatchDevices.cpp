@@ -306,26 +306,6 @@ void MatchDevice::LoadMatchScene() {
     controller->SeedRandom(7);
 }
 
-void OpenEveryMission() {
-    IdMap state, value, target;
-    for (std::int32_t id = 1; id <= 30; ++id) {
-        state.Set(id, 1);
-        value.Set(id, 0);
-        target.Set(id, 100);
-    }
-    GameMaster::SetListDailyMissionState(state);
-    GameMaster::SetListDailyMissionValue(value);
-    GameMaster::SetListDailyMissionTarget(target);
-}
-
-std::map<std::int32_t, std::int64_t> RaisedMissions() {
-    std::map<std::int32_t, std::int64_t> raised;
-    for (const auto& [id, value] : GameMaster::ListDailyMissionValue()) {
-        if (value != 0) raised[id] = value;
-    }
-    return raised;
-}
-
 MatchDevices::MatchDevices(std::int32_t battleMode, std::string dataMap)
     : battleMode(battleMode), dataMap(std::move(dataMap)) {
     PeerFaults::Shared().Clear();

@@ -102,10 +102,6 @@ struct Spy {
 // ones, so a HUD test renames them out of the way before the first frame.
 void DropHudStandIns(Engine& engine);
 
-// The active device's day holds every mission kind in progress, far below its target.
-void OpenEveryMission();
-// The active device's mission progress that is not 0, by mission id.
-std::map<std::int32_t, std::int64_t> RaisedMissions();
 
 class MatchDevices {
 public:

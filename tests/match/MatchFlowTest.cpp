@@ -3,6 +3,7 @@
 // hits and kills across devices, late joiners and the end of the match.
 #include <gtest/gtest.h>
 
+#include "DailyMissionProgressFixture.h"
 #include "MatchDevices.h"
 #include "combat/CombatNetwork.h"
 #include "combat/FPSPlayerController.h"
