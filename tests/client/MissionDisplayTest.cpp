@@ -14,16 +14,14 @@
 #include <limits>
 
 #include "FrameDifference.h"
-#include "HubTestSecrets.h"
 #include "OffscreenContext.h"
 #include "OffscreenSuiteRun.h"
+#include "ShippedDataHub.h"
 #include "app/application/GameComponentTypes.h"
 #include "client/OffscreenTarget.h"
 #include "client/PngFile.h"
 #include "client/SceneRenderer.h"
 #include "combat/FPSPlayerOfflineController.h"
-#include "combat/HubCombatProfile.h"
-#include "combat/HubFirstPersonProfile.h"
 #include "offline/GameOfflineController.h"
 #include "offline/OfflineRandom.h"
 #include "platform/content/ObjectFileLoader.h"
@@ -31,10 +29,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
 #include "platform/engine/Transform.h"
-#include "platform/prefs/MemoryPreferenceStore.h"
 #include "session/GameMaster.h"
-#include "session/LevelInfoReader.h"
-#include "session/LevelInfoTable.h"
 
 namespace sf::test {
 namespace {
@@ -67,18 +62,7 @@ double ChangedShare(const RgbaImage& a, const RgbaImage& b, int left, int top, i
 
 TEST_F(MissionOffscreen, TheFirstWaveWalksOnTheZombieMap) {
     OfflineRandom::Shared().Seed(4);
-    MemoryPreferenceStore store;
-    const LevelInfoTable levels = LevelInfoTable::Load(DefaultLevelDirectory());
-    GameMaster hub{store, GameMasterServices{.deviceId = "device-mission-display",
-                                             .secrets = HubTestSecrets(),
-                                             .randomSeed = 1,
-                                             .levelTable = &levels}};
-    GameMaster::LoadUserData();
-    GameMaster::LoadItemInfo();
-    HubCombatProfile combatProfile;
-    HubFirstPersonProfile firstPersonProfile;
-    Services::Set<CombatProfile>(&combatProfile);
-    Services::Set<FirstPersonProfile>(&firstPersonProfile);
+    const ShippedDataHub hub{"device-mission-display"};
     {
         Engine engine;
         const ComponentRegistry types = GameComponentTypes();
@@ -133,8 +117,6 @@ TEST_F(MissionOffscreen, TheFirstWaveWalksOnTheZombieMap) {
         std::cout << "  the zombies change " << static_cast<int>(share * 100) << "% of the frame's middle\n";
         EXPECT_GT(share, 0.03) << "no zombie in view";
     }
-    Services::Set<CombatProfile>(nullptr);
-    Services::Set<FirstPersonProfile>(nullptr);
 }
 
 }  // namespace

@@ -5,13 +5,11 @@
 
 #include <algorithm>
 
-#include "HubTestSecrets.h"
 #include "OfflineFixture.h"
+#include "ShippedDataHub.h"
 #include "app/application/GameComponentTypes.h"
 #include "combat/FPSPlayerOfflineController.h"
 #include "combat/FirearmBehaviour.h"
-#include "combat/HubCombatProfile.h"
-#include "combat/HubFirstPersonProfile.h"
 #include "match/SniperScope.h"
 #include "offline/GameOfflineController.h"
 #include "offline/OfflineHud.h"
@@ -22,13 +20,10 @@
 #include "platform/audio/AudioSource.h"
 #include "base/Log.h"
 #include "platform/input/PlayerInput.h"
-#include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "session/GameMaster.h"
-#include "session/LevelInfoReader.h"
-#include "session/LevelInfoTable.h"
 
 namespace sf::test {
 namespace {
@@ -36,18 +31,7 @@ namespace {
 TEST(DataTemplatesMission, Mission101SpawnsThePlayerAndZombiesFromData) {
     const LogCapture capture;
     OfflineRandom::Shared().Seed(9);
-    MemoryPreferenceStore store;
-    const LevelInfoTable levels = LevelInfoTable::Load(DefaultLevelDirectory());
-    GameMaster hub{
-        store,
-        GameMasterServices{
-            .deviceId = "device-data", .secrets = HubTestSecrets(), .randomSeed = 1, .levelTable = &levels}};
-    GameMaster::LoadUserData();
-    GameMaster::LoadItemInfo();
-    HubCombatProfile combatProfile;
-    HubFirstPersonProfile firstPersonProfile;
-    Services::Set<CombatProfile>(&combatProfile);
-    Services::Set<FirstPersonProfile>(&firstPersonProfile);
+    const ShippedDataHub hub{"device-data"};
     {
         Engine engine;
         const ComponentRegistry types = GameComponentTypes();
@@ -184,8 +168,6 @@ TEST(DataTemplatesMission, Mission101SpawnsThePlayerAndZombiesFromData) {
             EXPECT_EQ(error.find("template"), std::string::npos) << error;
         }
     }
-    Services::Set<CombatProfile>(nullptr);
-    Services::Set<FirstPersonProfile>(nullptr);
     AudioListener::SetVolume(1);
 }
 
