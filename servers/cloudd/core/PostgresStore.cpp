@@ -7,6 +7,7 @@
 #include <pqxx/pqxx>
 
 #include "cloudd/core/JsonBody.h"
+#include "cloudd/core/StoredRows.h"
 #include "base/Log.h"
 
 namespace sf::cloudd {
@@ -449,32 +450,17 @@ std::string PostgresStore::WriteSql(pqxx::transaction_base& transaction, const S
         if (change.path.IsRoot()) {
             sql += "DELETE FROM nodes;";
         } else {
-            const bool mayBeLeaf = change.before == StoredShape::Unknown || change.before == StoredShape::Primitive;
-            const bool mayHaveRows = change.before == StoredShape::Unknown || change.before == StoredShape::Object;
-            const bool isOverwritten = change.before == StoredShape::Primitive && !change.value.is_null() &&
-                                       !change.value.is_object();
-            if (mayBeLeaf && !isOverwritten) sql += "DELETE FROM nodes WHERE path = " + quote(path) + ";";
-            if (mayHaveRows)
+            const ReplacedRows replaced = RowsReplacedBy(change);
+            if (replaced.isOwnRow) sql += "DELETE FROM nodes WHERE path = " + quote(path) + ";";
+            if (replaced.isBelow)
                 sql += "DELETE FROM nodes WHERE path >= " + quote(path + "/") + " AND path < " + quote(path + "0") + ";";
         }
         // Every leaf below the node in one statement.
         std::string values;
-        struct Pending {
-            const Json* value;
-            std::string path;
-        };
-        std::vector<Pending> stack{{&change.value, path}};
-        while (!stack.empty()) {
-            Pending item = std::move(stack.back());
-            stack.pop_back();
-            if (item.value->is_null()) continue;
-            if (!item.value->is_object()) {
-                values += (values.empty() ? "(" : ",(") + quote(item.path) + "," + quote(DumpJson(*item.value)) + ")";
-                continue;
-            }
-            for (const auto& [key, child] : item.value->items())
-                stack.push_back({&child, item.path.empty() ? key : item.path + "/" + key});
-        }
+        ForEachStoredLeaf(change.value, path, [&](const std::string& leafPath, const Json& leaf) {
+            values += (values.empty() ? "(" : ",(") + quote(leafPath) + "," + quote(DumpJson(leaf)) + ")";
+            return true;
+        });
         if (!values.empty())
             sql += "INSERT INTO nodes(path, value) VALUES " + values +
                    " ON CONFLICT (path) DO UPDATE SET value = excluded.value;";

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/Log.h"
+#include "cloudd/core/StoredRows.h"
 
 namespace sf::cloudd {
 
@@ -296,35 +297,13 @@ bool Storage::WriteChange(const StoredChange& change) {
     if (change.path.IsRoot()) {
         if (!deleteAll->Run({})) return false;
     } else {
-        const bool mayBeLeaf =
-            change.before == StoredShape::Unknown || change.before == StoredShape::Primitive;
-        const bool mayHaveRows =
-            change.before == StoredShape::Unknown || change.before == StoredShape::Object;
-        // A primitive replaced by a primitive is overwritten by the insert below.
-        const bool isOverwritten =
-            change.before == StoredShape::Primitive && !change.value.is_null() && !change.value.is_object();
-        if (mayBeLeaf && !isOverwritten && !deleteExact->Run({path})) return false;
-        if (mayHaveRows && !deleteRange->Run({path + "/", path + "0"})) return false;
+        const ReplacedRows replaced = RowsReplacedBy(change);
+        if (replaced.isOwnRow && !deleteExact->Run({path})) return false;
+        if (replaced.isBelow && !deleteRange->Run({path + "/", path + "0"})) return false;
     }
-    // Insert every leaf below the node, depth first.
-    struct Pending {
-        const Json* value;
-        std::string path;
-    };
-    std::vector<Pending> stack{{&change.value, path}};
-    while (!stack.empty()) {
-        Pending item = std::move(stack.back());
-        stack.pop_back();
-        if (item.value->is_null()) continue;
-        if (!item.value->is_object()) {
-            if (!insertLeaf->Run({item.path, DumpJson(*item.value)})) return false;
-            continue;
-        }
-        for (const auto& [key, child] : item.value->items()) {
-            stack.push_back({&child, item.path.empty() ? key : item.path + "/" + key});
-        }
-    }
-    return true;
+    return ForEachStoredLeaf(change.value, path, [this](const std::string& leafPath, const Json& leaf) {
+        return insertLeaf->Run({leafPath, DumpJson(leaf)});
+    });
 }
 
 }  // namespace sf::cloudd
