@@ -53,14 +53,9 @@ InvitationJoin DecideInvitationJoin(InvitationSource source, std::int32_t type, 
     join.map = map;
     switch (mode) {
         case 1:
-            join.action = InvitationJoin::Action::Join;
-            join.battleMode = 1;
-            join.isDirectToRoom = isFresh;
-            join.room = isFresh ? room : std::string();
-            return join;
         case 2:
             join.action = InvitationJoin::Action::Join;
-            join.battleMode = 2;
+            join.battleMode = mode;
             join.isDirectToRoom = isFresh;
             join.room = isFresh ? room : std::string();
             return join;
